@@ -1,0 +1,77 @@
+#include "app/controller_select_window.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <cstdlib>
+
+namespace tarvik {
+
+TfrmSelectQuelta::TfrmSelectQuelta(const std::vector<std::string>& lines, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName("TfrmSelectQuelta");
+    setWindowTitle("Tarvik   -  Multiple Queltas found ");
+    auto* lay = new QVBoxLayout(this);
+    for (const char* note :
+         {"Tarvik scans the PC USB ports for FTDI USB devices.",
+          "It responds only to FTDI devices which have QUELTA in their identification string "
+          "(case insensitive).",
+          "Multiple Queltas have been found - please select the Quelta which you wish to connect "
+          "to by double-clicking or select and then click the Select Quelta button.",
+          "Later, if you wish to change to another Quelta you will have to restart Tarvik and "
+          "reselect."}) {
+        auto* l = new QLabel(note, this);
+        l->setWordWrap(true);
+        lay->addWidget(l);
+    }
+    RzEditListBox_Quelta = new QListWidget(this);
+    RzEditListBox_Quelta->setObjectName("RzEditListBox_Quelta");
+    QFont f = RzEditListBox_Quelta->font();
+    f.setBold(true);
+    RzEditListBox_Quelta->setFont(f);
+    for (const std::string& s : lines) RzEditListBox_Quelta->addItem(QString::fromStdString(s));
+    lay->addWidget(RzEditListBox_Quelta);
+    auto* select = new QPushButton("Select Quelta", this);
+    select->setObjectName("RzBitBtn_Select");
+    auto* exitBtn = new QPushButton("Exit Tarvik", this);
+    exitBtn->setObjectName("RzBitBtn_Exit");
+    auto* row = new QHBoxLayout;
+    row->addWidget(select);
+    row->addWidget(exitBtn);
+    lay->addLayout(row);
+    connect(select, &QPushButton::clicked, this, &TfrmSelectQuelta::SelectClick);
+    connect(exitBtn, &QPushButton::clicked, this, &TfrmSelectQuelta::ExitClick);
+    connect(RzEditListBox_Quelta, &QListWidget::itemDoubleClicked, this,
+            &TfrmSelectQuelta::SelectClick);
+}
+
+void TfrmSelectQuelta::SelectClick()
+{
+    const int row = RzEditListBox_Quelta->currentRow();
+    if (row < 0 || !RzEditListBox_Quelta->currentItem() ||
+        !RzEditListBox_Quelta->currentItem()->isSelected())
+        return;  // nothing selected: the window stays open
+    done(row + 1);
+}
+
+void TfrmSelectQuelta::ExitClick()
+{
+    emit exitRequested();
+    done(0);
+}
+
+int chooseControllerDialog(const std::vector<std::string>& lines)
+{
+    TfrmSelectQuelta w(lines, QApplication::activeWindow());
+    bool exitRequested = false;
+    QObject::connect(&w, &TfrmSelectQuelta::exitRequested, [&] { exitRequested = true; });
+    const int r = w.exec();
+    if (exitRequested) std::exit(0);  // "Exit Tarvik" ends the program
+    return r;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,28 @@
+#pragma once
+// TfrmSelectQuelta: shown when several controllers are attached.
+#include <QDialog>
+#include <string>
+#include <vector>
+
+class QListWidget;
+
+namespace tarvik {
+
+class TfrmSelectQuelta : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmSelectQuelta(const std::vector<std::string>& lines, QWidget* parent = nullptr);
+    QListWidget* RzEditListBox_Quelta;
+
+public slots:
+    void SelectClick();
+    void ExitClick();
+
+signals:
+    void exitRequested();
+};
+
+// Shows the window modally; the result is the chosen line counted from 1.
+int chooseControllerDialog(const std::vector<std::string>& lines);
+
+}  // namespace tarvik

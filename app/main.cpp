@@ -1,0 +1,91 @@
+// tarvik: the desktop program. `tarvik --simulate` runs it against the built-in
+// simulated controller and DSP, with its own settings profile.
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/controller_select_window.h"
+#include "app/connection_dialogs.h"
+#include "app/error_log.h"
+#include "app/link_context.h"
+#include "app/main_window.h"
+#include "app/qt_messages.h"
+#include "app/single_instance.h"
+#include "common/runtime.h"
+#include "sim/sim_bench.h"
+
+using namespace tarvik;
+
+int main(int argc, char** argv)
+{
+#ifndef Q_OS_WIN
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        std::fprintf(stderr,
+                     "tarvik: there is no display to open the window on.\n"
+                     "Run it under a virtual X server, for example:\n"
+                     "  xvfb-run -a tarvik --simulate\n"
+                     "or use tarvik-cli for the command-line tools.\n");
+        return 2;
+    }
+#endif
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("tarvik");
+    QApplication::setOrganizationName("morvanta");
+    QApplication::setApplicationVersion(ProgramVersion);
+
+    QCommandLineParser cmd;
+    cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");
+    cmd.addHelpOption();
+    cmd.addVersionOption();
+    QCommandLineOption simulate("simulate", "Run against the built-in simulated controller and DSP.");
+    QCommandLineOption simState("sim-state", "Keep the simulated board's state in FILE between runs.", "FILE");
+    QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
+    cmd.addOptions({simulate, simState, trace});
+    cmd.process(app);
+
+    RealClock clock;
+    QtMessages messages;
+    installRuntime(&clock, &messages);
+
+    SingleInstance instance;
+    if (!instance.acquired()) {
+        messages.show(MsgIcon::Warning, "", "Another instance of TARVIK is already running",
+                      BtnAbort);
+        return 1;
+    }
+
+    LinkOptions lo;
+    lo.simulate = cmd.isSet(simulate);
+    lo.simState = cmd.value(simState).toStdString();
+    lo.trace = cmd.value(trace).toStdString();
+    LinkContext link(lo, clock);
+    if (!link.ok()) messages.show(MsgIcon::Warning, "", link.error(), BtnOk);
+    link.usb().setChooser(chooseControllerDialog);
+
+    // A simulated run keeps its own settings, so it never changes those of a real one.
+    auto settings = SettingsStore::native(lo.simulate ? "Tarvik-simulated" : "Tarvik");
+    PlatformPlaces places = PlatformPlaces::current();
+    setErrorLogFile(places.errorLogFile);
+
+    QTimer dspPoll;
+    if (SimBench* bench = link.bench()) {
+        // The simulated DSP hangs on a pseudo-terminal whose name changes every run.
+        settings->writeString("RS232", "Comport", bench->dsp().portPath());
+        QObject::connect(&dspPoll, &QTimer::timeout, [bench] { bench->dsp().poll(); });
+        dspPoll.start(20);
+    }
+
+    TfrmMain frame(link.usb(), *settings, places);
+    if (lo.simulate) frame.setWindowTitle(" TARVIK");
+    frame.show();
+    TAboutBox about(&frame);
+    Q_UNUSED(about);
+
+    const int rc = app.exec();
+    link.saveSimState();
+    installRuntime(nullptr, nullptr);
+    return rc;
+}

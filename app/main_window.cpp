@@ -1,0 +1,520 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTime>
+#include <QTimer>
+#include <QToolBar>
+#include <QUrl>
+#include <algorithm>
+#include <cstdio>
+
+#include "app/connection_dialogs.h"
+#include "common/runtime.h"
+#include "link/exchange.h"
+#include "link/usb_session.h"
+#include "link/vale_com_port.h"
+
+namespace tarvik {
+
+namespace {
+// Web addresses are settings ("Web" section); these are the values used until the
+// user sets others.
+struct WebDefault {
+    const char* key;
+    const char* address;
+};
+const WebDefault webDefaults[] = {
+    {"home", "https://morvanta.example.org/"},
+    {"database", "https://morvanta.example.org/database/login"},
+    {"quelta", "https://morvanta.example.org/quelta/"},
+    {"facts", "https://morvanta.example.org/quelta/facts.html"},
+    {"history", "https://morvanta.example.org/quelta/history.html"},
+    {"downloads", "https://morvanta.example.org/quelta/downloads.html"},
+    {"lovic", "https://morvanta.example.org/builders/lovic/"},
+    {"zembo", "https://morvanta.example.org/builders/zembo-swr/"},
+    {"makergroup", "https://groups.example.org/morvanta"},
+    {"trxgroup", "https://groups.example.org/brenvale"},
+    {"manual", "https://morvanta.example.org/brenvale/manual/"},
+};
+}  // namespace
+
+namespace {
+std::string joinUrl(const std::string& base, const std::string& file)
+{
+    if (!base.empty() && base.back() == '/') return base + file;
+    return base + "/" + file;
+}
+}  // namespace
+
+std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int ms)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "DATA_%02d%02d%02d%03d.RTF", h, m, s, ms);
+    return joinPath(tempFolder, buf);
+}
+
+TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places,
+                   QWidget* parent, int screenW, int screenH)
+    : QMainWindow(parent), usb_(usb), settings_(settings), places_(places),
+      screenW_(screenW), screenH_(screenH)
+{
+    setObjectName("TfrmMain");
+    Closing = false;
+    Queue.UsbQueuePos = 0;
+    setWindowTitle(" TARVIK");
+
+    if (screenW_ <= 0 || screenH_ <= 0) {
+        const QScreen* scr = QGuiApplication::primaryScreen();
+        const QSize sz = scr ? scr->size() : QSize(1024, 768);
+        screenW_ = sz.width();
+        screenH_ = sz.height();
+    }
+
+    RegistryKeyOk = settings_.EnsureRegistryKey();
+    if (!RegistryKeyOk)
+        appMessages().show(MsgIcon::Warning, "",
+                           "Failed to create HKEY_CURRENT_USER Registry Key. INI settings will "
+                           "not be saved.",
+                           BtnOk);
+
+    ReadMainFormCoords(settings_, RegIniData, screenW_, screenH_);
+    move(RegIniData.MainFormLeft, RegIniData.MainFormTop);
+    resize(RegIniData.MainFormWidth, RegIniData.MainFormHeight);
+
+    ReadCalFormCoords(settings_, RegIniData, screenW_, screenH_);
+    ReadDebugLayout(settings_, DebugFormData);
+    ReadMainSettings(settings_, RegIniData, places_);
+    ReadDebugOptions(settings_, DebugFormData);
+    ReadKvxIni(RegIniData.ValeFolder, KvxIniData);
+
+    mdi_ = new QMdiArea(this);
+    mdi_->setObjectName("MdiArea");
+    setCentralWidget(mdi_);
+
+    ValeComPort_ = new ValeComPort(this);
+    connect(ValeComPort_, &ValeComPort::closedOnError, this, [this] {
+        ComPortOpen = false;
+        Menu_DSP_direct->setEnabled(false);
+        showComPane(QString::fromStdString(RegIniData.ComPort), false);
+    });
+
+    buildMenus();
+    buildToolbar();
+    buildStatusBar();
+
+    Queue.clearAll();
+    VersionPending = true;
+    TelemetrySource = RegIniData.DspTelemetry != 0 ? 'S' : 'U';
+
+    // The main window's own exchanges.
+    Exchanges.set(0, [this] { StatusPoll(); });
+    Exchanges.set(17, [this] { runMoxExchange(usb_, TelemetrySource); });
+
+    Timer_Startup = new QTimer(this);
+    Timer_Startup->setObjectName("Timer_Startup");
+    Timer_Startup->setInterval(200);
+    Timer_Startup->setSingleShot(true);
+    connect(Timer_Startup, &QTimer::timeout, this, &TfrmMain::Timer_StartupTimer);
+
+    Timer_USBstatus = new QTimer(this);
+    Timer_USBstatus->setObjectName("Timer_USBstatus");
+    Timer_USBstatus->setInterval(500);
+    connect(Timer_USBstatus, &QTimer::timeout, this, &TfrmMain::Timer_USBstatusTimer);
+
+    Timer_USBqueue = new QTimer(this);
+    Timer_USBqueue->setObjectName("Timer_USBqueue");
+    Timer_USBqueue->setInterval(10);
+    Timer_USBqueue->setSingleShot(true);  // re-armed at the end of each tick
+    connect(Timer_USBqueue, &QTimer::timeout, this, &TfrmMain::Timer_USBqueueTimer);
+    Timer_USBqueue->start();
+
+    clockTimer_ = new QTimer(this);
+    clockTimer_->setInterval(1000);
+    connect(clockTimer_, &QTimer::timeout, this, &TfrmMain::updateClockPane);
+    clockTimer_->start();
+    updateClockPane();
+
+    appClock().processMessages();
+    Timer_Startup->start();
+}
+
+TfrmMain::~TfrmMain() = default;
+
+QAction* TfrmMain::webItem(QMenu* menu, const QString& caption, const std::string& key)
+{
+    QAction* a = menu->addAction(caption);
+    connect(a, &QAction::triggered, this, [this, key] { ShowWebPage(webPage(key)); });
+    markBuilt(a);
+    return a;
+}
+
+std::string TfrmMain::webPage(const std::string& key) const
+{
+    for (const WebDefault& w : webDefaults)
+        if (key == w.key) return settings_.readString("Web", key, w.address);
+    return settings_.readString("Web", key, "");
+}
+
+void TfrmMain::markBuilt(QAction* action)
+{
+    built_.insert(action);
+    const bool controllerItem =
+        std::find(controllerMenus_.begin(), controllerMenus_.end(), action) !=
+        controllerMenus_.end();
+    if (action == Menu_DSP_direct)
+        action->setEnabled(ComPortOpen);
+    else if (!controllerItem || ControllerPresent)
+        action->setEnabled(true);
+}
+
+void TfrmMain::buildMenus()
+{
+    QMenuBar* bar = menuBar();
+    auto named = [](QAction* a, const char* name) {
+        a->setObjectName(name);
+        return a;
+    };
+    // Items are created disabled; markBuilt enables those whose windows exist.
+    auto item = [&](QMenu* m, const QString& caption, const char* name) {
+        QAction* a = named(m->addAction(caption), name);
+        a->setEnabled(false);
+        return a;
+    };
+
+    QMenu* file = bar->addMenu("&File");
+    file->setObjectName("Menu_File");
+    Menu_Exit = item(file, "&Exit", "Menu_Exit");
+    connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
+    markBuilt(Menu_Exit);
+
+    QMenu* view = bar->addMenu("View");
+    view->setObjectName("Menu_View");
+
+    QMenu* tools = bar->addMenu("&Tools");
+    tools->setObjectName("Menu_Tools");
+    Menu_InternetUpdates = item(tools, "&Internet updates", "Menu_InternetUpdates");
+    Menu_DSP_EEPROM = tools->addMenu("&DSP EEPROM loaders (USB) ");
+    Menu_DSP_EEPROM->setObjectName("Menu_DSP_EEPROM");
+    Menu_DSP_EEPROM->menuAction()->setObjectName("Menu_DSP_EEPROM");
+    Menu_DSP_EEPROM->menuAction()->setEnabled(false);
+    Menu_CodeAndParams = item(Menu_DSP_EEPROM, "Code &And params to Quelta", "Menu_CodeAndParams");
+    Menu_ParamsOnly = item(Menu_DSP_EEPROM, "&Params only to Quelta", "Menu_ParamsOnly");
+    Menu_CodeOnly = item(Menu_DSP_EEPROM, "&Code only to Quelta", "Menu_CodeOnly");
+    Menu_UploadParams = item(Menu_DSP_EEPROM, "&Upload params from Quelta", "Menu_UploadParams");
+    Menu_AD603 = item(Menu_DSP_EEPROM, "AD603 calibration to Quelta", "Menu_AD603");
+    Menu_DSP_direct = item(tools, "DSP direct loader (comport)", "Menu_DSP_direct");
+    Menu_PortDiagnostic = item(tools, "Quelta port diagnostic", "Menu_PortDiagnostic");
+    Menu_TftFlash = item(tools, "Program TFT colour display flash", "Menu_TftFlash");
+
+    QMenu* setup = bar->addMenu("&Setup");
+    setup->setObjectName("Menu_Setup");
+    Menu_ComPort = item(setup, "&COM port", "Menu_ComPort");
+    connect(Menu_ComPort, &QAction::triggered, this, &TfrmMain::Menu_ComPortClick);
+    markBuilt(Menu_ComPort);
+    Menu_UsbConnection = item(setup, "&USB connection", "Menu_UsbConnection");
+    connect(Menu_UsbConnection, &QAction::triggered, this, &TfrmMain::Menu_UsbConnectionClick);
+    markBuilt(Menu_UsbConnection);
+    Menu_ValeFolder = item(setup, "Set Vale &Folder name", "Menu_ValeFolder");
+    Menu_ParamFile = item(setup, "Select DSP &Parameter file", "Menu_ParamFile");
+    Menu_DDSclockOffsets = item(setup, "&DDS clock, Offsets", "Menu_DDSclockOffsets");
+    Menu_LoadSaveEEMEM = item(setup, "Load/Save &EEMEM", "Menu_LoadSaveEEMEM");
+    Menu_hardware = item(setup, "&Hardware config", "Menu_hardware");
+    Menu_SwrCal = setup->addMenu("&SWR calibration");
+    Menu_SwrCal->setObjectName("Menu_SwrCal");
+    Menu_SwrCal->menuAction()->setObjectName("Menu_SwrCal");
+    Menu_SwrCal->menuAction()->setEnabled(false);
+    Menu_FwdCal = item(Menu_SwrCal, "Forward power calibration", "Menu_FwdCal");
+    Menu_RefCal = item(Menu_SwrCal, "Reflected power calibration", "Menu_RefCal");
+    Menu_CalSummary = item(Menu_SwrCal, "Power calibration summary", "Menu_CalSummary");
+    Menu_I2C = item(setup, "&I2C bus devices", "Menu_I2C");
+    Menu_RTC = item(setup, "Real Time Clock", "Menu_RTC");
+    Menu_YantI2Caddress = item(setup, "Yant I2C address", "Menu_YantI2Caddress");
+    Menu_Usrow = item(setup, "Yant Xmega User Sig Row", "Menu_Usrow");
+
+    controllerMenus_ = {Menu_DSP_EEPROM->menuAction(), Menu_DDSclockOffsets, Menu_LoadSaveEEMEM,
+                        Menu_hardware,                 Menu_RTC,             Menu_YantI2Caddress,
+                        Menu_Usrow,                    Menu_SwrCal->menuAction()};
+
+    QMenu* web = bar->addMenu("&Website links");
+    web->setObjectName("Menu_Website");
+    webItem(web, "&morvanta.example.org", "home");
+    webItem(web, "morvanta.example.org Database ", "database");
+    webItem(web, "&Quelta main page", "quelta");
+    webItem(web, "Useful facts and hints", "facts");
+    webItem(web, "Tarvik and Quelta version history", "history");
+    webItem(web, "Tarvik and Quelta download page", "downloads");
+    webItem(web, "Lovic'sQuelta pages", "lovic");
+    webItem(web, "Peak reading SWR meter (Zembo)", "zembo");
+    webItem(web, "groups.example.org/morvanta", "makergroup");
+    webItem(web, "groups.example.org/brenvale", "trxgroup");
+    web->addSeparator();
+    Menu_About = item(web, "&About", "Menu_About");
+    connect(Menu_About, &QAction::triggered, this, &TfrmMain::Menu_AboutClick);
+    markBuilt(Menu_About);
+
+    QMenu* db = bar->addMenu("Database");
+    db->setObjectName("Menu_Database");
+    Menu_ProjectsBrowser = item(db, "Users' projects browser", "Menu_ProjectsBrowser");
+
+    QMenu* manual = bar->addMenu("Brenvale-manual");
+    manual->setObjectName("Menu_Manual");
+    const std::pair<const char*, const char*> chapters[] = {
+        {"1 - Introduction", "ch1.pdf"},          {"2 - Initial setup", "ch2.pdf"},
+        {"3 - DDS mode", "ch3.pdf"},              {"4 - DSP mode", "ch4.pdf"},
+        {"5 - DSP monitor", "ch5.pdf"},           {"6 - CAT", "ch6.pdf"},
+        {"7 - Source code", "ch7.pdf"},           {"X1 - DDS menu Summary", "x1.pdf"},
+        {"X2 - DSP menu summary", "x2.pdf"},      {"X3 - Software block diagram", "x3.pdf"},
+        {"X4 - Stereo summary", "x4.pdf"},        {"X6 - coloured parameters", "x6.pdf"},
+        {"X7 - DSP OEM commands", "x7.pdf"},      {"X8 - parameter remove replace", "x8.pdf"},
+        {"X9 - Denoiser trim untility", "x9.pdf"},
+    };
+    for (auto [caption, file] : chapters) {
+        QAction* a = manual->addAction(caption);
+        const std::string f = file;
+        connect(a, &QAction::triggered, this,
+                [this, f] { ShowWebPage(joinUrl(webPage("manual"), f)); });
+    }
+
+    QMenu* window = bar->addMenu("Window");
+    window->setObjectName("Menu_Window");
+    connect(window, &QMenu::aboutToShow, this, [this, window] {
+        window->clear();
+        window->addAction("Tile", mdi_, &QMdiArea::tileSubWindows);
+        window->addAction("Cascade", mdi_, &QMdiArea::cascadeSubWindows);
+        const auto subs = mdi_->subWindowList();
+        if (!subs.isEmpty()) window->addSeparator();
+        for (QMdiSubWindow* w : subs) {
+            QAction* a = window->addAction(w->windowTitle());
+            connect(a, &QAction::triggered, mdi_, [this, w] { mdi_->setActiveSubWindow(w); });
+        }
+    });
+    window->addAction("Tile", mdi_, &QMdiArea::tileSubWindows);
+    window->addAction("Cascade", mdi_, &QMdiArea::cascadeSubWindows);
+}
+
+void TfrmMain::buildToolbar()
+{
+    auto* tb = new QToolBar(this);
+    tb->setObjectName("RzToolbar1");
+    tb->setMovable(false);
+    addToolBar(Qt::TopToolBarArea, tb);
+    auto button = [&](const char* text, const char* name) {
+        auto* b = new QPushButton(text, tb);
+        b->setObjectName(name);
+        b->setFlat(true);
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+        b->setEnabled(false);  // enabled by the issue that builds its window
+        tb->addWidget(b);
+        return b;
+    };
+    RzBitBtn_Debug = button("Debug", "RzBitBtn_Debug");
+    RzBitBtn_DSP = button("DSP", "RzBitBtn_DSP");
+    RzBitBtn_DDS = button("DDS", "RzBitBtn_DDS");
+}
+
+void TfrmMain::buildStatusBar()
+{
+    QStatusBar* sb = statusBar();
+    sb->setObjectName("RzStatusBar1");
+    auto pane = [&](const char* name, int width, int stretch) {
+        auto* l = new QLabel(this);
+        l->setObjectName(name);
+        if (width > 0) l->setFixedWidth(width);
+        l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        sb->addWidget(l, stretch);
+        return l;
+    };
+    RzStatusPane_left = pane("RzStatusPane_left", 330, 0);
+    RzStatusPane_Quelta = pane("RzStatusPane_Quelta", 120, 0);
+    RzStatusPane_COM = pane("RzStatusPane_COM", 0, 1);
+    RzClockStatus1 = new QLabel(this);
+    RzClockStatus1->setObjectName("RzClockStatus1");
+    RzClockStatus1->setFixedWidth(113);
+    RzClockStatus1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    sb->addPermanentWidget(RzClockStatus1);
+}
+
+void TfrmMain::updateClockPane()
+{
+    const QLocale loc;
+    const QDateTime now = QDateTime::currentDateTime();
+    RzClockStatus1->setText(loc.toString(now.date(), QLocale::ShortFormat) + " " +
+                            loc.toString(now.time(), QLocale::ShortFormat));
+}
+
+void TfrmMain::Timer_StartupTimer()
+{
+    usb_.device().UsbErrorReport = false;
+    Timer_Startup->stop();
+    TempFolder = joinPath(places_.programDataFolder, "Temp");
+    QDir().mkpath(QString::fromStdString(TempFolder));
+    const QTime t = QTime::currentTime();
+    DataFileName = dataFileName(TempFolder, t.hour(), t.minute(), t.second(), t.msec());
+    Timer_USBstatus->start();
+    OpenDspPort();
+}
+
+void TfrmMain::Timer_USBstatusTimer()
+{
+    if (!Closing) Queue.request(0);
+}
+
+void TfrmMain::Timer_USBqueueTimer()
+{
+    // Off for the whole tick, so nothing a running exchange does (message processing,
+    // a modal window) can start a second exchange.
+    Timer_USBqueue->stop();
+    Queue.tick(usb_.Connected, [this](int slot) { Exchanges.run(slot); });
+    Timer_USBqueue->start();
+}
+
+void TfrmMain::StatusPoll()
+{
+    if (usb_.CheckConnection()) {
+        RzStatusPane_left->setText(
+            QString::fromStdString("USB: " + usb_.Description + "  s/n: " + usb_.SerialNumber));
+        ControllerPresent = true;
+        if (VersionPending) {
+            std::string version;
+            usb_.ReadVersion(version);
+            if (!version.empty()) {
+                RzStatusPane_Quelta->setStyleSheet("color: black;");
+                RzStatusPane_Quelta->setText(QString::fromStdString("Quelta v" + version + " ready"));
+                VersionPending = false;
+            }
+        }
+        setControllerMenus(true);
+    } else {
+        RzStatusPane_left->setText("USB: Quelta not detected");
+        VersionPending = true;
+        Queue.clearAll();
+        ControllerPresent = false;
+        RzStatusPane_Quelta->clear();
+        setControllerMenus(false);
+    }
+}
+
+void TfrmMain::setControllerMenus(bool enabled)
+{
+    for (QAction* a : controllerMenus_) {
+        bool on = enabled && built_.contains(a);
+        // A submenu is usable when any of its items is built.
+        if (a == Menu_DSP_EEPROM->menuAction() || a == Menu_SwrCal->menuAction()) {
+            bool any = false;
+            for (QAction* c : a->menu()->actions()) any = any || built_.contains(c);
+            on = enabled && any;
+        }
+        a->setEnabled(on);
+    }
+}
+
+bool TfrmMain::ValeFolderTest()
+{
+    if (QDir(QString::fromStdString(RegIniData.ValeFolder)).exists()) return true;
+    appMessages().show(MsgIcon::Warning, "",
+                       "Cannot find your Vale folder :  " + RegIniData.ValeFolder, BtnOk);
+    return false;
+}
+
+void TfrmMain::ShowWebPage(const std::string& address)
+{
+    // Until Tarvik has its own web window, the desktop's browser shows the page.
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void TfrmMain::showComPane(const QString& text, bool ok)
+{
+    RzStatusPane_COM->setText(text);
+    QFont f = RzStatusPane_COM->font();
+    f.setStrikeOut(!ok);
+    RzStatusPane_COM->setFont(f);
+    RzStatusPane_COM->setStyleSheet(ok ? "color: black;" : "color: red;");
+}
+
+void TfrmMain::OpenDspPort()
+{
+    const std::string name = RegIniData.ComPort;
+    if (name != "none") {
+        showComPane(QString::fromStdString(name), true);
+        ValeComPort_->close();
+        ComPortOpen = false;
+        ValeComPort_->setReadTimeout(200);
+        if (ValeComPort_->open(name)) {
+            ComPortOpen = true;
+            Menu_DSP_direct->setEnabled(isBuilt(Menu_DSP_direct));
+            showComPane(QString::fromStdString(name), true);
+        } else {
+            ValeComPort_->close();
+            ComPortOpen = false;
+            Menu_DSP_direct->setEnabled(false);
+            appMessages().show(MsgIcon::Error, "",
+                               "Failed to open serial port " + name +
+                                   "\r\nThis port may not exist on you computer\r\nIf so please "
+                                   "select another port or select 'none'\r\n    Press OK:",
+                               BtnOk);
+            showComPane(QString::fromStdString(name), false);
+        }
+    } else {
+        ValeComPort_->close();
+        ComPortOpen = false;
+        Menu_DSP_direct->setEnabled(false);
+        RzStatusPane_COM->setText("No COM port");
+        QFont f = RzStatusPane_COM->font();
+        f.setStrikeOut(false);
+        RzStatusPane_COM->setFont(f);
+        RzStatusPane_COM->setStyleSheet("color: red;");
+    }
+}
+
+void TfrmMain::Menu_ComPortClick()
+{
+    TfrmComSel dlg(comPortChoices(RegIniData.ComPort), RegIniData.ComPort, this);
+    if (dlg.exec() == QDialog::Accepted) {
+        RegIniData.ComPort = dlg.selected();
+        WriteMainSettings(settings_, RegIniData);
+    }
+    OpenDspPort();  // also after Reject
+}
+
+void TfrmMain::Menu_UsbConnectionClick()
+{
+    TSetupForm dlg(this);
+    if (dlg.exec() == QDialog::Accepted) {
+        usb_.Disconnect();
+        usb_.CheckConnection();
+    }
+}
+
+void TfrmMain::Menu_AboutClick()
+{
+    TAboutBox box(this);
+    box.exec();
+}
+
+void TfrmMain::closeEvent(QCloseEvent* e)
+{
+    // FormClose: no more polls; store where the frame was.
+    Closing = true;
+    Timer_USBstatus->stop();
+    RegIniData.MainFormLeft = x();
+    RegIniData.MainFormTop = y();
+    RegIniData.MainFormWidth = width();
+    RegIniData.MainFormHeight = height();
+    WriteMainFormCoords(settings_, RegIniData);
+    mdi_->closeAllSubWindows();
+    e->accept();
+}
+
+}  // namespace tarvik

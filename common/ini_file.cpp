@@ -1,0 +1,183 @@
+#include "common/ini_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace tarvik {
+
+namespace {
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+std::string trim(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+    return s.substr(b, e - b);
+}
+
+// "[name]" gives name; anything else gives false.
+bool sectionName(const std::string& raw, std::string& name)
+{
+    std::string t = trim(raw);
+    if (t.size() < 2 || t.front() != '[') return false;
+    size_t close = t.find(']');
+    if (close == std::string::npos) return false;
+    name = trim(t.substr(1, close - 1));
+    return true;
+}
+
+bool keyValue(const std::string& raw, std::string& key, std::string& value)
+{
+    std::string t = trim(raw);
+    if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') return false;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) return false;
+    key = trim(t.substr(0, eq));
+    value = trim(t.substr(eq + 1));
+    // The profile calls drop one pair of surrounding quotes.
+    if (value.size() >= 2 && ((value.front() == '"' && value.back() == '"') ||
+                              (value.front() == '\'' && value.back() == '\'')))
+        value = value.substr(1, value.size() - 2);
+    return true;
+}
+}  // namespace
+
+bool IniFile::load(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        setText(std::string());
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    setText(ss.str());
+    return true;
+}
+
+void IniFile::setText(const std::string& text)
+{
+    lines_.clear();
+    eol_ = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
+               ? "\r\n"
+               : "\n";
+    finalEol_ = text.empty() || text.back() == '\n';
+    std::string current;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t nl = text.find('\n', pos);
+        std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        std::string name;
+        if (sectionName(raw, name)) current = lower(name);
+        lines_.push_back({raw, current});
+        if (nl == std::string::npos) break;
+        pos = nl + 1;
+    }
+}
+
+std::string IniFile::text() const
+{
+    std::string out;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        out += lines_[i].raw;
+        if (i + 1 < lines_.size() || finalEol_) out += eol_;
+    }
+    return out;
+}
+
+int IniFile::findKey(const std::string& section, const std::string& key) const
+{
+    const std::string s = lower(section), k = lower(key);
+    std::string name, kk, vv;
+    for (size_t i = 0; i < lines_.size(); ++i) {
+        if (lines_[i].section != s || sectionName(lines_[i].raw, name)) continue;
+        if (keyValue(lines_[i].raw, kk, vv) && lower(kk) == k) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+bool IniFile::hasKey(const std::string& section, const std::string& key) const
+{
+    return findKey(section, key) >= 0;
+}
+
+std::string IniFile::value(const std::string& section, const std::string& key,
+                           const std::string& def) const
+{
+    int i = findKey(section, key);
+    if (i < 0) return def;
+    std::string kk, vv;
+    keyValue(lines_[static_cast<size_t>(i)].raw, kk, vv);
+    return vv;
+}
+
+void IniFile::setValue(const std::string& section, const std::string& key,
+                       const std::string& value)
+{
+    const std::string s = lower(section);
+    int i = findKey(section, key);
+    if (i >= 0) {
+        std::string kk, vv;
+        keyValue(lines_[static_cast<size_t>(i)].raw, kk, vv);
+        lines_[static_cast<size_t>(i)].raw = kk + "=" + value;
+        return;
+    }
+    // Last line of the section that is not blank, so the key joins its section's block.
+    int header = -1, last = -1;
+    std::string name;
+    for (size_t j = 0; j < lines_.size(); ++j) {
+        if (lines_[j].section != s) continue;
+        if (sectionName(lines_[j].raw, name)) {
+            if (header < 0) header = static_cast<int>(j);
+        }
+        if (header >= 0 && !trim(lines_[j].raw).empty()) last = static_cast<int>(j);
+    }
+    if (header < 0) {
+        if (!lines_.empty() && !finalEol_) finalEol_ = true;
+        lines_.push_back({"[" + section + "]", s});
+        lines_.push_back({key + "=" + value, s});
+        finalEol_ = true;
+        return;
+    }
+    lines_.insert(lines_.begin() + last + 1, Line{key + "=" + value, s});
+}
+
+bool IniFile::save(const std::string& path) const { return writeFileAtomically(path, text()); }
+
+bool writeFileAtomically(const std::string& path, const std::string& data)
+{
+    namespace fs = std::filesystem;
+    const std::string tmp = path + ".tmp~";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) return false;
+        out.write(data.data(), static_cast<std::streamsize>(data.size()));
+        out.flush();
+        if (!out) {
+            out.close();
+            std::error_code ec;
+            fs::remove(tmp, ec);
+            return false;
+        }
+    }
+    std::error_code ec;
+    fs::rename(tmp, path, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,36 @@
+#pragma once
+// The simulated bench used by `tarvik --simulate` and `tarvik-cli --simulate`: one
+// Quelta board on the bus beside an unrelated FTDI cable, and the DSP on a
+// pseudo-terminal. With a state file the board keeps its memory between runs.
+#include <memory>
+#include <string>
+
+#include "sim/sim_bus.h"
+#include "sim/sim_dsp_pty.h"
+
+namespace tarvik {
+
+class SimBench {
+public:
+    explicit SimBench(Clock& clock);
+    ~SimBench();
+
+    SimBus& bus() { return bus_; }
+    SimBoard& board() { return *board_; }
+    SimDspPty& dsp() { return dsp_; }
+
+    // Loads the board's state when the file exists; false when it exists but is not a
+    // state file. The file is written back by saveState().
+    bool loadState(const std::string& path, std::string& error);
+    bool saveState(const std::string& path) const;
+
+    static constexpr const char* Description = "Quelta USB controller";
+    static constexpr const char* Serial = "QLT00417";
+
+private:
+    SimBus bus_;
+    SimBoard* board_;
+    SimDspPty dsp_;
+};
+
+}  // namespace tarvik

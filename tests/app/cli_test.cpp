@@ -1,0 +1,65 @@
+#include <QTemporaryDir>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "app/cli.h"
+#include "common/runtime.h"
+
+using namespace tarvik;
+
+class Cli : public ::testing::Test {
+protected:
+    VirtualClock clock;
+    RecordingMessages messages;
+    ScopedRuntime rt{clock, messages};
+    std::string out, err;
+};
+
+TEST_F(Cli, ListAndVersionOnTheSimulatedBoard)
+{
+    EXPECT_EQ(runCli({"--simulate", "list"}, out, err), 0);
+    EXPECT_EQ(out, "Quelta USB controller  s/n: QLT00417\n");
+    out.clear();
+    EXPECT_EQ(runCli({"--simulate", "version"}, out, err), 0);
+    EXPECT_EQ(out, "2.07\n");
+}
+
+TEST_F(Cli, TraceHasOneLinePerDeviceOperation)
+{
+    QTemporaryDir dir;
+    const std::string trace = dir.filePath("wire.txt").toStdString();
+    ASSERT_EQ(runCli({"--simulate", "--trace", trace, "version"}, out, err), 0);
+    std::ifstream in(trace);
+    std::string all((std::istreambuf_iterator<char>(in)), {}), line;
+    EXPECT_NE(all.find("write $$$CFG_Z\n"), std::string::npos);
+    EXPECT_NE(all.find("read 9 9: 24 24 54 41 32 2E 30 37 00"), std::string::npos);
+}
+
+TEST_F(Cli, SimStateFileKeepsTheBoardBetweenRuns)
+{
+    QTemporaryDir dir;
+    const std::string state = dir.filePath("board.json").toStdString();
+    ASSERT_EQ(runCli({"--simulate", "--sim-state", state, "version"}, out, err), 0);
+    std::string text;
+    {
+        std::ifstream in(state);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_NE(text.find("\"firmware\": \"2.07\""), std::string::npos);
+    text.replace(text.find("2.07"), 4, "9.99");
+    std::ofstream(state) << text;
+    out.clear();
+    ASSERT_EQ(runCli({"--simulate", "--sim-state", state, "version"}, out, err), 0);
+    EXPECT_EQ(out, "9.99\n");
+}
+
+TEST_F(Cli, ErrorsExitNonZeroWithAClearMessage)
+{
+    EXPECT_EQ(runCli({}, out, err), 2);
+    EXPECT_EQ(runCli({"--simulate", "frobnicate"}, out, err), 2);
+    EXPECT_NE(err.find("unknown command: frobnicate"), std::string::npos);
+    // Without --simulate this machine has no controller.
+    err.clear();
+    EXPECT_EQ(runCli({"version"}, out, err), 1);
+    EXPECT_EQ(err, "No Quelta controller found.\n");
+}

@@ -1,0 +1,147 @@
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "link/vale_com_port.h"
+#include "tests/support/fixtures.h"
+
+using namespace tarvik;
+using tarvik::test::SimFixture;
+
+class MainWindow : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        store = SettingsStore::file(tempPath("settings.ini"));
+        store->writeString("RS232", "Comport", "none");
+        places.defaultValeFolder = tempPath("vale");
+        places.programDataFolder = tempPath("data");
+        places.defaultExportFolder = tempPath("");
+    }
+    std::unique_ptr<TfrmMain> makeFrame()
+    {
+        auto f = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
+        f->Timer_USBqueue->stop();  // the test turns the wheels itself
+        f->Timer_StartupTimer();
+        f->Timer_USBstatus->stop();
+        return f;
+    }
+    // One status period: the status timer marks slot 0, the queue timer serves it.
+    void poll(TfrmMain& f)
+    {
+        f.Timer_USBstatusTimer();
+        f.Timer_USBqueueTimer();
+        f.Timer_USBqueue->stop();
+    }
+    std::unique_ptr<SettingsStore> store;
+    PlatformPlaces places;
+};
+
+TEST_F(MainWindow, FrameHasItsCaptionToolbarAndStatusPanes)
+{
+    auto f = makeFrame();
+    EXPECT_EQ(f->windowTitle(), " TARVIK");
+    for (const char* name : {"RzBitBtn_Debug", "RzBitBtn_DSP", "RzBitBtn_DDS"})
+        EXPECT_NE(f->findChild<QPushButton*>(name), nullptr) << name;
+    EXPECT_EQ(f->RzStatusPane_left->width(), 330);
+    EXPECT_EQ(f->RzClockStatus1->width(), 113);
+    EXPECT_EQ(f->RzStatusPane_COM->text(), "No COM port");
+    EXPECT_EQ(f->controllerMenus().size(), 8u);
+}
+
+TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
+{
+    auto f = makeFrame();
+    poll(*f);
+    EXPECT_EQ(f->RzStatusPane_left->text(), "USB: Quelta not detected");
+    EXPECT_FALSE(f->ControllerPresent);
+    for (QAction* a : f->controllerMenus()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+
+    SimBoard& b = addStandardBoard();
+    b.firmware = "2.07";
+    poll(*f);
+    EXPECT_EQ(f->RzStatusPane_left->text(), "USB: Quelta USB controller  s/n: QLT00001");
+    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "Quelta v2.07 ready");
+    EXPECT_TRUE(f->ControllerPresent);
+    EXPECT_FALSE(f->VersionPending);
+    const size_t versionReads = std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z");
+    poll(*f);
+    EXPECT_EQ(std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z"), long(versionReads));
+
+    f->Queue.request(30);
+    f->Queue.request(39);
+    bus.unplug("QLT00001");
+    poll(*f);
+    EXPECT_EQ(f->RzStatusPane_left->text(), "USB: Quelta not detected");
+    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "");
+    EXPECT_FALSE(f->Queue.isPending(30));
+    EXPECT_FALSE(f->Queue.isPending(39));
+    EXPECT_TRUE(f->VersionPending);
+}
+
+TEST_F(MainWindow, EmptyVersionAnswerIsAskedForAgainAtTheNextPoll)
+{
+    SimBoard& b = addStandardBoard();
+    b.corrupt = true;
+    auto f = makeFrame();
+    poll(*f);
+    EXPECT_TRUE(f->ControllerPresent);
+    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "");
+    b.corrupt = false;
+    poll(*f);
+    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "Quelta v2.07 ready");
+}
+
+TEST_F(MainWindow, ComPortThatCannotOpenShowsTheErrorAndAStruckOutPane)
+{
+    store->writeString("RS232", "Comport", "COM9");
+    auto f = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
+    f->Timer_USBqueue->stop();
+    f->RegIniData.ComPort = tempPath("no-such-port");
+    f->OpenDspPort();
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Error);
+    EXPECT_EQ(messages.lastText(), "Failed to open serial port " + f->RegIniData.ComPort +
+                                       "\r\nThis port may not exist on you computer\r\nIf so "
+                                       "please select another port or select 'none'\r\n    Press OK:");
+    EXPECT_TRUE(f->RzStatusPane_COM->font().strikeOut());
+    EXPECT_FALSE(f->ComPortOpen);
+    EXPECT_FALSE(f->Menu_DSP_direct->isEnabled());
+
+    f->RegIniData.ComPort = "none";
+    f->OpenDspPort();
+    EXPECT_EQ(f->RzStatusPane_COM->text(), "No COM port");
+}
+
+TEST_F(MainWindow, ValeFolderTestWarnsWithTheFolderName)
+{
+    auto f = makeFrame();
+    f->RegIniData.ValeFolder = tempPath("missing");
+    EXPECT_FALSE(f->ValeFolderTest());
+    EXPECT_EQ(messages.lastText(), "Cannot find your Vale folder :  " + tempPath("missing"));
+    f->RegIniData.ValeFolder = tempPath("");
+    EXPECT_TRUE(f->ValeFolderTest());
+}
+
+TEST_F(MainWindow, CloseStoresTheFramePositionAndStopsPolling)
+{
+    auto f = makeFrame();
+    f->move(120, 140);
+    f->resize(640, 480);
+    f->close();
+    EXPECT_TRUE(f->Closing);
+    f->Timer_USBstatusTimer();
+    EXPECT_FALSE(f->Queue.isPending(0));
+    EXPECT_EQ(store->readInt("coordinates", "mainformwidth", 0), 640);
+    EXPECT_EQ(store->readInt("coordinates", "mainformheight", 0), 480);
+}
+
+TEST(DataFile, NamedAfterTheStartTime)
+{
+    EXPECT_EQ(dataFileName("/t", 23, 59, 59, 999), "/t/DATA_235959999.RTF");
+    EXPECT_EQ(dataFileName("/t/", 9, 5, 7, 42), "/t/DATA_090507042.RTF");
+}
