@@ -7,13 +7,61 @@
 
 namespace tarvik {
 
-namespace {
-const char* usage =
-    "usage: tarvik-cli [--simulate] [--sim-state FILE] [--trace FILE] [--select N] COMMAND\n"
-    "commands:\n"
-    "  list       the controllers found, one line each\n"
-    "  version    the controller's firmware version\n";
+std::string CliContext::option(const std::string& name, const std::string& def) const
+{
+    for (size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == name) return args[i + 1];
+    return def;
 }
+
+bool CliContext::flag(const std::string& name) const
+{
+    for (const std::string& a : args)
+        if (a == name) return true;
+    return false;
+}
+
+namespace {
+
+int verbList(CliContext& c)
+{
+    c.link.usb().FindControllers();
+    for (const std::string& line : c.link.usb().controllerLines()) c.out += line + "\n";
+    return 0;
+}
+
+int verbVersion(CliContext& c)
+{
+    if (!c.link.usb().CheckConnection()) {
+        c.err = "No Quelta controller found.\n";
+        return 1;
+    }
+    std::string v;
+    c.link.usb().ReadVersion(v);
+    if (v.empty()) {
+        c.err = "The controller gave no valid version reply.\n";
+        return 1;
+    }
+    c.out = v + "\n";
+    return 0;
+}
+
+// Each subsystem adds its verbs here.
+const CliVerbEntry verbs[] = {
+    {"list", verbList, "list                 the controllers found, one line each"},
+    {"version", verbVersion, "version              the controller's firmware version"},
+};
+
+std::string usageText()
+{
+    std::string u =
+        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--trace FILE] [--select N] COMMAND\n"
+        "commands:\n";
+    for (const CliVerbEntry& v : verbs) u += std::string("  ") + v.help + "\n";
+    return u;
+}
+
+}  // namespace
 
 int runCli(const std::vector<std::string>& args, std::string& out, std::string& err)
 {
@@ -27,7 +75,10 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             target = args[++i];
             return true;
         };
-        if (a == "--simulate") {
+        // Global options come before the verb; what follows the verb is the verb's.
+        if (!rest.empty()) {
+            rest.push_back(a);
+        } else if (a == "--simulate") {
             lo.simulate = true;
         } else if (a == "--sim-state") {
             if (!value(lo.simState)) { err = "--sim-state needs a file name\n"; return 2; }
@@ -41,14 +92,21 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             }
             select = std::stoi(n);
         } else if (a == "-h" || a == "--help") {
-            out = usage;
+            out = usageText();
             return 0;
         } else {
             rest.push_back(a);
         }
     }
     if (rest.empty()) {
-        err = usage;
+        err = usageText();
+        return 2;
+    }
+    const CliVerbEntry* verb = nullptr;
+    for (const CliVerbEntry& v : verbs)
+        if (rest[0] == v.name) verb = &v;
+    if (!verb) {
+        err = "unknown command: " + rest[0] + "\n" + usageText();
         return 2;
     }
 
@@ -60,29 +118,9 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
     link.usb().setChooser([select](const std::vector<std::string>&) { return select; });
     link.device().UsbErrorReport = false;
 
-    int rc = 0;
-    const std::string& verb = rest[0];
-    if (verb == "list") {
-        link.usb().FindControllers();
-        for (const std::string& line : link.usb().controllerLines()) out += line + "\n";
-    } else if (verb == "version") {
-        if (!link.usb().CheckConnection()) {
-            err = "No Quelta controller found.\n";
-            rc = 1;
-        } else {
-            std::string v;
-            link.usb().ReadVersion(v);
-            if (v.empty()) {
-                err = "The controller gave no valid version reply.\n";
-                rc = 1;
-            } else {
-                out = v + "\n";
-            }
-        }
-    } else {
-        err = "unknown command: " + verb + "\n" + usage;
-        rc = 2;
-    }
+    CliContext ctx{link, std::vector<std::string>(rest.begin() + 1, rest.end()), out, err,
+                   lo.simulate};
+    int rc = verb->run(ctx);
     if (!link.saveSimState()) {
         err += "Cannot write the simulated board's state file " + lo.simState + "\n";
         if (rc == 0) rc = 1;

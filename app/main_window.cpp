@@ -19,6 +19,7 @@
 #include <cstdio>
 
 #include "app/connection_dialogs.h"
+#include "app/features.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
@@ -143,6 +144,8 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     connect(clockTimer_, &QTimer::timeout, this, &TfrmMain::updateClockPane);
     clockTimer_->start();
     updateClockPane();
+
+    installFeatures(*this);
 
     appClock().processMessages();
     Timer_Startup->start();

@@ -5,6 +5,7 @@
 // real device layer and on the simulated board.
 #include <QMainWindow>
 #include <QSet>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ class QTimer;
 
 namespace tarvik {
 
+class TParams;
 class TUsb;
 class ValeComPort;
 
@@ -47,6 +49,8 @@ public:
 
     UsbQueue Queue;
     SlotExchanges Exchanges;
+    // The DSP parameter set, created with the frame once its subsystem is built.
+    std::shared_ptr<TParams> Params;
 
     TUsb& usb() { return usb_; }
     SettingsStore& settings() { return settings_; }

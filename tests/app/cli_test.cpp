@@ -32,7 +32,7 @@ TEST_F(Cli, TraceHasOneLinePerDeviceOperation)
     std::ifstream in(trace);
     std::string all((std::istreambuf_iterator<char>(in)), {}), line;
     EXPECT_NE(all.find("write $$$CFG_Z\n"), std::string::npos);
-    EXPECT_NE(all.find("read 9 9: 24 24 54 41 32 2E 30 37 00"), std::string::npos);
+    EXPECT_NE(all.find("read 9 9: $$TA2.07\n"), std::string::npos);
 }
 
 TEST_F(Cli, SimStateFileKeepsTheBoardBetweenRuns)

@@ -34,8 +34,11 @@ protected:
     void poll(TfrmMain& f)
     {
         f.Timer_USBstatusTimer();
-        f.Timer_USBqueueTimer();
-        f.Timer_USBqueue->stop();
+        // Round robin: other pending slots may be served before slot 0.
+        for (int i = 0; i < UsbQueue::SlotCount && f.Queue.isPending(0); ++i) {
+            f.Timer_USBqueueTimer();
+            f.Timer_USBqueue->stop();
+        }
     }
     std::unique_ptr<SettingsStore> store;
     PlatformPlaces places;
@@ -49,7 +52,7 @@ TEST_F(MainWindow, FrameHasItsCaptionToolbarAndStatusPanes)
         EXPECT_NE(f->findChild<QPushButton*>(name), nullptr) << name;
     EXPECT_EQ(f->RzStatusPane_left->width(), 330);
     EXPECT_EQ(f->RzClockStatus1->width(), 113);
-    EXPECT_EQ(f->RzStatusPane_COM->text(), "No COM port");
+    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
     EXPECT_EQ(f->controllerMenus().size(), 8u);
 }
 
@@ -57,15 +60,15 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
 {
     auto f = makeFrame();
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_left->text(), "USB: Quelta not detected");
+    EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta not detected");
     EXPECT_FALSE(f->ControllerPresent);
     for (QAction* a : f->controllerMenus()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 
     SimBoard& b = addStandardBoard();
     b.firmware = "2.07";
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_left->text(), "USB: Quelta USB controller  s/n: QLT00001");
-    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "Quelta v2.07 ready");
+    EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta USB controller  s/n: QLT00001");
+    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
     EXPECT_TRUE(f->ControllerPresent);
     EXPECT_FALSE(f->VersionPending);
     const size_t versionReads = std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z");
@@ -76,8 +79,8 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
     f->Queue.request(39);
     bus.unplug("QLT00001");
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_left->text(), "USB: Quelta not detected");
-    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "");
+    EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta not detected");
+    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "");
     EXPECT_FALSE(f->Queue.isPending(30));
     EXPECT_FALSE(f->Queue.isPending(39));
     EXPECT_TRUE(f->VersionPending);
@@ -90,10 +93,10 @@ TEST_F(MainWindow, EmptyVersionAnswerIsAskedForAgainAtTheNextPoll)
     auto f = makeFrame();
     poll(*f);
     EXPECT_TRUE(f->ControllerPresent);
-    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "");
+    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "");
     b.corrupt = false;
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_Quelta->text(), "Quelta v2.07 ready");
+    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
 }
 
 TEST_F(MainWindow, ComPortThatCannotOpenShowsTheErrorAndAStruckOutPane)
@@ -114,7 +117,7 @@ TEST_F(MainWindow, ComPortThatCannotOpenShowsTheErrorAndAStruckOutPane)
 
     f->RegIniData.ComPort = "none";
     f->OpenDspPort();
-    EXPECT_EQ(f->RzStatusPane_COM->text(), "No COM port");
+    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
 }
 
 TEST_F(MainWindow, ValeFolderTestWarnsWithTheFolderName)
