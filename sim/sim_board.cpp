@@ -137,6 +137,14 @@ void SimBoard::installDefaults()
         }
         handlers_[cmd] = std::move(h);
     }
+    handlers_["$$$CTL_T"].onCommand = [](SimBoard& b) {
+        b.transmitting = true;
+        return 0;
+    };
+    handlers_["$$$CTL_R"].onCommand = [](SimBoard& b) {
+        b.transmitting = false;
+        return 0;
+    };
     // The version reply: "$$TA", the firmware text, NUL-padded to nine bytes.
     handlers_["$$$CFG_Z"].onCommand = [](SimBoard& b) {
         std::string v = "$$TA" + b.firmware;
@@ -266,6 +274,7 @@ std::string SimBoard::saveState() const
     root["description"] = QString::fromStdString(description_);
     root["serial"] = QString::fromStdString(serial_);
     root["firmware"] = QString::fromStdString(firmware);
+    root["transmitting"] = transmitting;
     QJsonObject w;
     for (const auto& [cmd, bytes] : written)
         w[QString::fromStdString(cmd)] = QString::fromLatin1(
@@ -289,6 +298,7 @@ bool SimBoard::loadState(const std::string& json)
     if (err.error != QJsonParseError::NoError || !doc.isObject()) return false;
     QJsonObject root = doc.object();
     if (root.contains("firmware")) firmware = root["firmware"].toString().toStdString();
+    transmitting = root["transmitting"].toBool();
     written.clear();
     QJsonObject w = root["written"].toObject();
     for (auto it = w.begin(); it != w.end(); ++it) {

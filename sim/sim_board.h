@@ -79,6 +79,10 @@ public:
     bool corrupt = false;    // flip the first byte of every answer
     bool silent = false;     // answer nothing at all
 
+    // The transceiver's transmit state, switched by "$$$CTL_T" and "$$$CTL_R"; the DSP
+    // and transceiver models both read it.
+    bool transmitting = false;
+
     // Every block written after an "out" command, by command (what the board stored).
     std::map<std::string, Bytes> written;
     // Commands in the order received.
