@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with AddressSanitizer and
+# UndefinedBehaviorSanitizer, and runs every test headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+build=${TARVIK_TEST_BUILD:-build-asan}
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON >/dev/null
+ninja -C "$build"
+export QT_QPA_PLATFORM=offscreen
+# Leak checking stays on for our code; the suppressions cover allocations that Qt's
+# and the font libraries' own caches keep until exit.
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --test-dir "$build" --output-on-failure -j2
+# Each parser fuzzer runs briefly (its script builds it with clang and libFuzzer).
+for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f"; done
+true
