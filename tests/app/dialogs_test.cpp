@@ -1,0 +1,159 @@
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "app/connection_dialogs.h"
+#include "app/controller_select_window.h"
+#include "app/main_window.h"
+#include "app/single_instance.h"
+#include "link/vale_com_port.h"
+#include "sim/sim_dsp_pty.h"
+#include "tests/support/fixtures.h"
+
+using namespace tarvik;
+using tarvik::test::SimFixture;
+
+namespace {
+// Runs f on the modal window once its event loop is running.
+template <class F>
+void whenModal(F f)
+{
+    QTimer::singleShot(0, [f] {
+        QWidget* w = QApplication::activeModalWidget();
+        ASSERT_NE(w, nullptr);
+        f(w);
+    });
+}
+
+void click(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QPushButton*>(name);
+    ASSERT_NE(b, nullptr) << name;
+    b->click();
+}
+}  // namespace
+
+TEST(SelectQuelta, ListsEachControllerAndNeedsASelection)
+{
+    TfrmSelectQuelta w({"Quelta A  s/n: S1", "Quelta B  s/n: S2"});
+    EXPECT_EQ(w.windowTitle().toStdString(), "Tarvik   -  Multiple Queltas found ");
+    ASSERT_EQ(w.RzEditListBox_Quelta->count(), 2);
+    w.show();
+    w.SelectClick();  // nothing selected: stays open
+    EXPECT_TRUE(w.isVisible());
+    w.RzEditListBox_Quelta->setCurrentRow(1);
+    w.SelectClick();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), 2);
+}
+
+class FrameDialogs : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        store = SettingsStore::file(tempPath("settings.ini"));
+        places.defaultValeFolder = tempPath("vale");
+        places.programDataFolder = tempPath("data");
+    }
+    std::unique_ptr<TfrmMain> frame(const std::string& comPort)
+    {
+        store->writeString("RS232", "Comport", comPort);
+        auto f = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
+        f->Timer_USBqueue->stop();
+        f->Timer_StartupTimer();
+        f->Timer_USBstatus->stop();
+        return f;
+    }
+    std::unique_ptr<SettingsStore> store;
+    PlatformPlaces places;
+};
+
+TEST_F(FrameDialogs, StartupOpensTheConfiguredPortAndRejectStillReopensIt)
+{
+    SimDspPty dsp;
+    ASSERT_TRUE(dsp.ok());
+    auto f = frame(dsp.portPath());
+    EXPECT_TRUE(f->ComPortOpen);
+    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), dsp.portPath());
+    EXPECT_FALSE(f->RzStatusPane_COM->font().strikeOut());
+    EXPECT_TRUE(messages.shown().empty());
+
+    const uint8_t hello[] = {0x7E, 108, 1};
+    ASSERT_TRUE(f->comPort().writeBytes(hello, 3));
+    dsp.poll();
+    EXPECT_EQ(dsp.received(), std::vector<uint8_t>(hello, hello + 3));
+
+    f->comPort().close();
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle().toStdString(), " TARVIK  -  select COM port ");
+        click(w, "RzBitBtn_Reject");
+    });
+    f->Menu_ComPortClick();
+    EXPECT_TRUE(f->comPort().isOpen());
+    EXPECT_EQ(f->RegIniData.ComPort, dsp.portPath());
+}
+
+TEST_F(FrameDialogs, AcceptingNoneClosesThePortAndStoresTheChoice)
+{
+    SimDspPty dsp;
+    auto f = frame(dsp.portPath());
+    whenModal([](QWidget* w) {
+        auto* combo = w->findChild<QComboBox*>("RzCB_comsel");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->itemText(0).toStdString(), "none");
+        combo->setCurrentIndex(0);
+        click(w, "RzBitBtn_Accept");
+    });
+    f->Menu_ComPortClick();
+    EXPECT_FALSE(f->ComPortOpen);
+    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
+    EXPECT_EQ(store->readString("RS232", "Comport", ""), "none");
+}
+
+TEST_F(FrameDialogs, UsbOptionsOkClosesAndReopensTheController)
+{
+    addStandardBoard();
+    auto f = frame("none");
+    ASSERT_TRUE(usb.CheckConnection());
+    whenModal([](QWidget* w) {
+        EXPECT_EQ(w->windowTitle().toStdString(), "USB configuration options");
+        click(w, "Button_OK");
+    });
+    f->Menu_UsbConnectionClick();
+    EXPECT_TRUE(usb.Connected);
+    EXPECT_EQ(bus.openBoard(), bus.board("QLT00001"));
+
+    // Cancel leaves the session alone.
+    bus.setBusy("QLT00001", true);  // a reopen would now fail
+    whenModal([](QWidget* w) { click(w, "Button_Cancel"); });
+    f->Menu_UsbConnectionClick();
+    EXPECT_TRUE(usb.Connected);
+}
+
+TEST(ComPorts, StoredNamesMapToDevicesAndTheConfiguredNameIsKept)
+{
+    EXPECT_EQ(comPortDevice("COM1"), "/dev/ttyS0");
+    EXPECT_EQ(comPortDevice("COM15"), "/dev/ttyS14");
+    EXPECT_EQ(comPortDevice("/dev/ttyUSB0"), "/dev/ttyUSB0");
+    EXPECT_EQ(comPortDevice("COMX"), "COMX");
+    const auto list = comPortChoices("COM9");
+    EXPECT_EQ(list.front(), "none");
+    EXPECT_EQ(list.back(), "COM9");
+}
+
+TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
+{
+    const std::string path = testing::TempDir() + "/tarvik-test.lock";
+    {
+        SingleInstance first(path);
+        ASSERT_TRUE(first.acquired());
+        SingleInstance second(path);
+        EXPECT_FALSE(second.acquired());
+    }
+    SingleInstance third(path);
+    EXPECT_TRUE(third.acquired());
+}
