@@ -1,0 +1,175 @@
+#pragma once
+// TParams: the DSP parameter set (Part 3.1). Up to 99 numbered parameters, each with
+// a name, display information (minimum, maximum, multiplier, page) and six presets
+// (colour green/yellow/red x mode SSB/CW); the 42-entry AD603 gain table. Reads and
+// writes the user parameter file and the extra-parameter file, writes
+// "Filters/xparams.dat", reads "Filters/AD603.dat", builds the 1048-byte parameter
+// image, reads the six preset blocks back from the controller and sends the green
+// SSB presets straight to the DSP over the COM port.
+//
+// Indexing follows the document: parameter numbers 1..99 (index 0 unused), colours
+// 1..3 (index 0 unused), modes 1..2 (index 0 unused), Ad603Table 0..41.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class SettingsStore;
+class TUsb;
+class ValeComPort;
+struct PlatformPlaces;
+
+constexpr int ParamFirst = 1;
+constexpr int ParamLast = 99;
+
+// Colour sets and modes as the document numbers them.
+constexpr int ColourGreen = 1;
+constexpr int ColourYellow = 2;
+constexpr int ColourRed = 3;
+constexpr int ModeSsb = 1;
+constexpr int ModeCw = 2;
+
+// Preset values with a meaning of their own.
+constexpr uint8_t PresetNotSet = 255;
+constexpr uint8_t PresetUseBackup = 254;
+
+// The image and the upload blocks.
+constexpr int ParamImageFirst = 10;                   // parameters 10..99 are sent
+constexpr int ParamImageCount = 90;
+constexpr int ParamImageSectionSize = 104;            // 13 "#" + CR + 90 values
+constexpr int ParamImageSize = 10 * 104 + 8;          // 1048
+constexpr int ParamUploadBlockSize = 100;             // 10 "#" + 90 values
+constexpr int ParamPieceSize = 64;
+
+// Sizes of the documented buffers (outside them a file is refused).
+constexpr size_t ParamFileBufferSize = 32768;         // "10000 bytes or more"
+constexpr size_t ParamLineMax = 200;
+
+constexpr int Ad603TableSize = 42;
+
+// ExtraParamSet: 15, 16, 17, 18, 19, 26, 27, 28, 29, 78, 79, 86; kept in the
+// extra-parameter file, all others in the user parameter file.
+extern const std::array<int, 12> ExtraParamSet;
+bool isExtraParam(int number);
+
+// The exact first two lines of a parameter file.
+extern const char* const ParamFileHeader;
+extern const char* const ParamFileUnderline;
+
+// The "x" column: text -> hundredths (halves to even) and back (".50", "1", "1.50").
+bool parseMultiplier(const std::string& text, uint8_t& hundredths, int& errorNumber);
+std::string formatMultiplier(uint8_t hundredths);
+
+// Integers as the files write them: decimal, or hexadecimal after a leading "$"
+// (also "0x"), optional sign; false when the text is not such a number.
+bool parseParamInt(const std::string& text, long& value);
+
+// Trims blanks and control characters at both ends.
+std::string trimField(const std::string& s);
+
+// Replaces the extension of the file name (the ".BAK" backups).
+std::string changeFileExt(const std::string& path, const std::string& ext);
+
+class TParams {
+public:
+    using PresetSet = std::array<std::array<uint8_t, 3>, 4>;  // [colour 1..3][mode 1..2]
+
+    // Reads the main settings and kvx.ini (Part 1.2) and builds the four paths.
+    TParams(const SettingsStore& settings, const PlatformPlaces& places);
+    // The four paths from a Vale folder and the ParamsFile name of kvx.ini.
+    TParams(const std::string& valeFolder, const std::string& paramsFile);
+
+    // ---- The table (read directly by the DSP panel) ----
+    std::array<std::string, 100> ParamNames{};
+    std::array<uint8_t, 100> UserNo{};
+    std::array<PresetSet, 100> PresetValues{};  // PresetValues[n][colour][mode]
+    std::array<uint8_t, 100> MinValue{};
+    std::array<uint8_t, 100> MaxValue{};
+    std::array<uint8_t, 100> Multiplier{};      // hundredths: 0.50 is 50
+    std::array<uint8_t, 100> Page{};
+    uint8_t MaxPage = 1;
+    std::array<uint8_t, Ad603TableSize> Ad603Table{};
+
+    // ---- Paths, fixed at construction ----
+    std::string ValeFolder;
+    std::string UserParamPath;   // Vale folder + ParamsFile
+    std::string XparamsPath;     // Vale folder + "Filters/xparams.kvx"
+    std::string XparamsDatPath;  // Vale folder + "Filters/xparams.dat"
+    std::string Ad603Path;       // Vale folder + "Filters/AD603.dat"
+
+    // Convenience accessors (bounds-checked; out of range reads give 255 / no-op).
+    uint8_t preset(int number, int colour, int mode) const;
+    void setPreset(int number, int colour, int mode, uint8_t value);
+    // The value the DSP uses: 254 in yellow/red means the green value of that mode.
+    uint8_t effectivePreset(int number, int colour, int mode) const;
+
+    // ---- Operations of the document ----
+    // True when both files were read and parsed. Missing file: warning
+    // "Cannot find your parameter file:  " + path. A file outside the format (too
+    // large, a line over 200 characters, a number outside 1..99): a warning naming
+    // the file and the reason, false.
+    bool LoadParams();
+    // Writes the user file, the extra-parameter file (to ".BAK" when backup) and
+    // xparams.dat; each through a file beside it renamed over it. False when a
+    // write failed (reported).
+    bool SaveParams(bool backup);
+    // Fills Ad603Table from "Filters/AD603.dat"; failures: LogError 12. True when
+    // all 42 lines were read.
+    bool LoadAd603Table();
+    // After the loader sent "$$$DSP_P": LoadParams, derive 65, build the image, send
+    // it in 64-byte pieces with 20 ms after each.
+    bool SendParamsUsb(TUsb& usb);
+    // After the loader sent "$$$DSP_S": LoadParams, 200 ms, six 100-byte blocks,
+    // SaveParams(false). Sound form: when LoadParams failed, the presets are read
+    // into memory but no file is written and the result is false (lastError()).
+    bool UploadParams(TUsb& usb);
+    // Green SSB presets straight to the DSP over the COM port, framed by
+    // parameter 108 = 1 / 0. Opens the port on portName when closed; closes it.
+    void SendParamsDirect(ValeComPort& port, const std::string& portName);
+    // "~", number, value; 2 ms before each byte.
+    void SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value);
+    // SSB preset of 65 in colour := SSB preset of 63 * 75 / 100 + 45.
+    void DeriveParam65(int colour);
+
+    // ---- Building blocks (tests, the loader, tarvik-cli, the fuzzers) ----
+    // LoadParams step 2: every preset 255, UserNo/Min/Max/Page 0, Multiplier 1,
+    // names empty, MaxPage 1.
+    void ResetTable();
+    // Parses one file's text into the table (header, underline, lines, END FILE).
+    // Field errors go through LogError and the parse goes on; a line with fewer than
+    // 12 commas fails without a message; a refusal sets lastError() and warns when
+    // warn is true.
+    bool ParseParamFile(const std::string& text, const std::string& fileName = "",
+                        bool warn = true);
+    // Reads one file into the table through the file buffer (size check included).
+    bool LoadParamFile(const std::string& path);
+    // One written parameter line (without CR LF).
+    std::string ParamLine(int number) const;
+    // The whole text WriteParamFile writes (sets green presets of 1..9 to 0 first).
+    std::string ParamFileText(bool extra);
+    bool WriteParamFile(const std::string& path, bool extra);
+    // "Filters/xparams.dat": 52 lines "000000", then the extra set from 86 down.
+    std::string XparamsDatText() const;
+    bool WriteXparamsDat(const std::string& path);
+    // The 1048-byte image of the current table (no LoadParams, no DeriveParam65).
+    std::vector<uint8_t> BuildParamImage() const;
+    // LoadParams, DeriveParam65 for 1..3, BuildParamImage; empty on failure.
+    std::vector<uint8_t> ParamImageFromFiles();
+    // Parses the AD603 file text (42 lines, characters 3 and 4 hexadecimal).
+    bool ParseAd603Text(const std::string& text);
+    // Stores one received upload block; false when its 10 "#" are missing.
+    bool StoreUploadBlock(const uint8_t* block, int colour, int mode);
+    // True when the table holds at least one named parameter.
+    bool hasNames() const;
+
+    // What the last failed operation reported, for labels and tarvik-cli.
+    const std::string& lastError() const { return lastError_; }
+
+private:
+    void buildPaths(const std::string& valeFolder, const std::string& paramsFile);
+    std::string lastError_;
+};
+
+}  // namespace tarvik
