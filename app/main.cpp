@@ -43,7 +43,9 @@ int main(int argc, char** argv)
     QCommandLineOption simulate("simulate", "Run against the built-in simulated controller and DSP.");
     QCommandLineOption simState("sim-state", "Keep the simulated board's state in FILE between runs.", "FILE");
     QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
-    cmd.addOptions({simulate, simState, trace});
+    QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
+    QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
+    cmd.addOptions({simulate, simState, trace, shot, shotDelay});
     cmd.process(app);
 
     RealClock clock;
@@ -84,6 +86,14 @@ int main(int argc, char** argv)
     TAboutBox about(&frame);
     Q_UNUSED(about);
 
+    if (cmd.isSet(shot)) {
+        // For the documentation: run a while, picture the frame, end normally.
+        const QString file = cmd.value(shot);
+        QTimer::singleShot(cmd.value(shotDelay).toInt(), &frame, [&frame, file] {
+            frame.grab().save(file);
+            frame.close();
+        });
+    }
     const int rc = app.exec();
     link.saveSimState();
     installRuntime(nullptr, nullptr);
