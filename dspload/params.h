@@ -1,5 +1,5 @@
 #pragma once
-// TParams: the DSP parameter set (Part 3.1). Up to 99 numbered parameters, each with
+// TParams: the DSP parameter set. Up to 99 numbered parameters, each with
 // a name, display information (minimum, maximum, multiplier, page) and six presets
 // (colour green/yellow/red x mode SSB/CW); the 42-entry AD603 gain table. Reads and
 // writes the user parameter file and the extra-parameter file, writes
@@ -7,7 +7,7 @@
 // image, reads the six preset blocks back from the controller and sends the green
 // SSB presets straight to the DSP over the COM port.
 //
-// Indexing follows the document: parameter numbers 1..99 (index 0 unused), colours
+// Indexing keeps the natural numbers: parameter numbers 1..99 (index 0 unused), colours
 // 1..3 (index 0 unused), modes 1..2 (index 0 unused), Ad603Table 0..41.
 #include <array>
 #include <cstdint>
@@ -24,7 +24,7 @@ struct PlatformPlaces;
 constexpr int ParamFirst = 1;
 constexpr int ParamLast = 99;
 
-// Colour sets and modes as the document numbers them.
+// Colour sets (1 green, 2 yellow, 3 red) and modes (1 SSB, 2 CW).
 constexpr int ColourGreen = 1;
 constexpr int ColourYellow = 2;
 constexpr int ColourRed = 3;
@@ -43,7 +43,7 @@ constexpr int ParamImageSize = 10 * 104 + 8;          // 1048
 constexpr int ParamUploadBlockSize = 100;             // 10 "#" + 90 values
 constexpr int ParamPieceSize = 64;
 
-// Sizes of the documented buffers (outside them a file is refused).
+// Buffer sizes; a file outside them is refused.
 constexpr size_t ParamFileBufferSize = 32768;         // "10000 bytes or more"
 constexpr size_t ParamLineMax = 200;
 
@@ -76,7 +76,7 @@ class TParams {
 public:
     using PresetSet = std::array<std::array<uint8_t, 3>, 4>;  // [colour 1..3][mode 1..2]
 
-    // Reads the main settings and kvx.ini (Part 1.2) and builds the four paths.
+    // Reads the main settings and kvx.ini and builds the four paths.
     TParams(const SettingsStore& settings, const PlatformPlaces& places);
     // The four paths from a Vale folder and the ParamsFile name of kvx.ini.
     TParams(const std::string& valeFolder, const std::string& paramsFile);
@@ -105,7 +105,7 @@ public:
     // The value the DSP uses: 254 in yellow/red means the green value of that mode.
     uint8_t effectivePreset(int number, int colour, int mode) const;
 
-    // ---- Operations of the document ----
+    // ---- Operations ----
     // True when both files were read and parsed. Missing file: warning
     // "Cannot find your parameter file:  " + path. A file outside the format (too
     // large, a line over 200 characters, a number outside 1..99): a warning naming
