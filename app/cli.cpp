@@ -1,5 +1,7 @@
 #include "app/cli.h"
 
+#include <algorithm>
+
 #include "app/link_context.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
@@ -55,7 +57,7 @@ const CliVerbEntry verbs[] = {
 std::string usageText()
 {
     std::string u =
-        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--trace FILE] [--select N] COMMAND\n"
+        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--trace FILE] [--select N] COMMAND\n"
         "commands:\n";
     for (const CliVerbEntry& v : verbs) u += std::string("  ") + v.help + "\n";
     return u;
@@ -82,6 +84,13 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             lo.simulate = true;
         } else if (a == "--sim-state") {
             if (!value(lo.simState)) { err = "--sim-state needs a file name\n"; return 2; }
+        } else if (a == "--sim-boards") {
+            std::string n;
+            if (!value(n) || n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+                err = "--sim-boards needs a number\n";
+                return 2;
+            }
+            lo.simBoards = std::max(1, std::stoi(n));
         } else if (a == "--trace") {
             if (!value(lo.trace)) { err = "--trace needs a file name\n"; return 2; }
         } else if (a == "--select") {

@@ -10,7 +10,7 @@ LinkContext::LinkContext(const LinkOptions& options, Clock& clock) : options_(op
 {
     DeviceBackend* backend = nullptr;
     if (options.simulate) {
-        bench_ = std::make_unique<SimBench>(clock);
+        bench_ = std::make_unique<SimBench>(clock, options.simBoards);
         if (!options.simState.empty()) bench_->loadState(options.simState, error_);
         backend = &bench_->bus();
     } else {

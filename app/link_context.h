@@ -16,6 +16,7 @@ class WireTrace;
 
 struct LinkOptions {
     bool simulate = false;
+    int simBoards = 1;     // Quelta boards on the simulated bus
     std::string simState;  // state file of the simulated board
     std::string trace;     // wire trace file
 };

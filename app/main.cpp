@@ -2,7 +2,10 @@
 // simulated controller and DSP, with its own settings profile.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QMenu>
+#include <QMenuBar>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,6 +20,36 @@
 #include "sim/sim_bench.h"
 
 using namespace tarvik;
+
+namespace {
+// In a simulated run, a menu to pull the cable, slow the board down or make it answer
+// short or wrong, so the program's reactions can be seen without a radio.
+void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
+{
+    QMenu* m = frame.menuBar()->addMenu("Simulator");
+    m->setObjectName("Menu_Simulator");
+    SimBoard& board = bench.board();
+    const std::string serial = board.serial();
+    QAction* plugged = m->addAction("Controller plugged in");
+    plugged->setCheckable(true);
+    plugged->setChecked(true);
+    QObject::connect(plugged, &QAction::toggled, [&bench, serial](bool on) {
+        if (on)
+            bench.bus().plug(serial);
+        else
+            bench.bus().unplug(serial);
+    });
+    QAction* slow = m->addAction("Answer late");
+    slow->setCheckable(true);
+    QObject::connect(slow, &QAction::toggled, [&board](bool on) { board.latencyMs = on ? 400 : 8; });
+    QAction* shortAns = m->addAction("Answer short");
+    shortAns->setCheckable(true);
+    QObject::connect(shortAns, &QAction::toggled, [&board](bool on) { board.shortBy = on ? 1 : 0; });
+    QAction* wrong = m->addAction("Answer wrong");
+    wrong->setCheckable(true);
+    QObject::connect(wrong, &QAction::toggled, [&board](bool on) { board.corrupt = on; });
+}
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -42,10 +75,11 @@ int main(int argc, char** argv)
     cmd.addVersionOption();
     QCommandLineOption simulate("simulate", "Run against the built-in simulated controller and DSP.");
     QCommandLineOption simState("sim-state", "Keep the simulated board's state in FILE between runs.", "FILE");
+    QCommandLineOption simBoards("sim-boards", "Number of simulated Quelta boards on the bus (1).", "N", "1");
     QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
     QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
     QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
-    cmd.addOptions({simulate, simState, trace, shot, shotDelay});
+    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay});
     cmd.process(app);
 
     RealClock clock;
@@ -62,6 +96,7 @@ int main(int argc, char** argv)
     LinkOptions lo;
     lo.simulate = cmd.isSet(simulate);
     lo.simState = cmd.value(simState).toStdString();
+    lo.simBoards = std::max(1, cmd.value(simBoards).toInt());
     lo.trace = cmd.value(trace).toStdString();
     LinkContext link(lo, clock);
     if (!link.ok()) messages.show(MsgIcon::Warning, "", link.error(), BtnOk);
@@ -81,7 +116,7 @@ int main(int argc, char** argv)
     }
 
     TfrmMain frame(link.usb(), *settings, places);
-    if (lo.simulate) frame.setWindowTitle(" TARVIK");
+    if (SimBench* bench = link.bench()) addSimulatorMenu(frame, *bench);
     frame.show();
     TAboutBox about(&frame);
     Q_UNUSED(about);

@@ -5,13 +5,29 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "sim/sim_trx_model.h"
 
 namespace tarvik {
 
-SimBench::SimBench(Clock& clock) : bus_(clock)
+namespace {
+// What a simulated board carries besides the controller itself: one line per model.
+void equipBoard(SimBoard& b)
+{
+    b.addModel(std::make_shared<SimTrxModel>());
+}
+}  // namespace
+
+SimBench::SimBench(Clock& clock, int boards) : bus_(clock)
 {
     bus_.addOtherDevice("FT232R USB UART", "A50285BI");
     board_ = &bus_.addBoard(Description, Serial);
+    boards_.push_back(board_);
+    for (int i = 2; i <= boards; ++i) {
+        const std::string n = std::to_string(416 + i);
+        boards_.push_back(&bus_.addBoard(std::string(Description) + " #" + std::to_string(i),
+                                         "QLT00" + n));
+    }
+    for (SimBoard* b : boards_) equipBoard(*b);
 }
 
 SimBench::~SimBench() = default;

@@ -4,6 +4,7 @@
 // pseudo-terminal. With a state file the board keeps its memory between runs.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "sim/sim_bus.h"
 #include "sim/sim_dsp_pty.h"
@@ -12,11 +13,15 @@ namespace tarvik {
 
 class SimBench {
 public:
-    explicit SimBench(Clock& clock);
+    // boards: how many Quelta boards are on the bus (more than one brings up the
+    // controller selection window).
+    explicit SimBench(Clock& clock, int boards = 1);
     ~SimBench();
 
     SimBus& bus() { return bus_; }
     SimBoard& board() { return *board_; }
+    // Every board on the bus, the first one is board().
+    const std::vector<SimBoard*>& boards() const { return boards_; }
     SimDspPty& dsp() { return dsp_; }
 
     // Loads the board's state when the file exists; false when it exists but is not a
@@ -30,6 +35,7 @@ public:
 private:
     SimBus bus_;
     SimBoard* board_;
+    std::vector<SimBoard*> boards_;
     SimDspPty dsp_;
 };
 

@@ -63,3 +63,13 @@ TEST_F(Cli, ErrorsExitNonZeroWithAClearMessage)
     EXPECT_EQ(runCli({"version"}, out, err), 1);
     EXPECT_EQ(err, "No Quelta controller found.\n");
 }
+
+TEST_F(Cli, SeveralSimulatedBoardsAreListedAndSelectChoosesOne)
+{
+    EXPECT_EQ(runCli({"--simulate", "--sim-boards", "2", "list"}, out, err), 0);
+    EXPECT_EQ(out, "Quelta USB controller  s/n: QLT00417\n"
+                   "Quelta USB controller #2  s/n: QLT00418\n");
+    out.clear();
+    EXPECT_EQ(runCli({"--simulate", "--sim-boards", "2", "--select", "3", "version"}, out, err), 1);
+    EXPECT_EQ(err, "No Quelta controller found.\n");
+}
