@@ -176,8 +176,10 @@ void TfrmMain::markBuilt(QAction* action)
         controllerMenus_.end();
     if (action == Menu_DSP_direct)
         action->setEnabled(ComPortOpen);
-    else if (!controllerItem || ControllerPresent)
+    else if (!controllerItem)
         action->setEnabled(true);
+    // Until the first poll every built item is usable; afterwards the poll decides.
+    setControllerMenus(ControllerPresent || !pollDone_);
 }
 
 void TfrmMain::buildMenus()
@@ -385,6 +387,7 @@ void TfrmMain::Timer_USBqueueTimer()
 
 void TfrmMain::StatusPoll()
 {
+    pollDone_ = true;
     if (usb_.CheckConnection()) {
         RzStatusPane_left->setText(
             QString::fromStdString("USB: " + usb_.Description + "  s/n: " + usb_.SerialNumber));

@@ -141,6 +141,7 @@ private:
     QSet<QAction*> built_;
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;
+    bool pollDone_ = false;
 };
 
 // "DATA_" + hhmmsszzz + ".RTF" in the temporary folder.

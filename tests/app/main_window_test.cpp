@@ -148,3 +148,18 @@ TEST(DataFile, NamedAfterTheStartTime)
     EXPECT_EQ(dataFileName("/t", 23, 59, 59, 999), "/t/DATA_235959999.RTF");
     EXPECT_EQ(dataFileName("/t/", 9, 5, 7, 42), "/t/DATA_090507042.RTF");
 }
+
+TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
+{
+    auto f = makeFrame();
+    f->markBuilt(f->Menu_CodeOnly);  // as the loader installs itself
+    QAction* loaders = f->Menu_DSP_EEPROM->menuAction();
+    EXPECT_TRUE(loaders->isEnabled());  // before the first poll: as designed
+    poll(*f);
+    EXPECT_FALSE(loaders->isEnabled());
+    addStandardBoard();
+    poll(*f);
+    EXPECT_TRUE(loaders->isEnabled());
+    EXPECT_FALSE(f->Menu_hardware->isEnabled());  // its window is not built
+    EXPECT_FALSE(f->Menu_SwrCal->menuAction()->isEnabled());
+}
