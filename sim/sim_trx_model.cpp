@@ -1,0 +1,201 @@
+#include "sim/sim_trx_model.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <algorithm>
+
+namespace tarvik {
+
+const std::array<SimTrxModel::Band, 10>& SimTrxModel::bands()
+{
+    static const std::array<Band, 10> b = {{
+        {1810000, 2000000, 1840000},
+        {3500000, 3800000, 3700000},
+        {5351500, 5366500, 5357000},
+        {7000000, 7200000, 7100000},
+        {10100000, 10150000, 10120000},
+        {14000000, 14350000, 14200000},
+        {18068000, 18168000, 18120000},
+        {21000000, 21450000, 21200000},
+        {24890000, 24990000, 24940000},
+        {28000000, 29700000, 28500000},
+    }};
+    return b;
+}
+
+int SimTrxModel::bandOf(int32_t f)
+{
+    for (size_t i = 0; i < bands().size(); ++i)
+        if (f >= bands()[i].low && f <= bands()[i].high) return int(i);
+    return -1;
+}
+
+SimTrxModel::SimTrxModel(bool det) : deterministic(det)
+{
+    vfo[0] = {14200000, 1, 0, 0, 1, 5};
+    vfo[1] = {7100000, 0, 0, 1, 1, 3};
+}
+
+void SimTrxModel::install(SimBoard& board)
+{
+    board.setHandler("$$$DDS_S", {[this](SimBoard& b) {
+                                      b.answer(statusBlock(b.transmitting));
+                                      return 0;
+                                  },
+                                  {}});
+    board.setHandler("$$$SWR_S", {[this](SimBoard& b) {
+                                      b.answer(powerBlock(b.transmitting));
+                                      return 0;
+                                  },
+                                  {}});
+    board.setHandler("$$$DDS_F", {[](SimBoard&) { return 5; },
+                                  [this](SimBoard& b, const Bytes& d) {
+                                      b.written["$$$DDS_F"] = d;
+                                      const uint32_t u = d[0] | (d[1] << 8) | (d[2] << 16) |
+                                                         (uint32_t(d[3]) << 24);
+                                      applyFrequency(static_cast<int32_t>(u), d[4]);
+                                      return 0;
+                                  }});
+    board.setHandler("$$$DDS_B", {[](SimBoard&) { return 3; },
+                                  [this](SimBoard& b, const Bytes& d) {
+                                      b.written["$$$DDS_B"] = d;
+                                      applyCommand(static_cast<char>(d[0]), d[1], d[2]);
+                                      return 0;
+                                  }});
+}
+
+Bytes SimTrxModel::statusBlock(bool transmitting)
+{
+    if (deterministic) {
+        signalLevel = FixedSignalLevel;
+    } else {
+        // A slow random walk between a quiet band and a strong station.
+        std::uniform_int_distribution<int> step(-3, 3);
+        signalLevel = std::clamp(signalLevel + step(rng_), 6, 90);
+    }
+    Bytes b(28, 0);
+    for (int i = 0; i < 2; ++i) {
+        const Vfo& v = vfo[size_t(i)];
+        uint8_t* r = b.data() + 8 * i;
+        const uint32_t u = static_cast<uint32_t>(v.frequency);
+        for (int k = 0; k < 4; ++k) r[k] = static_cast<uint8_t>(u >> (8 * k));
+        r[4] = v.mode;
+        r[5] = v.filter;
+        r[6] = v.frontEnd;
+        r[7] = v.colour;
+    }
+    b[16] = static_cast<uint8_t>(active);
+    b[17] = transmitting ? 1 : 0;
+    b[18] = vfo[size_t(active)].mode;
+    b[19] = rit;
+    b[20] = xit;
+    b[21] = split;
+    b[22] = vfo[0].band;
+    b[23] = vfo[1].band;
+    b[24] = transmitting ? 0 : static_cast<uint8_t>(signalLevel);
+    b[25] = atten;
+    b[26] = nr;
+    return b;
+}
+
+Bytes SimTrxModel::powerBlock(bool transmitting)
+{
+    uint16_t fwd = 0, ref = 0, swr = 0;
+    if (transmitting) {
+        fwd = 1000;  // 100 W into a 1.3:1 load
+        swr = 130;
+        if (!deterministic) {
+            std::uniform_int_distribution<int> wobble(-40, 40);
+            fwd = static_cast<uint16_t>(1000 + wobble(rng_));
+        }
+        // Reflected power from the SWR: rho^2 = ((s - 1) / (s + 1))^2.
+        const double rho = (swr / 100.0 - 1) / (swr / 100.0 + 1);
+        ref = static_cast<uint16_t>(fwd * rho * rho + 0.5);
+    }
+    return {static_cast<uint8_t>(fwd), static_cast<uint8_t>(fwd >> 8), static_cast<uint8_t>(ref),
+            static_cast<uint8_t>(ref >> 8), static_cast<uint8_t>(swr), static_cast<uint8_t>(swr >> 8)};
+}
+
+void SimTrxModel::stepBand(Vfo& v, bool up)
+{
+    const int n = int(bands().size());
+    const int cur = v.band < n ? v.band : 0;
+    v.band = static_cast<uint8_t>((cur + (up ? 1 : n - 1)) % n);
+    v.frequency = bands()[v.band].home;
+    // The usual sideband of the band: lower below 10 MHz, upper above; CW stays CW.
+    if (v.mode <= 1) v.mode = v.frequency < 10000000 ? 0 : 1;
+}
+
+void SimTrxModel::applyFrequency(int32_t hz, uint8_t which)
+{
+    if (hz < 0) return;  // the synthesiser cannot be set below 0 Hz
+    Vfo& v = vfo[which == 0 ? 0 : 1];
+    v.frequency = hz;
+    const int b = bandOf(hz);
+    if (b >= 0) v.band = static_cast<uint8_t>(b);
+}
+
+void SimTrxModel::applyCommand(char letter, uint8_t which, uint8_t value)
+{
+    Vfo& v = vfo[which == 0 ? 0 : 1];
+    switch (letter) {
+    case 'A': active = 0; break;
+    case 'B': active = 1; break;
+    case 'F': v.filter = value != 0 ? 1 : 0; break;
+    case 'I': v.frontEnd = v.frontEnd == 1 ? 0 : 1; break;
+    case 'M':
+        if (value <= 3) v.mode = value;
+        break;
+    case 'P':
+        if (value >= 1 && value <= 3) v.colour = value;
+        break;
+    case 'Q': stepBand(v, value != 0); break;
+    case 'R': rit = !rit; break;
+    case 'X': xit = !xit; break;
+    case 'S': split = !split; break;
+    case 'W': std::swap(vfo[0], vfo[1]); break;
+    case '>': vfo[1] = vfo[0]; break;
+    case '<': vfo[0] = vfo[1]; break;
+    case 'N': nr = !nr; break;
+    case 'T': atten = !atten; break;
+    default: break;  // a letter the front panel does not know changes nothing
+    }
+}
+
+void SimTrxModel::save(QJsonObject& out) const
+{
+    QJsonArray vs;
+    for (const Vfo& v : vfo)
+        vs.append(QJsonObject{{"frequency", v.frequency}, {"mode", v.mode}, {"filter", v.filter},
+                              {"frontEnd", v.frontEnd}, {"colour", v.colour}, {"band", v.band}});
+    out["vfo"] = vs;
+    out["active"] = active;
+    out["rit"] = rit;
+    out["xit"] = xit;
+    out["split"] = split;
+    out["atten"] = atten;
+    out["nr"] = nr;
+}
+
+void SimTrxModel::load(const QJsonObject& in)
+{
+    const QJsonArray vs = in["vfo"].toArray();
+    for (int i = 0; i < 2 && i < vs.size(); ++i) {
+        const QJsonObject o = vs[i].toObject();
+        Vfo& v = vfo[size_t(i)];
+        v.frequency = o["frequency"].toInt(v.frequency);
+        v.mode = static_cast<uint8_t>(o["mode"].toInt(v.mode));
+        v.filter = static_cast<uint8_t>(o["filter"].toInt(v.filter));
+        v.frontEnd = static_cast<uint8_t>(o["frontEnd"].toInt(v.frontEnd));
+        v.colour = static_cast<uint8_t>(o["colour"].toInt(v.colour));
+        v.band = static_cast<uint8_t>(o["band"].toInt(v.band));
+    }
+    active = in["active"].toInt(active) != 0 ? 1 : 0;
+    rit = in["rit"].toBool(rit);
+    xit = in["xit"].toBool(xit);
+    split = in["split"].toBool(split);
+    atten = in["atten"].toBool(atten);
+    nr = in["nr"].toBool(nr);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,120 @@
+#pragma once
+// TfrmDDS: the transceiver's two VFOs, their settings and meters, run from the PC.
+// It never talks to the controller from a handler: a handler stores what is to be
+// sent and marks its slot; the frame's queue runs the exchange (the Exchange*
+// methods) when the slot comes round.
+#include <QWidget>
+#include <array>
+
+#include "trxpanel/dds_command.h"
+#include "trxpanel/dds_indicators.h"
+#include "trxpanel/dds_status.h"
+#include "trxpanel/manual_entry.h"
+#include "trxpanel/meter_scale.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace tarvik {
+
+class SegmentMeter;
+class SpinButtons;
+class TfrmMain;
+
+class TfrmDDS : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int SlotStatus = 16, SlotMox = 17, SlotFrequency = 18, SlotCommand = 19,
+                         SlotFullScale = 33, SlotPower = 34;
+
+    explicit TfrmDDS(TfrmMain& frame, QWidget* parent = nullptr);
+    ~TfrmDDS() override;
+
+    // Panel state.
+    DdsStatus Status;
+    uint8_t StatusBlock[DdsStatus::Size] = {};
+    uint8_t PowerBlock[6] = {};
+    DdsCommand Command;
+    FrequencyWrite Frequency;
+    ManualEntry Entry;
+    uint16_t DdsFullScaleFwd = 0;  // 0 until "$$$SWR_F" has been read
+    uint16_t DdsFullScaleRef = 0;
+    int TuningStep = 10;
+    bool Closing = false;
+
+    // Controls, by their documented names.
+    std::array<QLabel*, 2> RzLabel_VFO{};     // RzLabel_VFOA, RzLabel_VFOB
+    std::array<QLabel*, 2> RzLabel_Letter{};  // RzLabel_A, RzLabel_B
+    std::array<SpinButtons*, 2> RzSpin_VFO{};
+    std::array<QPushButton*, 2> RzBitBtn_Filter{}, RzBitBtn_IP3{}, RzBitBtn_Transmit{};
+    std::array<std::array<QPushButton*, 3>, 2> RzBitBtn_Colour{};  // green, yellow, red
+    std::array<std::array<QCheckBox*, 4>, 2> RzChBx_Mode{};        // LSB, USB, CWL, CWH
+    std::array<QLabel*, 2> RzLabel_Band{};
+    std::array<SpinButtons*, 2> RzSpinButtons_Band{};
+    QGroupBox* RzRG_Step;
+    QButtonGroup* StepGroup;
+    QPushButton *RzBitBtn_ABswap, *RzBitBtn_AtoB, *RzBitBtn_BtoA, *RzBitBtn_RIT, *RzBitBtn_XIT,
+        *RzBitBtn_Split, *RzBitBtn_DNR, *RzBitBtn_Atten, *RzBitBtn_Mox;
+    QFrame *RzPanel_Smeter, *RzPanel_SWRmeter;
+    SegmentMeter *RzMeter_Smeter, *RzMeter_Fwd, *RzMeter_Ref, *RzMeter_SWR;
+    std::array<QLabel*, 3> RzLabel_Fwd{}, RzLabel_Ref{};
+    QTimer* Timer_freq;
+    QTimer* Timer_Close;
+
+    // The slot exchanges.
+    void ExchangeStatus();     // 16
+    void ExchangeFrequency();  // 18
+    void ExchangeCommand();    // 19
+    void ExchangeFullScale();  // 33
+    void ExchangePower();      // 34
+
+    void ShowDdsStatus();
+    void ShowFrequency(Vfo v);
+    void ShowIndicators();
+    void ShowPower();
+    void ShowFullScaleLabels();
+
+    // Handlers (public so tests drive them as a click would).
+    void Timer_freqTimer();
+    void Timer_CloseTimer();
+    void FilterClick(Vfo v);
+    void IP3Click(Vfo v);
+    void ModePress(Vfo v, int mode);
+    void ColourClick(Vfo v, int set);
+    void BandStep(Vfo v, bool up);
+    void DisplayLeftClick(Vfo v);
+    void DisplayRightClick(Vfo v, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+    void Tune(Vfo v, int direction);
+    void RzBitBtn_MoxClick();
+    // The form's own key handling, ahead of its controls: true when the key was used.
+    bool FormKeyDown(int key);
+    void FormMouseWheel(int direction);
+
+signals:
+    // The close has run its course; the owner frees the window now.
+    void closeFinished();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void wheelEvent(QWheelEvent* e) override;
+
+private:
+    void InitDdsPanel();
+    void buildVfoPanel(int i, QWidget* panel);
+    void buildControls();
+    void SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling);
+    void ShowEntry();
+    void ShowActiveVfo(const DdsIndicators& d);
+
+    TfrmMain& frame_;
+};
+
+}  // namespace tarvik

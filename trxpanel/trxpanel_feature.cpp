@@ -1,0 +1,91 @@
+#include "trxpanel/trxpanel_feature.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include "app/main_window.h"
+#include "trxpanel/dds_window.h"
+
+namespace tarvik {
+
+namespace {
+
+constexpr int PanelSlots[] = {TfrmDDS::SlotStatus, TfrmDDS::SlotFrequency, TfrmDDS::SlotCommand,
+                              TfrmDDS::SlotFullScale, TfrmDDS::SlotPower};
+// The frame's one reference to its panel; guarded, so it reads null once the panel
+// is gone however it went.
+class PanelRef final : public QObject {
+public:
+    explicit PanelRef(QObject* parent) : QObject(parent) { setObjectName("tarvikDdsPanelRef"); }
+    QPointer<TfrmDDS> panel;
+};
+
+PanelRef* panelRef(TfrmMain& frame)
+{
+    auto* r = dynamic_cast<PanelRef*>(
+        frame.findChild<QObject*>("tarvikDdsPanelRef", Qt::FindDirectChildrenOnly));
+    return r ? r : new PanelRef(&frame);
+}
+
+void registerExchanges(TfrmMain& frame, TfrmDDS* w)
+{
+    // A guarded pointer: a request still queued when the window has gone is consumed
+    // without effect, also while the frame itself is being torn down.
+    QPointer<TfrmDDS> p(w);
+    auto bind = [p](void (TfrmDDS::*fn)()) {
+        return [p, fn] {
+            if (p) (p.data()->*fn)();
+        };
+    };
+    frame.Exchanges.set(TfrmDDS::SlotStatus, bind(&TfrmDDS::ExchangeStatus));
+    frame.Exchanges.set(TfrmDDS::SlotFrequency, bind(&TfrmDDS::ExchangeFrequency));
+    frame.Exchanges.set(TfrmDDS::SlotCommand, bind(&TfrmDDS::ExchangeCommand));
+    frame.Exchanges.set(TfrmDDS::SlotFullScale, bind(&TfrmDDS::ExchangeFullScale));
+    frame.Exchanges.set(TfrmDDS::SlotPower, bind(&TfrmDDS::ExchangePower));
+}
+
+}  // namespace
+
+TfrmDDS* ddsPanel(TfrmMain& frame)
+{
+    return panelRef(frame)->panel.data();
+}
+
+TfrmDDS* openDdsPanel(TfrmMain& frame)
+{
+    if (TfrmDDS* w = ddsPanel(frame)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+            sub->showNormal();
+            frame.mdiArea()->setActiveSubWindow(sub);
+        }
+        return w;
+    }
+    auto* w = new TfrmDDS(frame);
+    QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(
+        w, Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+               Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    sub->setFixedSize(sub->sizeHint());
+    panelRef(frame)->panel = w;
+    registerExchanges(frame, w);
+    QObject::connect(w, &TfrmDDS::closeFinished, &frame, [&frame, sub] {
+        for (int slot : PanelSlots) frame.Exchanges.clear(slot);
+        panelRef(frame)->panel = nullptr;
+        // Deferred: the close timer's handler is still on the stack.
+        sub->deleteLater();
+    });
+    sub->show();
+    return w;
+}
+
+void installTrxPanel(TfrmMain& frame)
+{
+    QObject::connect(frame.RzBitBtn_DDS, &QPushButton::clicked, &frame,
+                     [&frame] { openDdsPanel(frame); });
+    // The toolbar button is created disabled until its window exists.
+    frame.RzBitBtn_DDS->setEnabled(true);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,15 @@
+#pragma once
+// Hooks the transceiver panel into the frame: the "DDS" toolbar button opens the one
+// TfrmDDS, whose slot exchanges are registered while it is open.
+namespace tarvik {
+
+class TfrmMain;
+class TfrmDDS;
+
+void installTrxPanel(TfrmMain& frame);
+// Creates the panel when there is none and brings it to the front.
+TfrmDDS* openDdsPanel(TfrmMain& frame);
+// The open panel of this frame, or null.
+TfrmDDS* ddsPanel(TfrmMain& frame);
+
+}  // namespace tarvik
