@@ -1,13 +1,18 @@
 #include "app/features.h"
 
 #include "app/main_window.h"
+#ifdef TARVIK_HAVE_TRXPANEL
+#include "trxpanel/trxpanel_feature.h"
+#endif
 
 namespace tarvik {
 
-void installFeatures(TfrmMain& frame)
+void installFeatures([[maybe_unused]] TfrmMain& frame)
 {
-    // One line per subsystem whose windows are built, e.g. installDspLoad(frame).
-    (void)frame;
+    // One call per subsystem whose windows are built, each guarded by TARVIK_HAVE_<NAME>.
+#ifdef TARVIK_HAVE_TRXPANEL
+    installTrxPanel(frame);
+#endif
 }
 
 }  // namespace tarvik
