@@ -1,0 +1,58 @@
+#include "dsppanel/cal_curve_window.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/main_window.h"
+#include "common/runtime.h"
+#include "dspload/params.h"
+#include "dsppanel/dsp_panel_logic.h"
+
+namespace tarvik {
+
+TfrmCalCurve::TfrmCalCurve(TfrmMain& frame, QWidget* parent) : QDialog(parent), frame_(frame)
+{
+    setObjectName("TfrmCalCurve");
+    setWindowTitle("Load AD603 calibration the Quelta");
+    setModal(true);
+    auto* l = new QVBoxLayout(this);
+    l->addWidget(new QLabel(
+        "This facility sends your AD603 callibration curve to Quelta internal EEMEM.", this));
+    l->addWidget(new QLabel("Quelta uses the calibration curve for its DSP monitor display.", this));
+    auto* row = new QHBoxLayout;
+    RzBitBtn_Load = new QPushButton("Send to Quelta", this);
+    RzBitBtn_Load->setObjectName("RzBitBtn_Load");
+    RzBitBtn_Exit = new QPushButton("&Exit", this);
+    RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
+    RzBitBtn_Help = new QPushButton("Help", this);
+    RzBitBtn_Help->setObjectName("RzBitBtn_Help");
+    RzBitBtn_Help->setEnabled(false);
+    row->addWidget(RzBitBtn_Load);
+    row->addWidget(RzBitBtn_Exit);
+    row->addWidget(RzBitBtn_Help);
+    l->addLayout(row);
+    connect(RzBitBtn_Load, &QPushButton::clicked, this, &TfrmCalCurve::RzBitBtn_LoadClick);
+    connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+
+    // A missing table file is logged by the parameter set; whatever it holds is sent.
+    if (frame_.Params) {
+        frame_.Params->LoadAd603Table();
+        SendBuffer = frame_.Params->Ad603Table;
+    }
+    frame_.Exchanges.set(SlotAd603, [this] { SendCurve(); });
+}
+
+TfrmCalCurve::~TfrmCalCurve() { frame_.Exchanges.clear(SlotAd603); }
+
+void TfrmCalCurve::RzBitBtn_LoadClick() { frame_.Queue.request(SlotAd603); }
+
+void TfrmCalCurve::SendCurve()
+{
+    if (SendAd603Table(frame_.usb(), SendBuffer))
+        appMessages().show(MsgIcon::Information, "", "AD603 calibration sent", BtnOk);
+    else
+        appMessages().show(MsgIcon::Warning, "", "Failed to send AD603 calibration", BtnOk);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,34 @@
+#pragma once
+// TfrmCalCurve, "Load AD603 calibration the Quelta": sends the AD603 table of the Vale
+// folder to the controller through slot 40.
+#include <QDialog>
+#include <array>
+#include <cstdint>
+
+class QPushButton;
+
+namespace tarvik {
+
+class TfrmMain;
+
+class TfrmCalCurve : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmCalCurve(TfrmMain& frame, QWidget* parent = nullptr);
+    ~TfrmCalCurve() override;
+
+    QPushButton* RzBitBtn_Load;
+    QPushButton* RzBitBtn_Exit;
+    QPushButton* RzBitBtn_Help;
+    std::array<uint8_t, 42> SendBuffer{};
+
+public slots:
+    void RzBitBtn_LoadClick();
+    // The slot 40 exchange.
+    void SendCurve();
+
+private:
+    TfrmMain& frame_;
+};
+
+}  // namespace tarvik

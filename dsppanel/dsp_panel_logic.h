@@ -1,0 +1,194 @@
+#pragma once
+// Everything the DSP control window knows and decides, without widgets: the three
+// grid tables, the status poll's rebuild and refresh rules, the switch boxes with
+// their pending flags, the write requests of both routes, the meter and gain rows
+// and the exchanges with the controller. The window only mirrors this state into its
+// controls; tarvik-cli runs the same exchanges.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dsppanel/dsp_blocks.h"
+#include "dsppanel/dsp_telemetry.h"
+
+namespace tarvik {
+
+class TParams;
+class TUsb;
+class UsbQueue;
+
+// Slots of the panel.
+enum DspSlot : int {
+    SlotDspStatus = 30,
+    SlotDspSetValues = 31,
+    SlotDspFullScale = 32,
+    SlotDspBackup = 35,
+    SlotDspCopyBackup = 36,
+    SlotDspTelemetry = 39,
+    SlotAd603 = 40,
+    SlotDspColourSet = 41,
+    SlotDspWrite = 42,
+};
+
+struct DspGridRow {
+    int ID = 0;
+    int USERNO = 0;
+    std::string PARAMNAME;
+    int XPARAM = 0;
+    int VALUE = 0;
+    int MULTIPLIER = 100;
+    int MAX = 0;
+    int MIN = 0;
+    int ENCODER = 0;
+    int PARAMNO = 0;
+    std::string DISPLAYVALUE() const { return displayValue(MULTIPLIER, VALUE); }
+};
+
+struct MeterRow {
+    int ID = 0;
+    std::string NAME;
+    std::string HEX = "0000";
+    int DB = 0;
+    std::string PERCENT = "0.00";
+    int METER = 0;
+    int MIN = 0;
+    int MAX = 0;
+    int DIFF = 0;
+    int DBPEAK = 0;
+};
+
+struct GainRow {
+    int ID = 0;
+    int METER = 0;
+    int GAIN = 0;
+    int ADCDB = 0;
+    int AGCDB = 0;
+};
+
+// The six switch boxes in the order of their pending flags.
+enum SwitchBox : int {
+    BoxDenoiser,
+    BoxNoiseBlank,
+    BoxAutoNotch,
+    BoxManualNotch,
+    BoxVoxQsk,
+    BoxSpeechComp,
+    BoxCount
+};
+uint8_t switchIndexOf(SwitchBox box);
+
+class DspPanelLogic {
+public:
+    static constexpr int Sentinel = -1;  // no byte takes it: the first status fills every row
+
+    explicit DspPanelLogic(const TParams* params = nullptr);
+
+    // ---- Parameter grids ----
+    void InitPanel();
+    // Takes the panel's fields from a status block; true when the rows must be rebuilt.
+    // The tests stop at the first change that holds, so an encoder change that comes
+    // with a mode or colour-set change is seen one poll later.
+    bool takeStatus(const uint8_t* block);
+    void BuildRows();
+    // Rows (1..55) whose value or encoder changed (all of them after a rebuild).
+    std::vector<int> RefreshValues();
+    bool EncodersChanged();
+    int EncoderOf(int userNo) const;
+    const DspGridRow& row(int r) const { return Rows[size_t(r)]; }
+    bool setValueIs254(int r) const { return SetValues[size_t(Rows[size_t(r)].PARAMNO) % 101] == 254; }
+
+    // Value editor of row r; remembers the row's parameter and multiplier.
+    ValueEditorSetup InitPopup(int r, bool lockXparams);
+    // A change of the editor: stores the raw value and requests its write.
+    void ValueEdited(double shown);
+    // The 254 item: the yellow or red parameter follows the green set.
+    void Set254();
+
+    // ---- Writes ----
+    char Route = 'U';
+    UsbQueue* Queue = nullptr;
+    // The serial route's writer; a control frame is followed by a 30 ms pause.
+    std::function<bool(const uint8_t*, size_t)> ComWrite;
+    void SendControlFrame(uint8_t index, uint8_t value);
+    void RequestWrite(uint8_t index, uint8_t value);
+
+    // ---- Switches, mode, filter, colour sets ----
+    std::array<bool, BoxCount> Checked{};
+    std::array<bool, BoxCount> PendingFlag{};
+    bool ClickBlock = true;
+    void ShowSwitches();
+    enum class Click { Ignored, Sent, NotSent };
+    Click SwitchClicked(SwitchBox box, bool checked);
+    bool ModeClicked();       // true when a pause must follow (USB route)
+    void QroQrpClicked();
+    // false when ignored (CW with auto notch on).
+    bool WidthSpotClicked();
+    bool SelectColourSet(uint8_t n);
+    bool isCw() const { return Mode > 1; }
+    // Filter button disabled after NR + TK and auto notch both went off.
+    bool spotBlockDue(SwitchBox box) const;
+
+    // ---- Telemetry ----
+    void BuildMeterRows();
+    void BuildGainRow();
+    void ResetMaxMin();
+    // Decodes Telemetry into the meter rows, the gain row and the power bars.
+    void ShowTelemetry();
+    void setFullScale(bool ok, const uint8_t* four);
+
+    // ---- Exchanges (run from the slots) ----
+    struct StatusResult {
+        bool ok = false;
+        bool rebuilt = false;
+        std::vector<int> changedRows;
+    };
+    StatusResult ReadStatus(TUsb& usb);
+    bool ReadSetValues(TUsb& usb);
+    bool WriteParam(TUsb& usb);
+    bool WriteParamFromBackup(TUsb& usb);
+    bool CopyToBackup(TUsb& usb);
+    bool WriteColourSet(TUsb& usb);
+    // USB route; a failed read leaves the previous block, which is shown again.
+    bool ReadTelemetry(TUsb& usb);
+    // Serial route: the frame's 24 bytes; false when no frame came.
+    bool ReadTelemetryFrame(const std::function<int()>& readByte, FrameSearchLimits limits = {});
+    bool ReadFullScale(TUsb& usb);
+
+    // ---- State ----
+    const TParams* Params;
+    std::array<DspGridRow, DspRowCount + 1> Rows{};  // [1..55]
+    DspSetValues SetValues{};
+    DspStatus Status;
+    uint8_t Mode = 0, FilterWidth = 0, QroQrp = 0, ColourSet = 0;
+    std::array<uint8_t, 10> Encoders{}, LastEncoders{};
+    int ParamColumn = 0;
+    int LastMode = 99;
+    int LastColourSet = 0;
+    std::array<int, DspRowCount + 1> LastValue{}, LastEncoder{};
+    bool ForceRefresh = false;
+    bool MetersBlue = false;
+    uint8_t EditParamNo = 0;
+    double EditMultiplier = 100;
+    uint8_t WriteIndex = 0, WriteValue = 0;
+    uint8_t RequestedColourSet = 0;
+    bool EditHold = false;
+    int EditHoldCount = 0;
+    bool StatusSeen = false;
+
+    DspTelemetryBlock Telemetry;
+    bool Transmitting = false;
+    std::array<MeterRow, 9> Meters{};  // [1..8]
+    std::array<uint8_t, 9> MeterMax{}, MeterMin{};
+    GainRow Gain;
+    GainFigures GainInfo;
+    PowerBars Power;
+    uint16_t FullScaleFwd = 0, FullScaleRef = 0;
+    std::array<uint8_t, Ad603Entries> Ad603Table{};
+};
+
+// The curve window's exchange: one second, "$$$DSP_V", the 42 table bytes.
+bool SendAd603Table(TUsb& usb, const std::array<uint8_t, Ad603Entries>& table);
+
+}  // namespace tarvik

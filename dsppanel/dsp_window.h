@@ -1,0 +1,122 @@
+#pragma once
+// TfrmDSP, "Brenvale DSP control": the live view of the DSP. A thin window over
+// DspPanelLogic: it holds the controls, runs the timers, registers the panel's slot
+// exchanges with the frame while it is open and mirrors the logic into its controls.
+#include <QWidget>
+#include <array>
+
+#include "dsppanel/dsp_panel_logic.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QMenu;
+class QAction;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace tarvik {
+
+class TfrmMain;
+class SegmentMeter;
+class DspGridModel;
+class MeterModel;
+class GainModel;
+
+class TfrmDSP : public QWidget {
+    Q_OBJECT
+public:
+    explicit TfrmDSP(TfrmMain& frame, QWidget* parent = nullptr);
+    ~TfrmDSP() override;
+
+    DspPanelLogic& logic() { return logic_; }
+    // True once the two-step close has finished (the slots run nothing after it).
+    bool closeDone() const { return closeDone_; }
+
+    // Grids, editors and menus.
+    std::array<QTableView*, 3> grids{};
+    std::array<QDoubleSpinBox*, 3> spins{};
+    std::array<QMenu*, 3> popupMenus{};
+    std::array<QAction*, 3> set254Items{}, backupItems{};
+    QCheckBox* RzChBox_LockXparams;
+    QPushButton* RzBitBtn_Help;
+    QPushButton* RzBitBtn_Close;
+    QLabel* RzLabel_Telem;
+    // Meter area.
+    QTableView* dxDBGrid_Meter;
+    QTableView* dxDBGrid_Gain;
+    QLabel *RzLabel_GainLeft, *RzLabel_GainRight, *RzLabel_AD603, *RzLabel_DAC,
+        *RzLabel_AD603gain, *RzLabel_ADC, *RzLabel_AGC;
+    SegmentMeter *RzMeter_Smeter, *RzMeter_Fwd, *RzMeter_Ref, *RzMeter_SWR;
+    QLabel *RzLabel_S1, *RzLabel_S5, *RzLabel_S9, *RzLabel_S930, *RzLabel_ss, *RzLabel_Hang,
+        *RzLabel_Spike;
+    std::array<QLabel*, 3> fwdLabels{}, refLabels{};
+    QLabel* RzPanel_RT;
+    QCheckBox* RzChBox_Lock;
+    QPushButton* RzBitBtn_ZeroMaxMin;
+    // Right-hand panel.
+    std::array<QCheckBox*, BoxCount> switchBoxes{};
+    QPushButton *RzBitBtn_QROQRP, *RzBitBtn_WidthSpot, *RzBitBtn_Mode, *RzBitBtn_Green,
+        *RzBitBtn_Yellow, *RzBitBtn_Red, *RzBitBtn_Bkp;
+    QLabel *RzLabel_QROQRP, *RzLabel_RxFilter;
+    // Timers.
+    QTimer *Timer_DSP, *Timer_Telem, *Timer_Close, *Timer_UnblockChBoxClicks, *Timer_UnBlockSpot,
+        *Timer_SpotFlash;
+
+public slots:
+    void Timer_DSPTimer();
+    void Timer_TelemTimer();
+    void Timer_CloseTimer();
+    void Timer_UnblockChBoxClicksTimer();
+    // Opens the value editor of a grid's focused row (the popup).
+    void openEditor(int grid, int rowInGrid);
+    void gridMousePressed(int grid, int column);
+    void ValueEdited(int grid);
+    void SetBackupValue();
+    void Set254Value();
+    void SwitchClicked(SwitchBox box);
+    void RzBitBtn_ModeClick();
+    void RzBitBtn_QROQRPClick();
+    void RzBitBtn_WidthSpotClick();
+    void SelectColourSet(int n);
+    void RzBitBtn_BkpClick();
+    void RzBitBtn_ZeroMaxMinClick();
+    void RzBitBtn_HelpClick();
+    void SetTelemetrySource(char route);
+    void UpdateBackupMenus();
+    void UpdateColourButtons();
+    void ShowSwitches();
+
+    // The exchanges (public so that the frame's slots and tests run them).
+    void ReadStatus();
+    void ReadTelemetry();
+    void ReadFullScale();
+    bool anySpinShowing() const;
+
+signals:
+    void closed();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildMeterArea(QWidget* host);
+    void buildGrids(QWidget* host);
+    void buildRightPanel(QWidget* host);
+    void registerExchanges();
+    void clearExchanges();
+    void showTelemetry();
+    void showPowerScales();
+
+    TfrmMain& frame_;
+    DspPanelLogic logic_;
+    std::array<DspGridModel*, 3> models_{};
+    MeterModel* meterModel_;
+    GainModel* gainModel_;
+    bool closeDone_ = false;
+    bool closing_ = false;
+    bool showing_ = false;  // setting controls from the status, not the user
+};
+
+}  // namespace tarvik
