@@ -32,6 +32,7 @@ int SimTrxModel::bandOf(int32_t f)
 
 SimTrxModel::SimTrxModel(bool det) : deterministic(det)
 {
+    if (deterministic) signalLevel = FixedSignalLevel;
     vfo[0] = {14200000, 1, 0, 0, 1, 5};
     vfo[1] = {7100000, 0, 0, 1, 1, 3};
 }
@@ -66,9 +67,7 @@ void SimTrxModel::install(SimBoard& board)
 
 Bytes SimTrxModel::statusBlock(bool transmitting)
 {
-    if (deterministic) {
-        signalLevel = FixedSignalLevel;
-    } else {
+    if (!deterministic) {
         // A slow random walk between a quiet band and a strong station.
         std::uniform_int_distribution<int> step(-3, 3);
         signalLevel = std::clamp(signalLevel + step(rng_), 6, 90);

@@ -17,7 +17,8 @@ public:
     // tenths of a watt ("$$$SWR_F"; the DSP model answers that read).
     static constexpr uint16_t FullScaleFwd = 1500;
     static constexpr uint16_t FullScaleRef = 300;
-    // The level every status reports in the deterministic mode (S9).
+    // The level the deterministic mode starts at and keeps (S9) unless a test sets
+    // signalLevel itself.
     static constexpr uint8_t FixedSignalLevel = 54;
     // Band index to the frequency a band step lands on, and the band edges.
     struct Band {
@@ -53,7 +54,7 @@ public:
     int active = 0;
     bool rit = false, xit = false, split = false, atten = false, nr = false;
     bool deterministic;
-    int signalLevel = 40;
+    int signalLevel = 40;  // dB above S0; moves on every status read unless deterministic
 
 private:
     void stepBand(Vfo& v, bool up);

@@ -1,0 +1,443 @@
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "sim/sim_trx_model.h"
+#include "tests/support/fixtures.h"
+#include "trxpanel/dds_window.h"
+#include "trxpanel/spin_buttons.h"
+#include "trxpanel/trxpanel_feature.h"
+#include "widgets/segment_meter.h"
+
+using namespace tarvik;
+using tarvik::test::SimFixture;
+
+// The panel in the frame against the simulated transceiver, on virtual time: the
+// timers are stopped and the test turns them by calling their handlers.
+class DdsPanel : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        store = SettingsStore::file(tempPath("settings.ini"));
+        store->writeString("RS232", "Comport", "none");
+        places.defaultValeFolder = tempPath("vale");
+        places.programDataFolder = tempPath("data");
+        places.defaultExportFolder = tempPath("");
+        board = &addStandardBoard();
+        auto m = std::make_shared<SimTrxModel>(true);
+        model = m.get();
+        board->addModel(m);
+        frame = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
+        frame->Timer_USBqueue->stop();
+        frame->Timer_StartupTimer();
+        frame->Timer_USBstatus->stop();
+        frame->Timer_USBstatusTimer();
+        serve();
+        ASSERT_TRUE(frame->ControllerPresent);
+    }
+    void TearDown() override { frame.reset(); }
+
+    TfrmDDS* open()
+    {
+        frame->RzBitBtn_DDS->click();
+        TfrmDDS* w = ddsPanel(*frame);
+        if (w) w->Timer_freq->stop();
+        return w;
+    }
+    bool anyPending() const
+    {
+        for (int s = 0; s < UsbQueue::SlotCount; ++s)
+            if (frame->Queue.isPending(s)) return true;
+        return false;
+    }
+    // Queue ticks until nothing is pending.
+    void serve()
+    {
+        for (int i = 0; i < 2 * UsbQueue::SlotCount && anyPending(); ++i) {
+            frame->Timer_USBqueueTimer();
+            frame->Timer_USBqueue->stop();
+        }
+    }
+    // One 100 ms period of the panel.
+    void tick(TfrmDDS* w)
+    {
+        w->Timer_freqTimer();
+        serve();
+    }
+    long count(const std::string& cmd) const
+    {
+        return long(std::count(board->commands.begin(), board->commands.end(), cmd));
+    }
+    static std::string text(QLabel* l) { return l->text().toStdString(); }
+    void key(QWidget* target, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, mods);
+        QApplication::sendEvent(target, &e);
+    }
+    void press(QWidget* target, Qt::MouseButton b, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QMouseEvent e(QEvent::MouseButtonPress, QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)),
+                      b, b, mods);
+        QApplication::sendEvent(target, &e);
+        QMouseEvent r(QEvent::MouseButtonRelease, QPointF(5, 5),
+                      target->mapToGlobal(QPointF(5, 5)), b, Qt::NoButton, mods);
+        QApplication::sendEvent(target, &r);
+    }
+    void wheel(QWidget* target, int dy)
+    {
+        QWheelEvent e(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, dy),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(target, &e);
+    }
+
+    std::unique_ptr<SettingsStore> store;
+    PlatformPlaces places;
+    SimBoard* board = nullptr;
+    SimTrxModel* model = nullptr;
+    std::unique_ptr<TfrmMain> frame;
+};
+
+TEST_F(DdsPanel, OpensOnceFixedSizeAndShowsTheTransceiver)
+{
+    EXPECT_TRUE(frame->RzBitBtn_DDS->isEnabled());
+    TfrmDDS* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(open(), w);
+    EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
+    EXPECT_EQ(w->windowTitle().toStdString(), "DDS / CAT transceiver control");
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_TRUE(w->RzPanel_Smeter->isVisibleTo(w));
+    EXPECT_FALSE(w->RzPanel_SWRmeter->isVisibleTo(w));
+    EXPECT_TRUE(w->StepGroup->button(10)->isChecked());
+
+    model->vfo[0].frequency = 3727000;
+    model->vfo[1].frequency = 10000000;
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   3.727.000");
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), " 10.000.000");
+    EXPECT_TRUE(w->RzLabel_VFO[0]->styleSheet().contains("#ffff00"));
+    EXPECT_TRUE(w->RzLabel_VFO[1]->styleSheet().contains("#c0dcc0"));
+    EXPECT_TRUE(w->RzChBx_Mode[0][1]->isChecked());   // A: USB
+    EXPECT_TRUE(w->RzChBx_Mode[1][0]->isChecked());   // B: LSB
+    EXPECT_FALSE(w->RzChBx_Mode[0][0]->isChecked());
+    EXPECT_EQ(text(w->RzLabel_Band[0]), "20m");
+    EXPECT_EQ(text(w->RzLabel_Band[1]), "40m");
+    EXPECT_EQ(w->RzBitBtn_IP3[1]->text().toStdString(), "Best IP3");
+    EXPECT_EQ(w->RzMeter_Smeter->lit(), 18);
+    EXPECT_TRUE(w->RzBitBtn_Colour[0][0]->styleSheet().contains("#008000"));
+    EXPECT_EQ(w->RzBitBtn_Mox->text().toStdString(), "MOX");
+    EXPECT_TRUE(w->RzBitBtn_Mox->styleSheet().contains("#00ff00"));
+
+    // Without a controller the timer asks for nothing.
+    frame->ControllerPresent = false;
+    w->Timer_freqTimer();
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotStatus));
+}
+
+TEST_F(DdsPanel, SmeterSegmentsFollowTheSignalLevel)
+{
+    TfrmDDS* w = open();
+    for (auto [level, lit] : {std::pair{54, 18}, {59, 19}, {255, 31}, {0, 0}}) {
+        model->signalLevel = level;
+        tick(w);
+        EXPECT_EQ(w->RzMeter_Smeter->lit(), lit) << level;
+    }
+}
+
+TEST_F(DdsPanel, ManualEntryEchoesDigitsAndWritesTheEighth)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    // Keys reach the form before whatever control has the focus.
+    QWidget* control = w->RzBitBtn_RIT;
+    press(w->RzLabel_VFO[1], Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_FALSE(w->Entry.EntryActive);  // a right click with a modifier is not entry
+    press(w->RzLabel_VFO[1], Qt::RightButton);
+    ASSERT_TRUE(w->Entry.EntryActive);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "_");
+    const char* echo[] = {"1_", "14_", "14.2_", "14.25_", "14.250_", "14.250.0_", "14.250.00_"};
+    const int digits[] = {1, 4, 2, 5, 0, 0, 0};
+    for (int i = 0; i < 7; ++i) {
+        // The number pad's digits count as the main row's.
+        key(control, Qt::Key_0 + digits[i], i % 2 ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(text(w->RzLabel_VFO[1]), echo[i]);
+    }
+    key(control, Qt::Key_A);  // ignored
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.00_");
+    // A status arriving meanwhile leaves the display being typed into alone.
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.00_");
+    const int64_t paused = clock.pausedTotalMs();
+    key(control, Qt::Key_0);
+    EXPECT_GE(clock.pausedTotalMs() - paused, 500);
+    EXPECT_FALSE(w->Entry.EntryActive);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), " 14.250.000");
+    ASSERT_TRUE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_F"], (Bytes{0x10, 0x70, 0xD9, 0x00, 1}));
+    EXPECT_EQ(model->vfo[1].frequency, 14250000);
+
+    // Esc after three digits gives the frequency back.
+    press(w->RzLabel_VFO[0], Qt::RightButton);
+    for (int k : {Qt::Key_7, Qt::Key_0, Qt::Key_1}) key(control, k);
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "70.1_");
+    key(control, Qt::Key_Backspace);
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "70_");
+    key(control, Qt::Key_Escape);
+    EXPECT_FALSE(w->Entry.EntryActive);
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
+}
+
+TEST_F(DdsPanel, FilterClickIsIgnoredInCwAndInvertsAndSendsInSsb)
+{
+    TfrmDDS* w = open();
+    model->vfo[0].mode = 2;
+    tick(w);
+    EXPECT_FALSE(w->RzBitBtn_Filter[0]->isVisibleTo(w));
+    w->Timer_freq->start();
+    w->FilterClick(Vfo::A);
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotCommand));
+    EXPECT_TRUE(w->Timer_freq->isActive());
+
+    model->vfo[0].mode = 1;
+    tick(w);
+    EXPECT_EQ(w->RzBitBtn_Filter[0]->text().toStdString(), "Wide");
+    w->Timer_freq->start();
+    frame->Queue.request(TfrmDDS::SlotStatus);
+    w->RzBitBtn_Filter[0]->click();
+    // The poll gives way to the command and its own status read.
+    EXPECT_FALSE(w->Timer_freq->isActive());
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotStatus));
+    EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotCommand));
+    const long reads = count("$$$DDS_S");
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'F', 0, 1}));
+    EXPECT_EQ(model->vfo[0].filter, 1);
+    EXPECT_EQ(count("$$$DDS_S"), reads + 1);
+    EXPECT_EQ(w->RzBitBtn_Filter[0]->text().toStdString(), "Narrow");
+    EXPECT_TRUE(w->Timer_freq->isActive());
+}
+
+TEST_F(DdsPanel, CommandsCarryTheirLetterVfoAndTheValueLeftBefore)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    w->RzBitBtn_Colour[1][2]->click();
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'P', 1, 3}));
+    EXPECT_TRUE(w->RzBitBtn_Colour[1][2]->styleSheet().contains("#ff0000"));
+    // A <> B has no value of its own: the previous one goes again.
+    w->RzBitBtn_ABswap->click();
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'W', 0, 3}));
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.100.000");
+    w->RzBitBtn_BtoA->click();
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'<', 1, 3}));
+    w->RzSpinButtons_Band[0]->up()->click();
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'Q', 0, 1}));
+    EXPECT_EQ(text(w->RzLabel_Band[0]), "17m");  // B > A brought 20 m over
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 18.120.000");
+
+    // Mode boxes act on the press and show only what the controller reports.
+    press(w->RzChBx_Mode[1][2], Qt::LeftButton);
+    EXPECT_FALSE(w->RzChBx_Mode[1][2]->isChecked());
+    EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotCommand));
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'M', 1, 2}));
+    EXPECT_TRUE(w->RzChBx_Mode[1][2]->isChecked());
+
+    press(w->RzLabel_VFO[1], Qt::LeftButton);
+    serve();
+    EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'B', 0, 2}));
+    EXPECT_TRUE(w->RzLabel_VFO[1]->styleSheet().contains("#ffff00"));
+
+    for (QPushButton* b : {w->RzBitBtn_DNR, w->RzBitBtn_Atten, w->RzBitBtn_XIT}) {
+        b->click();
+        serve();
+    }
+    EXPECT_EQ(w->RzBitBtn_DNR->text().toStdString(), "NR TK on");
+    EXPECT_EQ(w->RzBitBtn_Atten->text().toStdString(), "Atten ON");
+    EXPECT_EQ(w->RzBitBtn_XIT->text().toStdString(), "XIT mode");
+    EXPECT_TRUE(w->RzBitBtn_Split->styleSheet().contains("bold"));
+}
+
+TEST_F(DdsPanel, FailedCommandWriteStillRestartsThePoll)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    w->RzBitBtn_IP3[0]->click();
+    EXPECT_FALSE(w->Timer_freq->isActive());
+    board->silent = true;  // the board stays but the command write itself fails:
+    bus.unplug("QLT00001");
+    const long reads = count("$$$DDS_S");
+    serve();
+    EXPECT_EQ(count("$$$DDS_S"), reads);
+    EXPECT_TRUE(w->Timer_freq->isActive());
+}
+
+TEST_F(DdsPanel, RitSplitAndTransmitSwapTheVfosAndShowThePowerMeters)
+{
+    board->setHandler("$$$SWR_F", {[](SimBoard& b) {
+                                       b.answer({0xDC, 0x05, 0x2C, 0x01});  // 1500, 300
+                                       return 0;
+                                   },
+                                   nullptr});
+    TfrmDDS* w = open();
+    serve();  // the full scales, asked for at opening
+    EXPECT_EQ(w->DdsFullScaleFwd, 1500);
+    EXPECT_EQ(text(w->RzLabel_Ref[2]), "30");
+    model->rit = true;
+    model->split = true;
+    board->transmitting = true;
+    tick(w);
+    EXPECT_TRUE(w->RzLabel_VFO[0]->styleSheet().contains("#c0dcc0"));
+    EXPECT_TRUE(w->RzLabel_VFO[1]->styleSheet().contains("#ffff00"));
+    EXPECT_EQ(text(w->RzLabel_Letter[0]), "R");
+    EXPECT_EQ(text(w->RzLabel_Letter[1]), "T");
+    EXPECT_FALSE(w->RzBitBtn_Transmit[0]->isVisibleTo(w));
+    EXPECT_TRUE(w->RzBitBtn_Transmit[1]->isVisibleTo(w));
+    EXPECT_TRUE(w->RzPanel_SWRmeter->isVisibleTo(w));
+    EXPECT_FALSE(w->RzPanel_Smeter->isVisibleTo(w));
+    EXPECT_TRUE(w->RzBitBtn_Mox->styleSheet().contains("#ff0000"));
+    // Transmitting: the next period also reads the power.
+    tick(w);
+    EXPECT_EQ(w->RzMeter_Fwd->lit(), 20);  // 100 W of 150
+    EXPECT_EQ(w->RzMeter_Ref->lit(), 1);   // 1.7 W of 30
+    EXPECT_EQ(w->RzMeter_SWR->lit(), 3);   // 1.3:1
+
+    board->transmitting = false;
+    model->split = false;
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_Letter[0]), "A");
+    EXPECT_FALSE(w->RzBitBtn_Transmit[1]->isVisibleTo(w));
+    EXPECT_TRUE(w->RzPanel_Smeter->isVisibleTo(w));
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotPower));
+}
+
+TEST_F(DdsPanel, UnreadFullScalesFallBackAndAZeroScaleLightsNothing)
+{
+    board->silent = true;
+    TfrmDDS* w = open();
+    serve();
+    EXPECT_EQ(w->DdsFullScaleFwd, 1400);
+    EXPECT_EQ(w->DdsFullScaleRef, 200);
+    for (int k = 0; k < 3; ++k) {
+        const char* want[] = {"50", "100", "150"};
+        EXPECT_EQ(text(w->RzLabel_Fwd[k]), want[k]);
+        EXPECT_EQ(text(w->RzLabel_Ref[k]), want[k]);
+    }
+    // A controller answering 0 for its scales: no division, empty bars.
+    board->silent = false;
+    frame->Queue.request(TfrmDDS::SlotFullScale);
+    serve();
+    ASSERT_EQ(w->DdsFullScaleFwd, 0);
+    board->transmitting = true;
+    tick(w);
+    tick(w);
+    EXPECT_EQ(w->RzMeter_Fwd->lit(), 0);
+    EXPECT_EQ(w->RzMeter_Ref->lit(), 0);
+    EXPECT_EQ(w->RzMeter_SWR->lit(), 3);
+}
+
+TEST_F(DdsPanel, TuningShowsEachStepAndSendsOnlyTheLatest)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    w->StepGroup->button(1000)->click();
+    EXPECT_EQ(w->TuningStep, 1000);
+    for (int i = 0; i < 3; ++i) w->RzSpin_VFO[0]->up()->click();
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.203.000");
+    w->RzSpin_VFO[0]->down()->click();
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.202.000");
+    const long writes = count("$$$DDS_F");
+    serve();
+    EXPECT_EQ(count("$$$DDS_F"), writes + 1);
+    EXPECT_EQ(model->vfo[0].frequency, 14202000);
+
+    // The wheel tunes the active VFO wherever it turns on the window.
+    model->active = 1;
+    tick(w);
+    w->StepGroup->button(10000)->click();
+    wheel(w->RzBitBtn_Atten, -120);
+    wheel(w->RzRG_Step, -120);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "   7.080.000");
+    serve();
+    EXPECT_EQ(model->vfo[1].frequency, 7080000);
+    EXPECT_EQ(model->vfo[0].frequency, 14202000);
+}
+
+TEST_F(DdsPanel, MoxTogglesThroughTheFramesSlotAndNotOnTheComRoute)
+{
+    // The DSP's telemetry carries the transmit bit the toggle decides on.
+    board->setHandler("$$$DSP_T", {[](SimBoard& b) {
+                                       Bytes t(30, 0);
+                                       t[4] = b.transmitting ? 0x80 : 0x00;
+                                       b.answer(t);
+                                       return 0;
+                                   },
+                                   nullptr});
+    TfrmDDS* w = open();
+    serve();
+    w->RzBitBtn_Mox->click();
+    EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotMox));
+    serve();
+    EXPECT_EQ(board->commands.back(), "$$$CTL_T");
+    EXPECT_TRUE(board->transmitting);
+    w->RzBitBtn_Mox->click();
+    serve();
+    EXPECT_EQ(board->commands.back(), "$$$CTL_R");
+    EXPECT_FALSE(board->transmitting);
+
+    frame->TelemetrySource = 'S';
+    const size_t before = board->commands.size();
+    w->RzBitBtn_Mox->click();
+    serve();
+    EXPECT_EQ(board->commands.size(), before);
+}
+
+TEST_F(DdsPanel, CloseWaitsForQueuedExchangesThenFreesTheWindow)
+{
+    TfrmDDS* w = open();
+    QPointer<TfrmDDS> p(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    ASSERT_NE(sub, nullptr);
+    w->Timer_freq->start();
+    sub->close();
+    EXPECT_TRUE(p);  // first step: timers stop, the close timer runs
+    EXPECT_FALSE(w->Timer_freq->isActive());
+    EXPECT_TRUE(w->Timer_Close->isActive());
+    // A status already queued still runs.
+    frame->Queue.request(TfrmDDS::SlotStatus);
+    const long reads = count("$$$DDS_S");
+    serve();
+    EXPECT_EQ(count("$$$DDS_S"), reads + 1);
+
+    const int64_t paused = clock.pausedTotalMs();
+    w->Timer_CloseTimer();
+    EXPECT_EQ(clock.pausedTotalMs() - paused, 1200);
+    EXPECT_EQ(ddsPanel(*frame), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(p);
+    frame->Queue.request(TfrmDDS::SlotStatus);
+    frame->Queue.request(TfrmDDS::SlotCommand);
+    serve();
+    EXPECT_EQ(count("$$$DDS_S"), reads + 1);
+    EXPECT_EQ(count("$$$DDS_B"), 0);
+
+    EXPECT_NE(open(), nullptr);  // and it opens again
+}
