@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "sim/sim_dsp_serial.h"
+#include "sim/sim_eeprom.h"
 #include "sim/sim_trx_model.h"
 
 namespace tarvik {
@@ -14,6 +16,7 @@ namespace {
 void equipBoard(SimBoard& b)
 {
     b.addModel(std::make_shared<SimTrxModel>());
+    b.addModel(std::make_shared<SimEeprom>());
 }
 }  // namespace
 
@@ -28,6 +31,7 @@ SimBench::SimBench(Clock& clock, int boards) : bus_(clock)
                                          "QLT00" + n));
     }
     for (SimBoard* b : boards_) equipBoard(*b);
+    board_->addModel(std::make_shared<SimDspDirectLoad>(dsp_, clock));
 }
 
 SimBench::~SimBench() = default;

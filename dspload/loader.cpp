@@ -1,0 +1,205 @@
+#include "dspload/loader.h"
+
+#include <algorithm>
+
+#include "app/error_log.h"
+#include "common/runtime.h"
+#include "dspload/params.h"
+#include "link/device_layer.h"
+#include "link/usb_session.h"
+#include "link/vale_com_port.h"
+
+namespace tarvik {
+
+namespace {
+constexpr size_t PieceSize = 64;
+}
+
+DspLoader::DspLoader(TParams& params, TUsb* usb, ValeComPort* port)
+    : params_(params), usb_(usb), port_(port)
+{
+}
+
+std::string DspLoader::caption(int mode, int flags, const std::string& comPort)
+{
+    if (mode == LoaderDirect) return "Data to DSP via " + comPort;
+    if (mode == LoaderUsb && (flags & LoaderUpload)) return "Download params from Quelta to PC default";
+    return "Data to Quelta EEPROM via USB";
+}
+
+std::string DspLoader::setUp(const LoaderSetup& setup)
+{
+    appClock().processMessages();
+    setup_ = setup;
+    ReadKvxIni(setup.valeFolder, kvx_);
+    codePath_ = codeFilePath(setup.valeFolder, kvx_.DspFile);
+    filterPath_ = filterListPath(setup.valeFolder);
+    return caption(setup.mode, setup.flags, setup.comPortName);
+}
+
+void DspLoader::set(LoaderLabel l, const std::string& text, bool showIt)
+{
+    Label& lab = labels_[size_t(l)];
+    lab.text = text;
+    if (showIt) lab.visible = true;
+    if (onLabel) onLabel(l, lab);
+}
+
+void DspLoader::show(LoaderLabel l)
+{
+    labels_[size_t(l)].visible = true;
+    if (onLabel) onLabel(l, labels_[size_t(l)]);
+}
+
+bool DspLoader::succeeded() const
+{
+    if (setup_.mode == LoaderDirect) return codeSent || !(setup_.flags & LoaderCode);
+    if (setup_.flags & LoaderCode) {
+        if (!codeSent || !controllerChecksumRead || controllerChecksum != codeChecksum) return false;
+        return !(setup_.flags & LoaderParams) || paramsOk;
+    }
+    return paramsOk;
+}
+
+bool DspLoader::buildImage(LoadPrefix prefix, LoadImage& img)
+{
+    LoadImageInput in;
+    in.codeFilePath = codePath_;
+    in.filterListPath = filterPath_;
+    in.dspFileName = kvx_.DspFile;
+    in.prefix = prefix;
+    img = buildLoadImage(in);
+    if (!img.ok()) return false;
+    wordSum = img.wordSum;
+    imageLength = img.bytes.size();
+    set(LoaderLabel::Bytes1, "bytes:  ");
+    return true;
+}
+
+DspLoader::Result DspLoader::run()
+{
+    Clock& clock = appClock();
+    clock.processMessages();
+    Result r = Result::Done;
+    if (setup_.flags & LoaderCode)
+        r = setup_.mode == LoaderDirect ? sendDirect() : sendUsb();
+    else if (setup_.flags & LoaderParams)
+        sendParamsOnly();
+    else if (setup_.flags & LoaderUpload)
+        upload();
+    clock.processMessages();
+    return r;
+}
+
+DspLoader::Result DspLoader::sendUsb()
+{
+    LoadImage img;
+    if (!buildImage(LoadPrefix::Usb, img)) return Result::Abort;
+    Clock& clock = appClock();
+    const std::vector<uint8_t>& bytes = img.bytes;
+    const uint16_t len = static_cast<uint16_t>(bytes.size());
+    codeChecksum = loadTransferChecksum(bytes);
+
+    usb_->device().PurgeRx();
+    const uint8_t lenBlock[2] = {static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF)};
+    if (usb_->SendCommand("$$$DSP_C") && usb_->WriteBlock(lenBlock, 2)) {
+        // As fast as the driver takes it: the controller buffers a page at a time.
+        size_t sent = 0;
+        for (size_t off = 0; off < bytes.size(); off += PieceSize) {
+            const uint32_t n = uint32_t(std::min(PieceSize, bytes.size() - off));
+            usb_->WriteBlock(bytes.data() + off, n);
+            if (n == PieceSize) sent += n;
+            set(LoaderLabel::Bytes1, "bytes:  " + std::to_string(sent));
+            clock.processMessages();
+        }
+        codeSent = true;
+        set(LoaderLabel::Bytes1, "DSP code: " + std::to_string(len) + " bytes sent");
+    } else {
+        headerFailed = true;
+        set(LoaderLabel::Bytes1, "DSP header transmission by USB failed");
+    }
+    clock.pause(10);
+    uint16_t word = 0;
+    controllerChecksumRead = usb_->ReadWord(word);
+    controllerChecksum = word;
+
+    if (setup_.flags & LoaderParams) {
+        usb_->device().PurgeRx();
+        paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamsUsb(*usb_);
+        set(LoaderLabel::Bytes2, paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
+    }
+    if (codeSent) {
+        set(LoaderLabel::ChecksumPc,
+            "Checksum on code bytes as sent from PC  =  " + std::to_string(codeChecksum));
+        set(LoaderLabel::ChecksumAvr, "Checksum on code bytes as received by Qeulta  =  " +
+                                          std::to_string(controllerChecksum));
+        show(LoaderLabel::Checksum);
+    }
+    return Result::Done;
+}
+
+void DspLoader::sendParamsOnly()
+{
+    set(LoaderLabel::Bytes1, "Sending default parameters to Quelta");
+    usb_->device().PurgeRx();
+    paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamsUsb(*usb_);
+    set(LoaderLabel::Bytes2, paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
+}
+
+void DspLoader::upload()
+{
+    set(LoaderLabel::Bytes1, "Uploading parameters from Quelta");
+    usb_->device().PurgeRx();
+    paramsOk = usb_->SendCommand("$$$DSP_S") && params_.UploadParams(*usb_);
+    if (paramsOk) {
+        set(LoaderLabel::Checksum, "DSP params received ok", false);
+        set(LoaderLabel::Bytes2, "Params saved to: " + params_.UserParamPath);
+        set(LoaderLabel::Bytes3, "        and : " + params_.XparamsPath);
+    } else {
+        set(LoaderLabel::Checksum, "DSP params reception failed", false);
+        // Why, when the parameter set knows (e.g. received but not saved).
+        if (!params_.lastError().empty()) set(LoaderLabel::Bytes3, params_.lastError());
+    }
+    show(LoaderLabel::Checksum);
+}
+
+DspLoader::Result DspLoader::sendDirect()
+{
+    LoadImage img;
+    if (!buildImage(LoadPrefix::Direct, img)) return Result::Abort;
+    Clock& clock = appClock();
+    const std::vector<uint8_t>& bytes = img.bytes;
+    show(LoaderLabel::Bytes1);
+    if (!port_->isOpen() && !port_->open(setup_.comPortName)) {
+        appMessages().error("Failed to open serial port " + setup_.comPortName);
+        set(LoaderLabel::Bytes1, "Failed to open serial port " + setup_.comPortName);
+        return Result::Done;
+    }
+    const uint8_t header[3] = {'~', 0x6F, 0x00};
+    port_->writeBytes(header, 3);
+    clock.pause(30);
+    bool allWritten = true;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        // The boot loader parses each block header before it takes the next bytes.
+        if (bytes[i] == '$') clock.pause(20);
+        allWritten = port_->writeByte(bytes[i]) && allWritten;
+        if (i % 100 == 0) set(LoaderLabel::Bytes1, "bytes:  " + std::to_string(i));
+        clock.processMessages();
+    }
+    set(LoaderLabel::Bytes1,
+        "DSP codes: " + std::to_string(bytes.size()) + " bytes send to DSP.");
+    clock.pause(100);
+    const uint8_t go[6] = {'$', 'G', 'O', 0x00, 0x00, 0x0D};
+    allWritten = port_->writeBytes(go, 6) && allWritten;
+    clock.pause(100);
+    port_->close();
+    codeSent = allWritten;
+    if (setup_.flags & LoaderParams) {
+        params_.SendParamsDirect(*port_, setup_.comPortName);
+        paramsOk = true;
+        set(LoaderLabel::Bytes2, "Params sent to DSP");
+    }
+    return Result::Done;
+}
+
+}  // namespace tarvik

@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "dspload/loader.h"
+#include "dspload/params.h"
+#include "link/vale_com_port.h"
+#include "sim/sim_dsp_pty.h"
+#include "sim/sim_dsp_serial.h"
+#include "sim/sim_eeprom.h"
+#include "tests/dspload/dspload_support.h"
+#include "tests/support/fixtures.h"
+
+using namespace tarvik;
+using namespace tarvik::test;
+
+namespace {
+
+class Loader : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        vale = copyDemoVale(temp.path().toStdString());
+        board = &addStandardBoard();
+        eeprom = &ensureSimEeprom(*board);
+        device.setBackend(recorder);
+        ASSERT_TRUE(usb.CheckConnection());
+        params = std::make_unique<TParams>(vale, "DemoUser.kvx");
+    }
+    DspLoader::Result run(DspLoader& l, int flags)
+    {
+        l.setUp({LoaderUsb, flags, vale, ""});
+        recorder.writes.clear();
+        recorder.blocks.clear();
+        return l.run();
+    }
+    std::string vale;
+    SimBoard* board = nullptr;
+    SimEeprom* eeprom = nullptr;
+    RecordingBackend recorder{bus};
+    std::unique_ptr<TParams> params;
+};
+
+// A code file whose USB image is exactly 1000 bytes: prefix 14, a program block of
+// 7 + 3 x 316, a data block of 7 + 2 x 3, checksum record 11, trailer 7.
+void codeFileOfThousandBytes(const std::string& vale)
+{
+    std::string code = "t\r\n@PA\r\n0100\r\n";
+    for (int i = 0; i < 316; ++i) code += "0A0B0C\r\n";
+    code += "#\r\n@DA\r\n0200\r\n0102\r\n0304\r\n0506\r\n#\r\n\x1b\r\n";
+    writeFile(codeFilePath(vale, "TARDEMO.kvx"), code);
+    writeFile(filterListPath(vale), "");
+}
+
+}  // namespace
+
+TEST_F(Loader, ThousandByteImageGoesOutInFifteenPiecesAndOne)
+{
+    codeFileOfThousandBytes(vale);
+    DspLoader l(*params, &usb, nullptr);
+    EXPECT_EQ(run(l, LoaderCode), DspLoader::Result::Done);
+    // Command + NUL, the length block, then the pieces.
+    ASSERT_EQ(recorder.writes.size(), 2u + 16u);
+    EXPECT_EQ(recorder.blocks[0], (std::vector<uint8_t>{'$', '$', '$', 'D', 'S', 'P', '_', 'C', 0}));
+    EXPECT_EQ(recorder.blocks[1], (std::vector<uint8_t>{0x03, 0xE8}));
+    for (int i = 2; i < 17; ++i) EXPECT_EQ(recorder.writes[size_t(i)], 64u);
+    EXPECT_EQ(recorder.writes[17], 40u);
+    EXPECT_EQ(l.label(LoaderLabel::Bytes1).text, "DSP code: 1000 bytes sent");
+    EXPECT_EQ(eeprom->codeImage().size(), 1000u);
+}
+
+TEST_F(Loader, CodeAndParamsChecksumLabelsEqualThenDifferentWithTheFault)
+{
+    DspLoader l(*params, &usb, nullptr);
+    std::vector<LoaderLabel> repainted;
+    l.onLabel = [&](LoaderLabel which, const DspLoader::Label&) { repainted.push_back(which); };
+    ASSERT_EQ(run(l, LoaderCode | LoaderParams), DspLoader::Result::Done);
+    const std::string cs = std::to_string(l.codeChecksum);
+    EXPECT_EQ(l.label(LoaderLabel::ChecksumPc).text, "Checksum on code bytes as sent from PC  =  " + cs);
+    EXPECT_EQ(l.label(LoaderLabel::ChecksumAvr).text,
+              "Checksum on code bytes as received by Qeulta  =  " + cs);
+    EXPECT_TRUE(l.label(LoaderLabel::Checksum).visible);
+    EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params sent ok");
+    EXPECT_TRUE(l.succeeded());
+    EXPECT_EQ(eeprom->paramImage(), params->BuildParamImage());
+    // Progress was shown piece by piece.
+    EXPECT_GT(std::count(repainted.begin(), repainted.end(), LoaderLabel::Bytes1), 10);
+
+    eeprom->corruptNextCode = true;
+    DspLoader again(*params, &usb, nullptr);
+    run(again, LoaderCode);
+    EXPECT_NE(again.controllerChecksum, again.codeChecksum);
+    EXPECT_EQ(again.label(LoaderLabel::ChecksumAvr).text,
+              "Checksum on code bytes as received by Qeulta  =  " +
+                  std::to_string(again.controllerChecksum));
+    EXPECT_FALSE(again.succeeded());
+}
+
+TEST_F(Loader, MissingCodeFileAbortsAndSendsNothing)
+{
+    std::filesystem::remove(codeFilePath(vale, "TARDEMO.kvx"));
+    DspLoader l(*params, &usb, nullptr);
+    EXPECT_EQ(run(l, LoaderCode | LoaderParams), DspLoader::Result::Abort);
+    EXPECT_TRUE(recorder.writes.empty());
+    EXPECT_EQ(messages.lastText(), "Cannot find your DSP code file:  " + l.codeFile());
+}
+
+TEST_F(Loader, HeaderRefusedShowsTheFailureAndNoChecksums)
+{
+    board->silent = true;
+    bus.unplug("QLT00001");
+    DspLoader l(*params, &usb, nullptr);
+    run(l, LoaderCode);
+    EXPECT_EQ(l.label(LoaderLabel::Bytes1).text, "DSP header transmission by USB failed");
+    EXPECT_FALSE(l.label(LoaderLabel::Checksum).visible);
+}
+
+TEST_F(Loader, UploadAndParamsOnlyLabels)
+{
+    DspLoader p(*params, &usb, nullptr);
+    run(p, LoaderParams);
+    EXPECT_EQ(p.label(LoaderLabel::Bytes1).text, "Sending default parameters to Quelta");
+    EXPECT_EQ(p.label(LoaderLabel::Bytes2).text, "DSP params sent ok");
+    DspLoader u(*params, &usb, nullptr);
+    EXPECT_EQ(u.setUp({LoaderUsb, LoaderUpload, vale, ""}), "Download params from Quelta to PC default");
+    u.run();
+    EXPECT_EQ(u.label(LoaderLabel::Checksum).text, "DSP params received ok");
+    EXPECT_EQ(u.label(LoaderLabel::Bytes2).text, "Params saved to: " + params->UserParamPath);
+    EXPECT_EQ(u.label(LoaderLabel::Bytes3).text, "        and : " + params->XparamsPath);
+    eeprom->badUploadBlock = 1;
+    DspLoader bad(*params, &usb, nullptr);
+    run(bad, LoaderUpload);
+    EXPECT_EQ(bad.label(LoaderLabel::Checksum).text, "DSP params reception failed");
+    EXPECT_FALSE(bad.succeeded());
+}
+
+// ---- Direct to the DSP over its serial line, on virtual time ----
+
+namespace {
+// The clock the direct load pauses on; it looks at the line before every pause, so
+// each byte is stamped with the time it was written.
+class LineClock final : public Clock {
+public:
+    explicit LineClock(SimDspPty& p) : pty(p) {}
+    int64_t nowMs() const override { return v.nowMs(); }
+    void pause(int ms) override
+    {
+        pty.poll();
+        v.pause(ms);
+    }
+    void processMessages() override { pty.poll(); }
+    VirtualClock v;
+    SimDspPty& pty;
+};
+}  // namespace
+
+TEST(LoaderDirect, ByteStreamAndPacing)
+{
+    SimDspPty pty;
+    ASSERT_TRUE(pty.ok());
+    LineClock clock(pty);
+    RecordingMessages messages;
+    ScopedRuntime rt(clock, messages);
+    SimDspDirectLoad dsp(pty, clock);
+    QTemporaryDir temp;
+    const std::string vale = copyDemoVale(temp.path().toStdString());
+    TParams params(vale, "DemoUser.kvx");
+    ValeComPort port;
+    DspLoader l(params, nullptr, &port);
+    EXPECT_EQ(l.setUp({LoaderDirect, LoaderCode | LoaderParams, vale, pty.portPath()}),
+              "Data to DSP via " + pty.portPath());
+    ASSERT_EQ(l.run(), DspLoader::Result::Done);
+    pty.poll();
+    EXPECT_FALSE(port.isOpen());
+    ASSERT_TRUE(messages.shown().empty()) << messages.lastText();
+
+    LoadImageInput in{codeFilePath(vale, "TARDEMO.kvx"), filterListPath(vale), "TARDEMO.kvx",
+                      LoadPrefix::Direct};
+    const LoadImage img = buildLoadImage(in);
+    EXPECT_EQ(dsp.loads, 1);
+    EXPECT_EQ(dsp.loadedImage, img.bytes);
+    EXPECT_EQ(l.label(LoaderLabel::Bytes1).text,
+              "DSP codes: " + std::to_string(img.bytes.size()) + " bytes send to DSP.");
+    EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "Params sent to DSP");
+
+    // Pacing: 30 ms after the header; 20 ms before every "$" of the image.
+    const auto& b = dsp.bytes;
+    ASSERT_GE(b.size(), 3 + img.bytes.size() + 6);
+    EXPECT_EQ(b[3].atMs - b[2].atMs, 30 + (img.bytes[0] == '$' ? 20 : 0));
+    for (size_t i = 1; i < img.bytes.size(); ++i)
+        ASSERT_EQ(b[3 + i].atMs - b[2 + i].atMs, img.bytes[i] == '$' ? 20 : 0) << i;
+    const size_t tail = 3 + img.bytes.size();
+    EXPECT_EQ(b[tail].atMs - b[tail - 1].atMs, 100);
+
+    // Parameters: 108 = 1 first, 108 = 0 last, green SSB presets, 2 ms before each byte.
+    ASSERT_GE(dsp.paramWrites.size(), 2u);
+    EXPECT_EQ(dsp.paramWrites.front(), std::make_pair(uint8_t(108), uint8_t(1)));
+    EXPECT_EQ(dsp.paramWrites.back(), std::make_pair(uint8_t(108), uint8_t(0)));
+    EXPECT_EQ(dsp.params[40], params.preset(40, ColourGreen, ModeSsb));
+    EXPECT_EQ(dsp.params[65], (params.preset(63, ColourGreen, ModeSsb) * 75 / 100 + 45) & 0xFF);
+    const size_t p0 = tail + 6;
+    EXPECT_EQ(b[p0].byte, 0x7E);
+    EXPECT_EQ(b[p0 + 1].atMs - b[p0].atMs, 2);
+    EXPECT_EQ(b[p0 + 2].atMs - b[p0 + 1].atMs, 2);
+    // Parameter 1 waits 50 ms after the frame write and 400 ms before it.
+    EXPECT_EQ(b[p0 + 3].atMs - b[p0 + 2].atMs, 50 + 400 + 2);
+}
