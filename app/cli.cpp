@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include "app/link_context.h"
+#include "dsppanel/dsppanel_cli.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
+#include "trxpanel/trxpanel_cli.h"
 
 namespace tarvik {
 
@@ -52,6 +54,9 @@ int verbVersion(CliContext& c)
 const CliVerbEntry verbs[] = {
     {"list", verbList, "list                 the controllers found, one line each"},
     {"version", verbVersion, "version              the controller's firmware version"},
+    {"dds", verbDds, "dds status | freq A|B HZ | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
+    {"mox", verbMox, "mox                  switch the transceiver between receive and transmit"},
+    {"dsp", verbDsp, "dsp status|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
 };
 
 std::string usageText()

@@ -4,6 +4,9 @@
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_feature.h"
 #endif
+#ifdef TARVIK_HAVE_DSPPANEL
+#include "dsppanel/dsppanel_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -12,6 +15,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
     // One call per subsystem whose windows are built, each guarded by TARVIK_HAVE_<NAME>.
 #ifdef TARVIK_HAVE_TRXPANEL
     installTrxPanel(frame);
+#endif
+#ifdef TARVIK_HAVE_DSPPANEL
+    installDspPanel(frame);
 #endif
 }
 
