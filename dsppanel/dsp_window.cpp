@@ -499,8 +499,7 @@ void TfrmDSP::UpdateColourButtons()
     }
     int i = 0;
     for (QPushButton* b : {RzBitBtn_Green, RzBitBtn_Yellow, RzBitBtn_Red}) {
-        b->setStyleSheet(QString("background: %1; font-weight: %2;")
-                             .arg(looks[i].colour, looks[i].bold ? "bold" : "normal"));
+        b->setStyleSheet(QString("background: %1;").arg(looks[i].colour));
         QFont f = b->font();
         f.setBold(looks[i].bold);
         b->setFont(f);
