@@ -1,0 +1,148 @@
+#include "trxpanel/trxpanel_cli.h"
+
+#include <cstdlib>
+
+#include "app/cli.h"
+#include "app/link_context.h"
+#include "link/exchange.h"
+#include "link/usb_session.h"
+#include "trxpanel/dds_indicators.h"
+#include "trxpanel/dds_link.h"
+#include "trxpanel/frequency_text.h"
+
+namespace tarvik {
+
+namespace {
+
+const char* colourName(uint8_t set)
+{
+    switch (set) {
+    case 1: return "green";
+    case 2: return "yellow";
+    case 3: return "red";
+    default: return "?";
+    }
+}
+
+bool parseVfo(const std::string& s, Vfo& v)
+{
+    if (s == "A" || s == "a" || s == "0") v = Vfo::A;
+    else if (s == "B" || s == "b" || s == "1") v = Vfo::B;
+    else return false;
+    return true;
+}
+
+bool parseNumber(const std::string& s, long long lo, long long hi, long long& out)
+{
+    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 12)
+        return false;
+    out = std::atoll(s.c_str());
+    return out >= lo && out <= hi;
+}
+
+bool connect(CliContext& c)
+{
+    if (c.link.usb().CheckConnection()) return true;
+    c.err = "No Quelta controller found.\n";
+    return false;
+}
+
+const char* const DdsUsage =
+    "usage: tarvik-cli dds status | dds freq A|B HZ | dds cmd LETTER VFO [VALUE]\n";
+
+}  // namespace
+
+std::string ddsStatusText(const DdsStatus& s)
+{
+    const DdsIndicators d = DdsIndicators::from(s);
+    std::string out;
+    for (int i = 0; i < 2; ++i) {
+        const VfoRecord& r = s.Vfos[size_t(i)];
+        out += "VFO " + std::string(i == 0 ? d.LetterA : d.LetterB) + " " +
+               frequencyText(r.Frequency) + "  " + modeName(r.Mode) + "  " +
+               (d.Filter[size_t(i)].Visible ? d.Filter[size_t(i)].Text : std::string("-")) +
+               "  " + d.FrontEnd[size_t(i)].Text + "  " + colourName(r.ColourSet) + "  " +
+               d.Band[size_t(i)];
+        if (static_cast<int>(d.ShownVfo) == i) out += "  active";
+        if (d.TransmitMarker[size_t(i)]) out += "  Transmit";
+        out += "\n";
+    }
+    out += d.Rit.Text + "  " + d.Xit.Text + "  " + d.Split.Text + "  " + d.NoiseReduction.Text +
+           "  " + d.Attenuator.Text + "  " + (s.DdsTransmitting ? "transmitting" : "receiving");
+    if (d.ShowSmeter) out += "  S-meter " + std::to_string(d.SmeterLit) + "/31 (" +
+                             std::to_string(s.SignalLevel) + " dB)";
+    return out + "\n";
+}
+
+int verbDds(CliContext& c)
+{
+    const std::string sub = c.args.empty() ? "" : c.args[0];
+    if (sub == "status" && c.args.size() == 1) {
+        if (!connect(c)) return 1;
+        uint8_t block[DdsStatus::Size];
+        if (!readDdsStatusBlock(c.link.usb(), block)) {
+            c.err = "The controller did not answer the status read.\n";
+            return 1;
+        }
+        c.out = ddsStatusText(DdsStatus::decode(block));
+        return 0;
+    }
+    if (sub == "freq" && c.args.size() == 3) {
+        Vfo v;
+        long long hz = 0;
+        if (!parseVfo(c.args[1], v) || !parseNumber(c.args[2], 0, INT32_MAX, hz)) {
+            c.err = DdsUsage;
+            return 2;
+        }
+        if (!connect(c)) return 1;
+        if (!writeFrequency(c.link.usb(), {static_cast<int32_t>(hz), v})) {
+            c.err = "The frequency could not be sent.\n";
+            return 1;
+        }
+        c.out = std::string("VFO ") + (v == Vfo::A ? "A " : "B ") + frequencyText(int32_t(hz)) + "\n";
+        return 0;
+    }
+    if (sub == "cmd" && (c.args.size() == 3 || c.args.size() == 4)) {
+        Vfo v;
+        long long value = 0;
+        if (c.args[1].size() != 1 || !parseVfo(c.args[2], v) ||
+            (c.args.size() == 4 && !parseNumber(c.args[3], 0, 255, value))) {
+            c.err = DdsUsage;
+            return 2;
+        }
+        if (!connect(c)) return 1;
+        uint8_t block[DdsStatus::Size] = {};
+        const DdsCommand cmd{c.args[1][0], static_cast<uint8_t>(v), static_cast<uint8_t>(value)};
+        if (!runDdsCommand(c.link.usb(), cmd, block)) {
+            c.err = "The command could not be sent.\n";
+            return 1;
+        }
+        c.out = ddsStatusText(DdsStatus::decode(block));
+        return 0;
+    }
+    c.err = DdsUsage;
+    return 2;
+}
+
+int verbMox(CliContext& c)
+{
+    if (!c.args.empty()) {
+        c.err = "usage: tarvik-cli mox\n";
+        return 2;
+    }
+    if (!connect(c)) return 1;
+    switch (runMoxExchange(c.link.usb(), 'U')) {
+    case MoxResult::SentTransmit: c.out = "transmit\n"; return 0;
+    case MoxResult::SentReceive: c.out = "receive\n"; return 0;
+    case MoxResult::ReadFailed:
+        c.err = "The DSP telemetry could not be read; nothing was switched.\n";
+        return 1;
+    case MoxResult::SendFailed:
+        c.err = "The switch command could not be sent.\n";
+        return 1;
+    case MoxResult::NotOnUsb: break;
+    }
+    return 1;
+}
+
+}  // namespace tarvik

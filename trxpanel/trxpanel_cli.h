@@ -1,0 +1,18 @@
+#pragma once
+// tarvik-cli verbs of the transceiver panel: `dds status`, `dds freq A|B HZ`,
+// `dds cmd LETTER VFO [VALUE]` and `mox`, on the panel's own exchanges.
+#include <string>
+
+#include "trxpanel/dds_status.h"
+
+namespace tarvik {
+
+struct CliContext;
+
+int verbDds(CliContext& c);
+int verbMox(CliContext& c);
+
+// Both VFOs and the switches as the panel shows them, one line each.
+std::string ddsStatusText(const DdsStatus& s);
+
+}  // namespace tarvik
