@@ -1,0 +1,156 @@
+#include "dspload/dspload_cli.h"
+
+#include <filesystem>
+
+#include "app/cli.h"
+#include "app/link_context.h"
+#include "app/settings.h"
+#include "common/ini_file.h"
+#include "dspload/loader.h"
+#include "dspload/params.h"
+#include "link/usb_session.h"
+#include "link/vale_com_port.h"
+
+namespace tarvik {
+
+namespace {
+
+bool valeOption(CliContext& c, std::string& vale)
+{
+    vale = c.option("--vale");
+    if (vale.empty()) {
+        c.err += "--vale DIR is needed\n";
+        return false;
+    }
+    if (!std::filesystem::is_directory(vale)) {
+        c.err += "Cannot find your Vale folder :  " + vale + "\n";
+        return false;
+    }
+    return true;
+}
+
+TParams paramsOf(const std::string& vale)
+{
+    KvxIniData_type kvx;
+    ReadKvxIni(vale, kvx);
+    return TParams(vale, kvx.ParamsFile);
+}
+
+bool writeOut(CliContext& c, const std::vector<uint8_t>& bytes)
+{
+    const std::string out = c.option("--out");
+    if (out.empty()) {
+        c.err += "--out FILE is needed\n";
+        return false;
+    }
+    if (!writeFileAtomically(out, std::string(bytes.begin(), bytes.end()))) {
+        c.err += "Cannot write " + out + "\n";
+        return false;
+    }
+    return true;
+}
+
+// The loader's labels, in window order, as the window would show them.
+void printLabels(CliContext& c, const DspLoader& l)
+{
+    for (int i = 0; i < LoaderLabelCount; ++i) {
+        const DspLoader::Label& lab = l.label(LoaderLabel(i));
+        if (lab.visible && !lab.text.empty()) c.out += lab.text + "\n";
+    }
+}
+
+int runLoader(CliContext& c, const LoaderSetup& setup, TUsb* usb, ValeComPort* port)
+{
+    TParams params = paramsOf(setup.valeFolder);
+    DspLoader l(params, usb, port);
+    l.setUp(setup);
+    const DspLoader::Result r = l.run();
+    printLabels(c, l);
+    if (r == DspLoader::Result::Abort) return 1;
+    return l.succeeded() ? 0 : 1;
+}
+
+}  // namespace
+
+int verbParamsImage(CliContext& c)
+{
+    std::string vale;
+    if (!valeOption(c, vale)) return 2;
+    TParams params = paramsOf(vale);
+    const std::vector<uint8_t> img = params.ParamImageFromFiles();
+    if (img.empty()) {
+        c.err += params.lastError() + "\n";
+        return 1;
+    }
+    if (!writeOut(c, img)) return 1;
+    c.out += "parameter image: " + std::to_string(img.size()) + " bytes\n";
+    return 0;
+}
+
+int verbLoadImage(CliContext& c)
+{
+    std::string vale;
+    if (!valeOption(c, vale)) return 2;
+    KvxIniData_type kvx;
+    ReadKvxIni(vale, kvx);
+    LoadImageInput in{codeFilePath(vale, kvx.DspFile), filterListPath(vale), kvx.DspFile,
+                      c.flag("--direct") ? LoadPrefix::Direct : LoadPrefix::Usb};
+    const LoadImage img = buildLoadImage(in);
+    if (!img.ok()) return 1;
+    if (!writeOut(c, img.bytes)) return 1;
+    c.out += "load image: " + std::to_string(img.bytes.size()) + " bytes\n";
+    c.out += "word sum: " + std::to_string(img.wordSum) + "\n";
+    c.out += "transfer checksum: " + std::to_string(loadTransferChecksum(img.bytes)) + "\n";
+    return 0;
+}
+
+int verbLoad(CliContext& c)
+{
+    const std::string what = c.args.empty() ? "" : c.args[0];
+    const int flags = what == "code"     ? LoaderCode
+                      : what == "params" ? LoaderParams
+                      : what == "both"   ? LoaderCode | LoaderParams
+                                         : 0;
+    if (flags == 0) {
+        c.err += "load code|params|both --vale DIR\n";
+        return 2;
+    }
+    std::string vale;
+    if (!valeOption(c, vale)) return 2;
+    if (!c.link.usb().CheckConnection()) {
+        c.err += "No Quelta controller found.\n";
+        return 1;
+    }
+    return runLoader(c, {LoaderUsb, flags, vale, ""}, &c.link.usb(), nullptr);
+}
+
+int verbUpload(CliContext& c)
+{
+    std::string vale;
+    if (!valeOption(c, vale)) return 2;
+    if (!c.link.usb().CheckConnection()) {
+        c.err += "No Quelta controller found.\n";
+        return 1;
+    }
+    return runLoader(c, {LoaderUsb, LoaderUpload, vale, ""}, &c.link.usb(), nullptr);
+}
+
+int verbDirect(CliContext& c)
+{
+    std::string vale;
+    if (!valeOption(c, vale)) return 2;
+    const std::string port = c.option("--port");
+    if (port.empty()) {
+        c.err += "--port NAME is needed\n";
+        return 2;
+    }
+    ValeComPort com;
+    com.setReadTimeout(200);
+    if (!com.open(port)) {
+        c.err += "Failed to open serial port " + port + "\n";
+        return 1;
+    }
+    return runLoader(c, {LoaderDirect, LoaderCode | LoaderParams, vale, port}, nullptr, &com);
+}
+
+}  // namespace tarvik

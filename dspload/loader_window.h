@@ -1,0 +1,104 @@
+#pragma once
+// TfrmLoading, the loader window, and the five confirmation dialogs in front of it.
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "dspload/loader.h"
+
+class QLabel;
+class QPushButton;
+class QTimer;
+class QVBoxLayout;
+
+namespace tarvik {
+
+class TParams;
+class TUsb;
+class ValeComPort;
+
+// The result a loader window closes with when its files are missing.
+constexpr int LoaderAbortResult = 3;
+
+class TfrmLoading : public QDialog {
+    Q_OBJECT
+public:
+    TfrmLoading(TParams& params, TUsb* usb, ValeComPort* port, QWidget* parent = nullptr);
+    // Mode, flags and files, before the window is shown.
+    void SetUp(const LoaderSetup& setup);
+    DspLoader& loader() { return loader_; }
+
+    QLabel* RzLabel_bytes1;
+    QLabel* RzLabel_checksum;
+    QLabel* RzLabel_Checksum_PC;
+    QLabel* RzLabel_Checksum_AVR;
+    QLabel* RzLabel_bytes2;
+    QLabel* RzLabel_bytes3;
+    QLabel* RzLabel_bytes4;
+    QPushButton* RzBitBtn_Exit;
+    QTimer* Timer_LoadingStart;
+
+public slots:
+    void Timer_LoadingStartTimer();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QLabel* labelOf(LoaderLabel l) const;
+    DspLoader loader_;
+    bool started_ = false;
+};
+
+// A confirmation dialog: fixed texts, "&Proceed" (OK) and "&Cancel".
+class TLoaderConfirmDialog : public QDialog {
+    Q_OBJECT
+public:
+    TLoaderConfirmDialog(const QString& objectName, const QString& caption,
+                         const QStringList& texts, QWidget* parent);
+    QPushButton* RzBitBtn_Proceed;
+    QPushButton* RzBitBtn_Cancel;
+
+protected:
+    QVBoxLayout* texts_;
+};
+
+class TfrmLoadCodeParams : public TLoaderConfirmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLoadCodeParams(QWidget* parent = nullptr);
+};
+class TfrmLoadCode : public TLoaderConfirmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLoadCode(QWidget* parent = nullptr);
+};
+class TfrmLoadParams : public TLoaderConfirmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmLoadParams(QWidget* parent = nullptr);
+};
+class TfrmDirectDSP : public TLoaderConfirmDialog {
+    Q_OBJECT
+public:
+    explicit TfrmDirectDSP(QWidget* parent = nullptr);
+};
+class TfrmDownloadParams : public TLoaderConfirmDialog {
+    Q_OBJECT
+public:
+    TfrmDownloadParams(TParams& params, QWidget* parent = nullptr);
+    QLabel* RzLabel_ParamFile;
+    QPushButton* RzBitBtn_Backup;
+public slots:
+    void RzBitBtn_BackupClick();
+
+private:
+    TParams& params_;
+};
+
+// The Backup button's work. Writes the .BAK files only from a table read whole from
+// the parameter files: a table left empty or half-filled by a failed read would
+// replace a good backup.
+bool backupParams(TParams& params);
+
+}  // namespace tarvik

@@ -1,0 +1,192 @@
+#include "dspload/vale_folder_window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileSystemModel>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStorageInfo>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "app/settings.h"
+#include "dspload/loader_window.h"
+
+namespace tarvik {
+
+std::vector<std::string> valeDriveList()
+{
+    std::vector<std::string> out;
+    auto add = [&](const QString& p) {
+        const std::string s = QDir::toNativeSeparators(p).toStdString();
+        if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
+    };
+    for (const QFileInfo& d : QDir::drives()) add(d.absoluteFilePath());
+    add(QDir::homePath());
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
+        if (v.isValid() && v.isReady() && !v.isReadOnly()) add(v.rootPath());
+    return out;
+}
+
+TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settings,
+                                     QWidget* parent)
+    : QDialog(parent), reg_(reg), settings_(settings)
+{
+    setObjectName("TfrmSelectValeDir");
+    setWindowTitle("Select Vale folder");
+    auto* lay = new QVBoxLayout(this);
+    lay->addWidget(new QLabel("Vale folder:", this));
+    RzLabel_Dir = new QLabel(this);
+    RzLabel_Dir->setObjectName("RzLabel_Dir");
+    lay->addWidget(RzLabel_Dir);
+    DriveCombo = new QComboBox(this);
+    DriveCombo->setObjectName("DriveCombo");
+    for (const std::string& d : valeDriveList()) DriveCombo->addItem(QString::fromStdString(d));
+    lay->addWidget(DriveCombo);
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    model_->setRootPath(QDir::rootPath());
+    DirectoryListBox1 = new QTreeView(this);
+    DirectoryListBox1->setObjectName("DirectoryListBox1");
+    DirectoryListBox1->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
+    lay->addWidget(DirectoryListBox1, 1);
+    for (const char* t :
+         {"The usual name of the Vale folder is Vale2B. A user with two transceivers, one of them "
+          "with a Quelta, may name the second one Vale2b_Quelta.",
+          "This folder contains KVX.ini, the DSP params file, the DSP code, QBasic programs and a "
+          "Filters Folder"}) {
+        auto* l = new QLabel(t, this);
+        l->setWordWrap(true);
+        lay->addWidget(l);
+    }
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    RzBitBtn_Accept = new QPushButton("Accept", this);
+    RzBitBtn_Accept->setObjectName("RzBitBtn_Accept");
+    RzBitBtn_Cancel = new QPushButton("Cancel", this);
+    RzBitBtn_Cancel->setObjectName("RzBitBtn_Cancel");
+    b->addWidget(RzBitBtn_Accept);
+    b->addWidget(RzBitBtn_Cancel);
+    lay->addLayout(b);
+    resize(520, 560);
+
+    connect(RzBitBtn_Accept, &QPushButton::clicked, this, &TfrmSelectValeDir::RzBitBtn_AcceptClick);
+    connect(RzBitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(DriveCombo, &QComboBox::currentTextChanged, this,
+            [this](const QString& d) { setFolder(d.toStdString()); });
+    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& i) {
+                selected_ = QDir::toNativeSeparators(model_->filePath(i)).toStdString();
+                RzLabel_Dir->setText(QString::fromStdString(selected_));
+            });
+
+    if (!setFolder(reg_.ValeFolder)) setFolder(QDir::rootPath().toStdString());
+}
+
+bool TfrmSelectValeDir::setFolder(const std::string& folder)
+{
+    const QString f = QString::fromStdString(folder);
+    if (folder.empty() || !QDir(f).exists()) return false;
+    const QModelIndex i = model_->index(QDir(f).absolutePath());
+    if (!i.isValid()) return false;
+    DirectoryListBox1->setCurrentIndex(i);
+    DirectoryListBox1->scrollTo(i);
+    selected_ = QDir::toNativeSeparators(QDir(f).absolutePath()).toStdString();
+    RzLabel_Dir->setText(QString::fromStdString(selected_));
+    return true;
+}
+
+std::string TfrmSelectValeDir::selectedFolder() const { return selected_; }
+
+void TfrmSelectValeDir::RzBitBtn_AcceptClick()
+{
+    reg_.ValeFolder = selected_;
+    WriteMainSettings(settings_, reg_);
+    accept();
+}
+
+// ---------------------------------------------------------------------------
+
+TfrmParamFile::TfrmParamFile(const std::string& valeFolder, KvxIniData_type& kvx, QWidget* parent)
+    : QDialog(parent), vale_(valeFolder), kvx_(kvx)
+{
+    setObjectName("TfrmParamFile");
+    setWindowTitle("Select Parameter file");
+    auto* lay = new QVBoxLayout(this);
+    RzLabel_ValeFolder = new QLabel(QString::fromStdString("Vale folder = " + valeFolder), this);
+    RzLabel_ValeFolder->setObjectName("RzLabel_ValeFolder");
+    lay->addWidget(RzLabel_ValeFolder);
+    FileListBox_ParamFile = new QListWidget(this);
+    FileListBox_ParamFile->setObjectName("FileListBox_ParamFile");
+    lay->addWidget(FileListBox_ParamFile, 1);
+    Edit_ParamFileName = new QLineEdit("*.*", this);
+    Edit_ParamFileName->setObjectName("Edit_ParamFileName");
+    lay->addWidget(Edit_ParamFileName);
+    for (const char* t :
+         {"This window allows you to edit the [params] file entry in the KVX.ini file in yourVale "
+          "folder.  ",
+          "It displays the contents of the folder that is specified as your Vale folder. "
+          "Therefore you must first have specified you Vale folder !!",
+          "Clciking Accept will change the name in the file KVX.ini",
+          "You can of course, if you wish, edit hte KVX.INI file using notepad.",
+          "The [Directory] entry of KVX.ini is not used."}) {
+        auto* l = new QLabel(t, this);
+        l->setWordWrap(true);
+        lay->addWidget(l);
+    }
+    auto* b = new QHBoxLayout;
+    b->addStretch();
+    RzBitBtn_Accept = new QPushButton("Accept", this);
+    RzBitBtn_Accept->setObjectName("RzBitBtn_Accept");
+    RzBitBtn_Exit = new QPushButton("Exit", this);
+    RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
+    b->addWidget(RzBitBtn_Accept);
+    b->addWidget(RzBitBtn_Exit);
+    lay->addLayout(b);
+    connect(RzBitBtn_Accept, &QPushButton::clicked, this, &TfrmParamFile::RzBitBtn_AcceptClick);
+    connect(RzBitBtn_Exit, &QPushButton::clicked, this, [this] { done(LoaderAbortResult); });
+    connect(Edit_ParamFileName, &QLineEdit::textChanged, this, [this] { fillList(); });
+    connect(FileListBox_ParamFile, &QListWidget::currentTextChanged, this, [this](const QString& t) {
+        if (!t.isEmpty()) {
+            QSignalBlocker block(Edit_ParamFileName);
+            Edit_ParamFileName->setText(t);
+        }
+    });
+
+    ReadKvxIni(vale_, kvx_);
+    fillList();
+    const auto found = FileListBox_ParamFile->findItems(QString::fromStdString(kvx_.ParamsFile),
+                                                        Qt::MatchFixedString);
+    if (!found.isEmpty()) FileListBox_ParamFile->setCurrentItem(found.front());
+}
+
+void TfrmParamFile::fillList()
+{
+    QString mask = Edit_ParamFileName->text().trimmed();
+    if (mask.isEmpty() || !mask.contains('*')) mask = "*.*";
+    const QString current = FileListBox_ParamFile->currentItem()
+                                ? FileListBox_ParamFile->currentItem()->text()
+                                : QString();
+    QSignalBlocker block(FileListBox_ParamFile);
+    FileListBox_ParamFile->clear();
+    QDir d(QString::fromStdString(vale_));
+    for (const QString& f : d.entryList({mask == "*.*" ? "*" : mask}, QDir::Files, QDir::Name))
+        FileListBox_ParamFile->addItem(f);
+    const auto found = FileListBox_ParamFile->findItems(current, Qt::MatchExactly);
+    if (!found.isEmpty()) FileListBox_ParamFile->setCurrentItem(found.front());
+}
+
+void TfrmParamFile::RzBitBtn_AcceptClick()
+{
+    QListWidgetItem* item = FileListBox_ParamFile->currentItem();
+    if (!item) return;
+    kvx_.ParamsFile = item->text().toStdString();
+    WriteKvxIni(vale_, kvx_);
+    accept();
+}
+
+}  // namespace tarvik
