@@ -18,6 +18,7 @@ constexpr size_t PieceSize = 64;
 DspLoader::DspLoader(TParams& params, TUsb* usb, ValeComPort* port)
     : params_(params), usb_(usb), port_(port)
 {
+    labels_[size_t(LoaderLabel::Checksum)].text = "Checksum verification of DSP code transmission:";
 }
 
 std::string DspLoader::caption(int mode, int flags, const std::string& comPort)

@@ -1,0 +1,181 @@
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "dspload/dspload_feature.h"
+#include "dspload/loader_window.h"
+#include "dspload/params.h"
+#include "dspload/vale_folder_window.h"
+#include "sim/sim_eeprom.h"
+#include "tests/dspload/dspload_support.h"
+#include "tests/support/fixtures.h"
+
+using namespace tarvik;
+using namespace tarvik::test;
+
+namespace {
+
+// Presses buttons of modal windows as they come up: each step waits for a visible
+// window with that object name and clicks the named button once it is enabled.
+class Presser {
+public:
+    void then(const char* window, const char* button) { steps_.push_back({window, button}); }
+    void start()
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (steps_.empty()) return timer_.stop();
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                if (!w->isVisible() || w->objectName() != steps_.front().first) continue;
+                auto* b = w->findChild<QPushButton*>(steps_.front().second);
+                if (b && b->isEnabled()) {
+                    seen.push_back(w->windowTitle().toStdString());
+                    steps_.erase(steps_.begin());
+                    b->click();
+                }
+                return;
+            }
+        });
+        timer_.start();
+    }
+    bool done() const { return steps_.empty(); }
+    std::vector<std::string> seen;
+
+private:
+    std::vector<std::pair<QString, const char*>> steps_;
+    QTimer timer_;
+};
+
+class LoaderDialogs : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        vale = copyDemoVale(temp.path().toStdString());
+        store = SettingsStore::file(tempPath("settings.ini"));
+        store->writeString("RS232", "Comport", "none");
+        store->writeString("Vale", "ValeFolder", vale);
+        places.defaultValeFolder = vale;
+        places.programDataFolder = tempPath("data");
+        board = &addStandardBoard();
+        eeprom = &ensureSimEeprom(*board);
+        frame = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
+        frame->Timer_USBqueue->stop();
+        ASSERT_TRUE(usb.CheckConnection());
+    }
+    std::string vale;
+    std::unique_ptr<SettingsStore> store;
+    PlatformPlaces places;
+    SimBoard* board = nullptr;
+    SimEeprom* eeprom = nullptr;
+    std::unique_ptr<TfrmMain> frame;
+};
+
+}  // namespace
+
+TEST_F(LoaderDialogs, CancelInEveryConfirmationSendsNothing)
+{
+    const std::pair<int, const char*> dialogs[] = {{43, "TfrmLoadCodeParams"},
+                                                   {44, "TfrmLoadCode"},
+                                                   {50, "TfrmLoadParams"},
+                                                   {51, "TfrmDownloadParams"}};
+    const size_t before = board->commands.size();
+    for (auto [slot, name] : dialogs) {
+        Presser p;
+        p.then(name, "RzBitBtn_Cancel");
+        p.start();
+        runLoaderSlot(*frame, slot);
+        EXPECT_TRUE(p.done()) << name;
+    }
+    EXPECT_EQ(board->commands.size(), before);
+    EXPECT_EQ(eeprom->codeTransfers + eeprom->paramTransfers, 0);
+}
+
+TEST_F(LoaderDialogs, MenuMarksTheSlotAndProceedRunsTheLoaderToItsExit)
+{
+    ASSERT_TRUE(frame->Menu_CodeAndParams->isEnabled());
+    frame->Menu_CodeAndParams->trigger();
+    EXPECT_TRUE(frame->Queue.isPending(43));
+    Presser p;
+    p.then("TfrmLoadCodeParams", "RzBitBtn_Proceed");
+    p.then("TfrmLoading", "RzBitBtn_Exit");
+    p.start();
+    frame->Exchanges.run(43);
+    EXPECT_TRUE(p.done());
+    ASSERT_EQ(p.seen.size(), 2u);
+    EXPECT_EQ(p.seen[0], "Load DSP code and parameters ");
+    EXPECT_EQ(p.seen[1], "Data to Quelta EEPROM via USB");
+    EXPECT_EQ(eeprom->codeTransfers, 1);
+    EXPECT_EQ(eeprom->paramTransfers, 1);
+}
+
+TEST_F(LoaderDialogs, LoaderWindowLabelsAndExitFollowTheTransfer)
+{
+    TfrmLoading w(*frame->Params, &usb, nullptr);
+    w.SetUp({LoaderUsb, LoaderCode, vale, ""});
+    EXPECT_FALSE(w.RzBitBtn_Exit->isEnabled());
+    EXPECT_FALSE(w.RzLabel_checksum->isVisibleTo(&w));
+    w.Timer_LoadingStartTimer();
+    EXPECT_TRUE(w.RzBitBtn_Exit->isEnabled());
+    EXPECT_TRUE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
+    EXPECT_EQ(w.RzLabel_checksum->text().toStdString(),
+              "Checksum verification of DSP code transmission:");
+    EXPECT_TRUE(w.RzLabel_bytes1->text().startsWith("DSP code: "));
+}
+
+TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
+{
+    TfrmDownloadParams d(*frame->Params);
+    EXPECT_EQ(d.RzLabel_ParamFile->text().toStdString(),
+              "to file: " + frame->Params->UserParamPath);
+    d.RzBitBtn_Backup->click();
+    const std::string bak = changeFileExt(frame->Params->UserParamPath, ".BAK");
+    const std::string good = readFile(bak);
+    ASSERT_FALSE(good.empty());
+    EXPECT_EQ(good, readFile(frame->Params->UserParamPath));
+
+    std::filesystem::remove(frame->Params->UserParamPath);
+    frame->Params->ResetTable();  // an empty table in memory
+    messages.clear();
+    d.RzBitBtn_Backup->click();
+    EXPECT_EQ(readFile(bak), good);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Cannot find your parameter file:  " + frame->Params->UserParamPath);
+    EXPECT_NE(messages.lastText().find("No backup was written"), std::string::npos);
+}
+
+TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
+{
+    const std::string before = frame->RegIniData.ValeFolder;
+    {
+        TfrmSelectValeDir d(frame->RegIniData, frame->settings());
+        EXPECT_TRUE(d.setFolder(temp.path().toStdString()));
+        d.RzBitBtn_Cancel->click();
+    }
+    EXPECT_EQ(frame->RegIniData.ValeFolder, before);
+    {
+        TfrmSelectValeDir d(frame->RegIniData, frame->settings());
+        EXPECT_TRUE(d.setFolder(vale + "/Filters"));
+        d.RzBitBtn_AcceptClick();
+    }
+    EXPECT_EQ(store->readString("Vale", "ValeFolder", ""), vale + "/Filters");
+
+    writeFile(vale + "/Other.kvx", "x");
+    TfrmParamFile pf(vale, frame->KvxIniData);
+    ASSERT_NE(pf.FileListBox_ParamFile->currentItem(), nullptr);
+    EXPECT_EQ(pf.FileListBox_ParamFile->currentItem()->text(), "DemoUser.kvx");
+    pf.FileListBox_ParamFile->setCurrentItem(
+        pf.FileListBox_ParamFile->findItems("Other.kvx", Qt::MatchExactly).front());
+    pf.RzBitBtn_AcceptClick();
+    const std::string ini = readFile(vale + "/kvx.ini");
+    EXPECT_NE(ini.find("[Params]\r\nfile=Other.kvx"), std::string::npos);
+    EXPECT_NE(ini.find("[DSP file]\r\nfile=TARDEMO.kvx"), std::string::npos);
+    EXPECT_NE(ini.find("[Directory]\r\npath=" + vale), std::string::npos);
+    EXPECT_NE(ini.find("; Sample Vale folder"), std::string::npos);
+}
