@@ -2,6 +2,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -440,4 +441,30 @@ TEST_F(DdsPanel, CloseWaitsForQueuedExchangesThenFreesTheWindow)
     EXPECT_EQ(count("$$$DDS_B"), 0);
 
     EXPECT_NE(open(), nullptr);  // and it opens again
+}
+
+TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
+{
+    TfrmDDS* w = open();
+    model->vfo[0].frequency = 14250000;
+    model->vfo[1].colour = 2;
+    model->nr = true;
+    model->signalLevel = 64;
+    tick(w);
+    const QImage img = w->grab().toImage();
+    ASSERT_EQ(img.size(), w->size());
+    // The VFO A display: black behind yellow digits.
+    const QRect r = w->RzLabel_VFO[0]->geometry().translated(
+        w->RzLabel_VFO[0]->parentWidget()->mapTo(w, QPoint(0, 0)));
+    EXPECT_EQ(img.pixelColor(r.topLeft() + QPoint(2, 2)), QColor(Qt::black));
+    bool yellow = false;
+    for (int x = r.left(); x < r.right() && !yellow; ++x)
+        for (int y = r.top(); y < r.bottom() && !yellow; ++y)
+            yellow = img.pixelColor(x, y) == QColor(0xFF, 0xFF, 0x00);
+    EXPECT_TRUE(yellow);
+    // The documentation picture is made by running this test with the variable set.
+    const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(img.save(QString::fromLocal8Bit(dir) + "/dds_panel.png"));
+    }
 }
