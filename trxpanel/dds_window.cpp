@@ -55,6 +55,12 @@ QLabel* scaleLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
+struct BusyScope {
+    explicit BusyScope(TfrmDDS& w) : w_(w) { ++w_.busy_; }
+    ~BusyScope() { --w_.busy_; }
+    TfrmDDS& w_;
+};
+
 TfrmDDS::TfrmDDS(TfrmMain& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
     setObjectName("frmDDS");
@@ -321,16 +327,22 @@ void TfrmDDS::Timer_freqTimer()
 
 void TfrmDDS::ExchangeStatus()
 {
+    BusyScope busy(*this);
     // A failed read leaves the block as it was: the previous state is shown again.
     readDdsStatusBlock(frame_.usb(), StatusBlock);
     Status = DdsStatus::decode(StatusBlock);
     ShowDdsStatus();
 }
 
-void TfrmDDS::ExchangeFrequency() { writeFrequency(frame_.usb(), Frequency); }
+void TfrmDDS::ExchangeFrequency()
+{
+    BusyScope busy(*this);
+    writeFrequency(frame_.usb(), Frequency);
+}
 
 void TfrmDDS::ExchangeCommand()
 {
+    BusyScope busy(*this);
     if (runDdsCommand(frame_.usb(), Command, StatusBlock)) {
         Status = DdsStatus::decode(StatusBlock);
         ShowDdsStatus();
@@ -342,6 +354,7 @@ void TfrmDDS::ExchangeCommand()
 
 void TfrmDDS::ExchangeFullScale()
 {
+    BusyScope busy(*this);
     const FullScales fs = readFullScales(frame_.usb());
     DdsFullScaleFwd = fs.Fwd;
     DdsFullScaleRef = fs.Ref;
@@ -350,6 +363,7 @@ void TfrmDDS::ExchangeFullScale()
 
 void TfrmDDS::ExchangePower()
 {
+    BusyScope busy(*this);
     readPowerBlock(frame_.usb(), PowerBlock);
     ShowPower();
 }
@@ -610,6 +624,12 @@ void TfrmDDS::closeEvent(QCloseEvent* e)
 void TfrmDDS::Timer_CloseTimer()
 {
     Timer_Close->stop();
+    if (busy_ > 0) {
+        // Reached from inside one of this window's exchanges (it lets messages run):
+        // finish once it has returned.
+        Timer_Close->start(100);
+        return;
+    }
     appClock().pause(1200);
     appClock().processMessages();
     emit closeFinished();

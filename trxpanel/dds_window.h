@@ -115,6 +115,10 @@ private:
     void ShowActiveVfo(const DdsIndicators& d);
 
     TfrmMain& frame_;
+    // Exchanges of this window on the stack: they let messages run, and the close
+    // timer must not free the window under them.
+    int busy_ = 0;
+    friend struct BusyScope;
 };
 
 }  // namespace tarvik

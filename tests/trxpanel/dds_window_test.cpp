@@ -468,3 +468,29 @@ TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
         EXPECT_TRUE(img.save(QString::fromLocal8Bit(dir) + "/dds_panel.png"));
     }
 }
+
+TEST_F(DdsPanel, CloseTimerReachedInsideAnExchangeWaitsForItToReturn)
+{
+    TfrmDDS* w = open();
+    QPointer<TfrmDDS> p(w);
+    qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
+    // The close timer fires while the status exchange lets messages run.
+    bool fired = false;
+    clock.setMessageHook([&] {
+        if (!fired && p) {
+            fired = true;
+            w->Timer_CloseTimer();
+        }
+    });
+    frame->Queue.request(TfrmDDS::SlotStatus);
+    serve();
+    clock.setMessageHook(nullptr);
+    ASSERT_TRUE(fired);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(ddsPanel(*frame), w);
+    EXPECT_TRUE(w->Timer_Close->isActive());
+    w->Timer_CloseTimer();  // the re-armed tick, after the exchange
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(p);
+}
