@@ -1,6 +1,9 @@
 #include "app/features.h"
 
 #include "app/main_window.h"
+#ifdef TARVIK_HAVE_DSPLOAD
+#include "dspload/dspload_feature.h"
+#endif
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_feature.h"
 #endif
@@ -13,6 +16,9 @@ namespace tarvik {
 void installFeatures([[maybe_unused]] TfrmMain& frame)
 {
     // One call per subsystem whose windows are built, each guarded by TARVIK_HAVE_<NAME>.
+#ifdef TARVIK_HAVE_DSPLOAD
+    installDspLoad(frame);
+#endif
 #ifdef TARVIK_HAVE_TRXPANEL
     installTrxPanel(frame);
 #endif
