@@ -3,11 +3,18 @@
 #include <algorithm>
 
 #include "app/link_context.h"
-#include "dsppanel/dsppanel_cli.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
+#ifdef TARVIK_HAVE_DSPLOAD
+#include "dspload/dspload_cli.h"
+#endif
+#ifdef TARVIK_HAVE_DSPPANEL
+#include "dsppanel/dsppanel_cli.h"
+#endif
+#ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -54,9 +61,20 @@ int verbVersion(CliContext& c)
 const CliVerbEntry verbs[] = {
     {"list", verbList, "list                 the controllers found, one line each"},
     {"version", verbVersion, "version              the controller's firmware version"},
+#ifdef TARVIK_HAVE_TRXPANEL
     {"dds", verbDds, "dds status | freq A|B HZ | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
     {"mox", verbMox, "mox                  switch the transceiver between receive and transmit"},
+#endif
+#ifdef TARVIK_HAVE_DSPLOAD
+    {"params-image", verbParamsImage, "params-image --vale DIR --out FILE   the 1048-byte parameter image"},
+    {"load-image", verbLoadImage, "load-image --vale DIR [--direct] --out FILE   the DSP load image, word sum, checksum"},
+    {"load", verbLoad, "load code|params|both --vale DIR   DSP code and/or parameters to the controller"},
+    {"upload", verbUpload, "upload --vale DIR    the controller's presets into the parameter files"},
+    {"direct", verbDirect, "direct --vale DIR --port NAME   code and parameters straight to the DSP"},
+#endif
+#ifdef TARVIK_HAVE_DSPPANEL
     {"dsp", verbDsp, "dsp status|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
+#endif
 };
 
 std::string usageText()

@@ -113,6 +113,7 @@ int main(int argc, char** argv)
         settings->writeString("RS232", "Comport", bench->dsp().portPath());
         QObject::connect(&dspPoll, &QTimer::timeout, [bench] { bench->dsp().poll(); });
         dspPoll.start(20);
+        bench->startDspStreaming();
     }
 
     TfrmMain frame(link.usb(), *settings, places);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
 #include "sim/sim_eeprom.h"
 #include "sim/sim_trx_model.h"
@@ -17,6 +18,7 @@ void equipBoard(SimBoard& b)
 {
     b.addModel(std::make_shared<SimTrxModel>());
     b.addModel(std::make_shared<SimEeprom>());
+    ensureSimDspModel(b);
 }
 }  // namespace
 
@@ -32,7 +34,11 @@ SimBench::SimBench(Clock& clock, int boards) : bus_(clock)
     }
     for (SimBoard* b : boards_) equipBoard(*b);
     board_->addModel(std::make_shared<SimDspDirectLoad>(dsp_, clock));
+    // The DSP's own serial side: telemetry frames out, control frames in.
+    dspSerial_ = std::make_unique<SimDspSerial>(ensureSimDspModel(*board_), dsp_, *board_);
 }
+
+void SimBench::startDspStreaming() { dspSerial_->startStreaming(); }
 
 SimBench::~SimBench() = default;
 

@@ -11,6 +11,8 @@
 
 namespace tarvik {
 
+class SimDspSerial;
+
 class SimBench {
 public:
     // boards: how many Quelta boards are on the bus (more than one brings up the
@@ -23,6 +25,8 @@ public:
     // Every board on the bus, the first one is board().
     const std::vector<SimBoard*>& boards() const { return boards_; }
     SimDspPty& dsp() { return dsp_; }
+    // The simulated DSP sends its telemetry frames on the serial line from now on.
+    void startDspStreaming();
 
     // Loads the board's state when the file exists; false when it exists but is not a
     // state file. The file is written back by saveState().
@@ -37,6 +41,7 @@ private:
     SimBoard* board_;
     std::vector<SimBoard*> boards_;
     SimDspPty dsp_;
+    std::unique_ptr<SimDspSerial> dspSerial_;
 };
 
 }  // namespace tarvik

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "dspload/params.h"
+#include "dsppanel/dsp_blocks.h"
 #include "dsppanel/dsp_delegates.h"
 #include "dsppanel/dsp_window.h"
 #include "sim/sim_dsp_model.h"
@@ -73,7 +75,10 @@ TEST_F(DspWindow, PollsStatusAndTelemetryAndShowsThemOnUsb)
     EXPECT_EQ(count("$$$DSP_A"), 1);
     EXPECT_EQ(count("$$$DSP_T"), 1);
     QAbstractItemModel* m = panel->grids[0]->model();
-    EXPECT_EQ(m->index(9, 2).data().toString().toStdString(), std::to_string(dsp->effective(31)));
+    // Shown through the parameter set's multiplier (100 when no set is loaded).
+    const int mult = frame->Params ? frame->Params->Multiplier[31] : 100;
+    EXPECT_EQ(m->index(9, 2).data().toString().toStdString(),
+              displayValue(mult, dsp->effective(31)));
     EXPECT_EQ(panel->RzBitBtn_Mode->text().toStdString(), "USB");
     EXPECT_FALSE(panel->RzLabel_ss->text().isEmpty());
     EXPECT_FALSE(panel->set254Items[0]->isVisible());  // green set: no 254 item
