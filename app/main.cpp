@@ -4,6 +4,7 @@
 #include <QCommandLineParser>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
@@ -79,7 +80,8 @@ int main(int argc, char** argv)
     QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
     QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
     QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
-    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay});
+    QCommandLineOption click("click", "Click the toolbar button NAME after start-up (repeatable), e.g. RzBitBtn_DSP.", "NAME");
+    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click});
     cmd.process(app);
 
     RealClock clock;
@@ -122,6 +124,14 @@ int main(int argc, char** argv)
     TAboutBox about(&frame);
     Q_UNUSED(about);
 
+    const QStringList clicks = cmd.values(click);
+    if (!clicks.isEmpty()) {
+        // After the first status polls, as a user would.
+        QTimer::singleShot(1200, &frame, [&frame, clicks] {
+            for (const QString& name : clicks)
+                if (auto* b = frame.findChild<QPushButton*>(name)) b->click();
+        });
+    }
     if (cmd.isSet(shot)) {
         // For the documentation: run a while, picture the frame, end normally.
         const QString file = cmd.value(shot);
