@@ -73,7 +73,7 @@ const CliVerbEntry verbs[] = {
     {"direct", verbDirect, "direct --vale DIR --port NAME   code and parameters straight to the DSP"},
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
-    {"dsp", verbDsp, "dsp status|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
+    {"dsp", verbDsp, "dsp status [--vale DIR]|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
 #endif
 };
 

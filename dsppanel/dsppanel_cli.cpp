@@ -1,9 +1,12 @@
 #include "dsppanel/dsppanel_cli.h"
 
+#include <memory>
 #include <string>
 
 #include "app/cli.h"
 #include "app/link_context.h"
+#include "app/settings.h"
+#include "dspload/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 #include "link/usb_session.h"
 #include "sim/sim_bench.h"
@@ -93,7 +96,7 @@ int verbDsp(CliContext& c)
 {
     const std::string sub = c.args.empty() ? "" : c.args[0];
     if (sub != "status" && sub != "telemetry" && sub != "set") {
-        c.err = "usage: dsp status | dsp telemetry | dsp set INDEX VALUE\n";
+        c.err = "usage: dsp status [--vale DIR] | dsp telemetry | dsp set INDEX VALUE\n";
         return 2;
     }
     int index = 0, value = 0;
@@ -107,7 +110,19 @@ int verbDsp(CliContext& c)
         c.err = "No Quelta controller found.\n";
         return 1;
     }
-    DspPanelLogic logic(nullptr);
+    // With a Vale folder the rows get their names and multipliers from its parameter files.
+    std::unique_ptr<TParams> params;
+    const std::string vale = c.option("--vale");
+    if (sub == "status" && !vale.empty()) {
+        KvxIniData_type kvx;
+        ReadKvxIni(vale, kvx);
+        params = std::make_unique<TParams>(vale, kvx.ParamsFile);
+        if (!params->LoadParams()) {
+            c.err = "Cannot read the parameter files of " + vale + "\n";
+            return 1;
+        }
+    }
+    DspPanelLogic logic(params.get());
     if (sub == "status") return status(c, logic);
     if (sub == "telemetry") return telemetry(c, logic);
     logic.WriteIndex = uint8_t(index);
