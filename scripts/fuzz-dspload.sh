@@ -31,6 +31,13 @@ for t in param_file ad603 numbers code_file filter_list filter_file; do
     filter_file) cp "$ROOT/data/vale-demo/Filters/lowpass.dat" "$OUT/corpus_$t/" ;;
     numbers) printf '0.125' > "$OUT/corpus_$t/x"; printf '$1F' > "$OUT/corpus_$t/h" ;;
   esac
-  "$OUT/fuzz_$t" -max_total_time="$SECS" -max_len=40000 -print_final_stats=0 "$OUT/corpus_$t" 2>&1 | tail -n 2
+  # A finding makes libFuzzer exit non-zero: stop there and show its report.
+  if ! "$OUT/fuzz_$t" -max_total_time="$SECS" -max_len=40000 -print_final_stats=0 \
+      -artifact_prefix="$OUT/crash_$t-" "$OUT/corpus_$t" >"$OUT/log_$t.txt" 2>&1; then
+    tail -n 40 "$OUT/log_$t.txt"
+    echo "fuzz_$t found a fault (reproducer in $OUT/crash_$t-*)"
+    exit 1
+  fi
+  tail -n 1 "$OUT/log_$t.txt"
 done
 echo "all parsers fuzzed for ${SECS}s each without a finding"

@@ -15,5 +15,5 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j2
 # Each parser fuzzer runs briefly (its script builds it with clang and libFuzzer).
-for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f"; done
+for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f" 5; done
 true
