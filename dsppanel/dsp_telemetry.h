@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "link/power_full_scale.h"
+
 namespace tarvik {
 
 constexpr int DspTelemetrySize = 30;
@@ -69,9 +71,6 @@ struct GainBarLayout {
     GainRun ad603, adc, agc, headroom;
 };
 GainBarLayout gainBarLayout(int ad603, int adc, int agc);
-
-// Scale labels 1, 2, 3 of a power meter for its full scale (tenths of a watt).
-std::array<std::string, 3> dspFullScaleLabels(uint16_t fullScale);
 
 struct PowerBars {
     int forward = 0;

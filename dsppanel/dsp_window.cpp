@@ -640,8 +640,8 @@ void TfrmDSP::ReadFullScale()
 
 void TfrmDSP::showPowerScales()
 {
-    const auto f = dspFullScaleLabels(logic_.FullScaleFwd);
-    const auto r = dspFullScaleLabels(logic_.FullScaleRef);
+    const auto f = powerFullScaleLabels(logic_.FullScaleFwd);
+    const auto r = powerFullScaleLabels(logic_.FullScaleRef);
     for (int i = 0; i < 3; ++i) {
         fwdLabels[size_t(i)]->setText(QString::fromStdString(f[size_t(i)]));
         refLabels[size_t(i)]->setText(QString::fromStdString(r[size_t(i)]));

@@ -443,8 +443,8 @@ void TfrmDDS::ShowPower()
 
 void TfrmDDS::ShowFullScaleLabels()
 {
-    const auto f = fullScaleLabels(DdsFullScaleFwd);
-    const auto r = fullScaleLabels(DdsFullScaleRef);
+    const auto f = powerFullScaleLabels(DdsFullScaleFwd);
+    const auto r = powerFullScaleLabels(DdsFullScaleRef);
     for (int k = 0; k < 3; ++k) {
         RzLabel_Fwd[k]->setText(QString::fromStdString(f[size_t(k)]));
         RzLabel_Ref[k]->setText(QString::fromStdString(r[size_t(k)]));

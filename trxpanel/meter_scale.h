@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "link/power_full_scale.h"
+
 namespace tarvik {
 
 constexpr int MeterSegments = 31;
@@ -31,7 +33,5 @@ struct PowerBars {
 // than dividing by it.
 PowerBars powerBars(const PowerReading& r, uint16_t fullScaleFwd, uint16_t fullScaleRef);
 
-// Labels 1..3 (bottom to top) of a power scale for its full scale.
-std::array<std::string, 3> fullScaleLabels(uint16_t fullScale);
 
 }  // namespace tarvik

@@ -130,9 +130,9 @@ TEST(DspTelemetry, PowerBarsClampAndNeverDivideByAZeroFullScale)
     EXPECT_EQ(p.forward, 0);
     EXPECT_EQ(p.reflected, 0);
 
-    EXPECT_EQ(dspFullScaleLabels(750), (std::array<std::string, 3>{"25", "50", "75"}));
-    EXPECT_EQ(dspFullScaleLabels(75), (std::array<std::string, 3>{"2.5", "5.0", "7.5"}));
-    EXPECT_EQ(dspFullScaleLabels(140), (std::array<std::string, 3>{"50", "100", "150"}));
+    EXPECT_EQ(powerFullScaleLabels(750), (std::array<std::string, 3>{"25", "50", "75"}));
+    EXPECT_EQ(powerFullScaleLabels(75), (std::array<std::string, 3>{"2.5", "5.0", "7.5"}));
+    EXPECT_EQ(powerFullScaleLabels(140), (std::array<std::string, 3>{"50", "100", "150"}));
 }
 
 TEST(DspTelemetry, FrameSearchFindsTheMarkerAndGivesUpOnSilenceOrGarbage)

@@ -152,14 +152,14 @@ TEST(MeterScale, PowerBarsScaleClampAndNeverDivideByZero)
 TEST(MeterScale, FullScaleLabelsFollowTheKnownScales)
 {
     using L = std::array<std::string, 3>;
-    EXPECT_EQ(fullScaleLabels(75), (L{"2.5", "5.0", "7.5"}));
-    EXPECT_EQ(fullScaleLabels(150), (L{"5", "10", "15"}));
-    EXPECT_EQ(fullScaleLabels(300), (L{"10", "20", "30"}));
-    EXPECT_EQ(fullScaleLabels(750), (L{"25", "50", "75"}));
+    EXPECT_EQ(powerFullScaleLabels(75), (L{"2.5", "5.0", "7.5"}));
+    EXPECT_EQ(powerFullScaleLabels(150), (L{"5", "10", "15"}));
+    EXPECT_EQ(powerFullScaleLabels(300), (L{"10", "20", "30"}));
+    EXPECT_EQ(powerFullScaleLabels(750), (L{"25", "50", "75"}));
     // The fallback scales are not in the table.
-    EXPECT_EQ(fullScaleLabels(DdsFallbackFullScaleFwd), (L{"50", "100", "150"}));
-    EXPECT_EQ(fullScaleLabels(DdsFallbackFullScaleRef), (L{"50", "100", "150"}));
-    EXPECT_EQ(fullScaleLabels(0), (L{"50", "100", "150"}));
+    EXPECT_EQ(powerFullScaleLabels(DdsFallbackFullScaleFwd), (L{"50", "100", "150"}));
+    EXPECT_EQ(powerFullScaleLabels(DdsFallbackFullScaleRef), (L{"50", "100", "150"}));
+    EXPECT_EQ(powerFullScaleLabels(0), (L{"50", "100", "150"}));
 }
 
 TEST(BandTable, IndexToMetresAndUnknownIndexes)
