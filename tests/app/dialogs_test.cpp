@@ -15,7 +15,6 @@
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
-using tarvik::test::SimFixture;
 
 namespace {
 // Runs f on the modal window once its event loop is running.
@@ -51,25 +50,9 @@ TEST(SelectQuelta, ListsEachControllerAndNeedsASelection)
     EXPECT_EQ(w.result(), 2);
 }
 
-class FrameDialogs : public SimFixture {
+class FrameDialogs : public tarvik::test::FrameFixture {
 protected:
-    void SetUp() override
-    {
-        store = SettingsStore::file(tempPath("settings.ini"));
-        places.defaultValeFolder = tempPath("vale");
-        places.programDataFolder = tempPath("data");
-    }
-    std::unique_ptr<TfrmMain> frame(const std::string& comPort)
-    {
-        store->writeString("RS232", "Comport", comPort);
-        auto f = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
-        f->Timer_USBqueue->stop();
-        f->Timer_StartupTimer();
-        f->Timer_USBstatus->stop();
-        return f;
-    }
-    std::unique_ptr<SettingsStore> store;
-    PlatformPlaces places;
+    std::unique_ptr<TfrmMain> frame(const std::string& comPort) { return makeFrame(comPort); }
 };
 
 TEST_F(FrameDialogs, StartupOpensTheConfiguredPortAndRejectStillReopensIt)

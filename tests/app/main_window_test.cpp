@@ -10,26 +10,9 @@
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
-using tarvik::test::SimFixture;
 
-class MainWindow : public SimFixture {
+class MainWindow : public tarvik::test::FrameFixture {
 protected:
-    void SetUp() override
-    {
-        store = SettingsStore::file(tempPath("settings.ini"));
-        store->writeString("RS232", "Comport", "none");
-        places.defaultValeFolder = tempPath("vale");
-        places.programDataFolder = tempPath("data");
-        places.defaultExportFolder = tempPath("");
-    }
-    std::unique_ptr<TfrmMain> makeFrame()
-    {
-        auto f = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
-        f->Timer_USBqueue->stop();  // the test turns the wheels itself
-        f->Timer_StartupTimer();
-        f->Timer_USBstatus->stop();
-        return f;
-    }
     // One status period: the status timer marks slot 0, the queue timer serves it.
     void poll(TfrmMain& f)
     {
@@ -40,8 +23,6 @@ protected:
             f.Timer_USBqueue->stop();
         }
     }
-    std::unique_ptr<SettingsStore> store;
-    PlatformPlaces places;
 };
 
 TEST_F(MainWindow, FrameHasItsCaptionToolbarAndStatusPanes)

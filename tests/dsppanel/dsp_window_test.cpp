@@ -17,25 +17,16 @@
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
-using tarvik::test::SimFixture;
 
 namespace {
 
-class DspWindow : public SimFixture {
+class DspWindow : public tarvik::test::FrameFixture {
 protected:
     void SetUp() override
     {
-        store = SettingsStore::file(tempPath("settings.ini"));
-        store->writeString("RS232", "Comport", "none");
-        places.defaultValeFolder = tempPath("vale");
-        places.programDataFolder = tempPath("data");
-        places.defaultExportFolder = tempPath("");
         board = &addStandardBoard();
         dsp = &ensureSimDspModel(*board, true);
-        frame = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
-        frame->Timer_USBqueue->stop();
-        frame->Timer_StartupTimer();
-        frame->Timer_USBstatus->stop();
+        frame = makeFrame();
         ASSERT_TRUE(usb.CheckConnection());
         frame->ControllerPresent = true;
         panel = std::make_unique<TfrmDSP>(*frame);
@@ -53,8 +44,6 @@ protected:
     {
         return long(std::count(board->commands.begin(), board->commands.end(), cmd));
     }
-    std::unique_ptr<SettingsStore> store;
-    PlatformPlaces places;
     SimBoard* board = nullptr;
     SimDspModel* dsp = nullptr;
     std::unique_ptr<TfrmMain> frame;

@@ -1,5 +1,7 @@
 #include "tests/support/fixtures.h"
 
+#include <QTimer>
+
 namespace tarvik::test {
 
 SimFixture::SimFixture() { device.UsbErrorReport = false; }
@@ -16,6 +18,25 @@ SimBoard& SimFixture::addStandardBoard()
 std::string SimFixture::tempPath(const std::string& name) const
 {
     return temp.filePath(QString::fromStdString(name)).toStdString();
+}
+
+FrameFixture::FrameFixture() : store(SettingsStore::file(tempPath("settings.ini")))
+{
+    places.defaultValeFolder = tempPath("vale");
+    places.programDataFolder = tempPath("data");
+    places.defaultExportFolder = tempPath("");
+}
+
+FrameFixture::~FrameFixture() = default;
+
+std::unique_ptr<TfrmMain> FrameFixture::makeFrame(const std::string& comPort)
+{
+    store->writeString("RS232", "Comport", comPort);
+    auto f = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
+    f->Timer_USBqueue->stop();
+    f->Timer_StartupTimer();
+    f->Timer_USBstatus->stop();
+    return f;
 }
 
 }  // namespace tarvik::test

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <memory>
 
+#include "app/main_window.h"
+#include "app/settings.h"
 #include "common/runtime.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
@@ -27,6 +29,19 @@ protected:
     DeviceLayer device{bus};
     TUsb usb{device};
     QTemporaryDir temp;
+};
+
+// The real frame on the simulated bus, offscreen, with its own settings file. The
+// frame's timers are stopped: tests turn the wheels by calling their handlers.
+class FrameFixture : public SimFixture {
+protected:
+    FrameFixture();
+    ~FrameFixture() override;
+    // A frame after its start-up timer, with the DSP's COM port set to comPort.
+    std::unique_ptr<TfrmMain> makeFrame(const std::string& comPort = "none");
+
+    std::unique_ptr<SettingsStore> store;
+    PlatformPlaces places;
 };
 
 }  // namespace tarvik::test

@@ -23,27 +23,18 @@
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
-using tarvik::test::SimFixture;
 
 // The panel in the frame against the simulated transceiver, on virtual time: the
 // timers are stopped and the test turns them by calling their handlers.
-class DdsPanel : public SimFixture {
+class DdsPanel : public tarvik::test::FrameFixture {
 protected:
     void SetUp() override
     {
-        store = SettingsStore::file(tempPath("settings.ini"));
-        store->writeString("RS232", "Comport", "none");
-        places.defaultValeFolder = tempPath("vale");
-        places.programDataFolder = tempPath("data");
-        places.defaultExportFolder = tempPath("");
         board = &addStandardBoard();
         auto m = std::make_shared<SimTrxModel>(true);
         model = m.get();
         board->addModel(m);
-        frame = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080);
-        frame->Timer_USBqueue->stop();
-        frame->Timer_StartupTimer();
-        frame->Timer_USBstatus->stop();
+        frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
         ASSERT_TRUE(frame->ControllerPresent);
@@ -103,8 +94,6 @@ protected:
         QApplication::sendEvent(target, &e);
     }
 
-    std::unique_ptr<SettingsStore> store;
-    PlatformPlaces places;
     SimBoard* board = nullptr;
     SimTrxModel* model = nullptr;
     std::unique_ptr<TfrmMain> frame;
