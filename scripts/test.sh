@@ -8,9 +8,7 @@ build=${TARVIK_TEST_BUILD:-build-asan}
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_SANITIZE=ON >/dev/null
 ninja -C "$build"
 export QT_QPA_PLATFORM=offscreen
-# Leak checking stays on for our code; the suppressions cover allocations that Qt's
-# and the font libraries' own caches keep until exit.
-export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+# Leak checking is on, with no suppressions.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j2
