@@ -75,6 +75,11 @@ TfrmDDS::TfrmDDS(TfrmMain& frame, QWidget* parent) : QWidget(parent), frame_(fra
     Timer_Close->setInterval(2300);
     Timer_Close->setSingleShot(true);
     connect(Timer_Close, &QTimer::timeout, this, &TfrmDDS::Timer_CloseTimer);
+    Timer_Resume = new QTimer(this);
+    Timer_Resume->setObjectName("Timer_Resume");
+    Timer_Resume->setInterval(500);
+    Timer_Resume->setSingleShot(true);
+    connect(Timer_Resume, &QTimer::timeout, this, &TfrmDDS::Timer_ResumeTimer);
     InitDdsPanel();
     Timer_freq->start();
     setFixedSize(sizeHint());
@@ -463,8 +468,23 @@ void TfrmDDS::SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling)
         // the state from before the command.
         Timer_freq->stop();
         frame_.Queue.cancel(SlotStatus);
+        Timer_Resume->start();
     }
     frame_.Queue.request(SlotCommand);
+}
+
+void TfrmDDS::Timer_ResumeTimer()
+{
+    if (Closing || Timer_freq->isActive()) return;
+    if (frame_.Queue.isPending(SlotCommand) || busy_ > 0) {
+        // The command is still to come (the queue may be held by a long transfer);
+        // it restarts the poll itself.
+        Timer_Resume->start();
+        return;
+    }
+    // The command was dropped from the queue without running: nothing else would
+    // start the poll again and the panel would stay frozen on its last status.
+    Timer_freq->start();
 }
 
 void TfrmDDS::FilterClick(Vfo v)
@@ -617,6 +637,7 @@ void TfrmDDS::closeEvent(QCloseEvent* e)
     if (Closing) return;
     Closing = true;
     Timer_freq->stop();
+    Timer_Resume->stop();
     appClock().processMessages();
     Timer_Close->start();
 }

@@ -66,6 +66,9 @@ public:
     std::array<QLabel*, 3> RzLabel_Fwd{}, RzLabel_Ref{};
     QTimer* Timer_freq;
     QTimer* Timer_Close;
+    // Armed when a command stops Timer_freq: brings the poll back if that command
+    // never runs (a failed status poll drops every pending slot).
+    QTimer* Timer_Resume;
 
     // The slot exchanges.
     void ExchangeStatus();     // 16
@@ -83,6 +86,7 @@ public:
     // Handlers (public so tests drive them as a click would).
     void Timer_freqTimer();
     void Timer_CloseTimer();
+    void Timer_ResumeTimer();
     void FilterClick(Vfo v);
     void IP3Click(Vfo v);
     void ModePress(Vfo v, int mode);

@@ -280,6 +280,27 @@ TEST_F(DdsPanel, FailedCommandWriteStillRestartsThePoll)
     EXPECT_TRUE(w->Timer_freq->isActive());
 }
 
+TEST_F(DdsPanel, ACommandDroppedFromTheQueueStillRestartsThePoll)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    press(w->RzChBx_Mode[0][0], Qt::LeftButton);
+    ASSERT_FALSE(w->Timer_freq->isActive());
+    ASSERT_TRUE(w->Timer_Resume->isActive());
+    // While the command is still queued the poll stays held back.
+    w->Timer_ResumeTimer();
+    EXPECT_FALSE(w->Timer_freq->isActive());
+    EXPECT_TRUE(w->Timer_Resume->isActive());
+    // A failed status poll drops every pending slot, the command with it.
+    frame->Queue.clearAll();
+    w->Timer_ResumeTimer();
+    EXPECT_TRUE(w->Timer_freq->isActive());
+    const long reads = count("$$$DDS_S");
+    tick(w);
+    EXPECT_EQ(count("$$$DDS_S"), reads + 1);
+    EXPECT_EQ(count("$$$DDS_B"), 0);
+}
+
 TEST_F(DdsPanel, RitSplitAndTransmitSwapTheVfosAndShowThePowerMeters)
 {
     board->setHandler("$$$SWR_F", {[](SimBoard& b) {
