@@ -326,7 +326,9 @@ void TfrmDDS::InitDdsPanel()
 
 void TfrmDDS::Timer_freqTimer()
 {
-    if (frame_.ControllerPresent) frame_.Queue.request(SlotStatus);
+    // Periodic requests only while the controller answers its status polls.
+    if (!frame_.ControllerPresent) return;
+    frame_.Queue.request(SlotStatus);
     if (Status.DdsTransmitting && frame_.TelemetrySource == 'U') frame_.Queue.request(SlotPower);
 }
 

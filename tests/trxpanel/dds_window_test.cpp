@@ -130,10 +130,13 @@ TEST_F(DdsPanel, OpensOnceFixedSizeAndShowsTheTransceiver)
     EXPECT_EQ(w->RzBitBtn_Mox->text().toStdString(), "MOX");
     EXPECT_TRUE(w->RzBitBtn_Mox->styleSheet().contains("#00ff00"));
 
-    // Without a controller the timer asks for nothing.
+    // Without a controller the timer asks for nothing, not even the power of a
+    // transceiver last seen transmitting.
     frame->ControllerPresent = false;
+    w->Status.DdsTransmitting = true;
     w->Timer_freqTimer();
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotStatus));
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotPower));
 }
 
 TEST_F(DdsPanel, SmeterSegmentsFollowTheSignalLevel)
