@@ -54,7 +54,9 @@ void DspLoader::show(LoaderLabel l)
 
 bool DspLoader::succeeded() const
 {
-    if (setup_.mode == LoaderDirect) return codeSent || !(setup_.flags & LoaderCode);
+    if (setup_.mode == LoaderDirect)
+        return (codeSent || !(setup_.flags & LoaderCode)) &&
+               (paramsOk || !(setup_.flags & LoaderParams));
     if (setup_.flags & LoaderCode) {
         if (!codeSent || !controllerChecksumRead || controllerChecksum != codeChecksum) return false;
         return !(setup_.flags & LoaderParams) || paramsOk;
@@ -196,9 +198,12 @@ DspLoader::Result DspLoader::sendDirect()
     port_->close();
     codeSent = allWritten;
     if (setup_.flags & LoaderParams) {
-        params_.SendParamsDirect(*port_, setup_.comPortName);
-        paramsOk = true;
-        set(LoaderLabel::Bytes2, "Params sent to DSP");
+        // The files may be unreadable or the port may refuse: only a set that went
+        // out is reported as sent.
+        paramsOk = params_.SendParamsDirect(*port_, setup_.comPortName);
+        set(LoaderLabel::Bytes2, paramsOk ? "Params sent to DSP" : "DSP params transmission failed");
+        if (!paramsOk && !params_.lastError().empty())
+            set(LoaderLabel::Bytes3, params_.lastError());
     }
     return Result::Done;
 }

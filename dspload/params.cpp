@@ -637,43 +637,49 @@ bool TParams::UploadParams(TUsb& usb)
     return SaveParams(false);
 }
 
-void TParams::SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value)
+bool TParams::SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value)
 {
     const uint8_t bytes[3] = {0x7E, number, value};
+    bool ok = true;
     for (uint8_t b : bytes) {
         appClock().pause(2);
-        port.writeByte(b);
+        ok = port.writeByte(b) && ok;
     }
+    return ok;
 }
 
-void TParams::SendParamsDirect(ValeComPort& port, const std::string& portName)
+bool TParams::SendParamsDirect(ValeComPort& port, const std::string& portName)
 {
-    if (!LoadParams()) return;
+    if (!LoadParams()) return false;
     if (!port.isOpen() && !port.open(portName)) {
         lastError_ = "Failed to open serial port " + portName;
         appMessages().error(lastError_);
-        return;
+        return false;
     }
     Clock& clock = appClock();
+    bool ok = true;
     clock.pause(50);
-    SendDirectParam(port, 108, 1);
+    ok = SendDirectParam(port, 108, 1) && ok;
     clock.pause(50);
     for (int n = 1; n <= 9; ++n) {
         clock.pause(400);
         const uint8_t v = PresetValues[n][ColourGreen][ModeSsb];
-        if (v != PresetNotSet) SendDirectParam(port, static_cast<uint8_t>(n), v);
+        if (v != PresetNotSet) ok = SendDirectParam(port, static_cast<uint8_t>(n), v) && ok;
     }
     DeriveParam65(ColourGreen);
     for (int n = 10; n <= ParamLast; ++n) {
         const uint8_t v = PresetValues[n][ColourGreen][ModeSsb];
         if (v < PresetUseBackup)
-            SendDirectParam(port, static_cast<uint8_t>(n), v);
+            ok = SendDirectParam(port, static_cast<uint8_t>(n), v) && ok;
         else if (v == PresetUseBackup)  // the backup value: the green SSB preset itself
-            SendDirectParam(port, static_cast<uint8_t>(n), PresetValues[n][ColourGreen][ModeSsb]);
+            ok = SendDirectParam(port, static_cast<uint8_t>(n),
+                                 PresetValues[n][ColourGreen][ModeSsb]) && ok;
     }
     clock.pause(50);
-    SendDirectParam(port, 108, 0);
+    ok = SendDirectParam(port, 108, 0) && ok;
     port.close();
+    if (!ok) lastError_ = "Not every parameter byte was taken by the serial port " + portName;
+    return ok;
 }
 
 }  // namespace tarvik

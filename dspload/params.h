@@ -127,9 +127,11 @@ public:
     bool UploadParams(TUsb& usb);
     // Green SSB presets straight to the DSP over the COM port, framed by
     // parameter 108 = 1 / 0. Opens the port on portName when closed; closes it.
-    void SendParamsDirect(ValeComPort& port, const std::string& portName);
-    // "~", number, value; 2 ms before each byte.
-    void SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value);
+    // False when nothing or not all of it went out (files unreadable, port not
+    // opened, a write refused), so the loader does not report the set as sent.
+    bool SendParamsDirect(ValeComPort& port, const std::string& portName);
+    // "~", number, value; 2 ms before each byte. False when a byte was refused.
+    bool SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value);
     // SSB preset of 65 in colour := SSB preset of 63 * 75 / 100 + 45.
     void DeriveParam65(int colour);
 

@@ -205,3 +205,29 @@ TEST(LoaderDirect, ByteStreamAndPacing)
     // Parameter 1 waits 50 ms after the frame write and 400 ms before it.
     EXPECT_EQ(b[p0 + 3].atMs - b[p0 + 2].atMs, 50 + 400 + 2);
 }
+
+TEST(LoaderDirect, ParamsThatDidNotGoOutAreNotReportedAsSent)
+{
+    SimDspPty pty;
+    ASSERT_TRUE(pty.ok());
+    LineClock clock(pty);
+    RecordingMessages messages;
+    ScopedRuntime rt(clock, messages);
+    SimDspDirectLoad dsp(pty, clock);
+    QTemporaryDir temp;
+    const std::string vale = copyDemoVale(temp.path().toStdString());
+    TParams params(vale, "DemoUser.kvx");
+    std::filesystem::remove(params.UserParamPath);
+    ValeComPort port;
+    DspLoader l(params, nullptr, &port);
+    l.setUp({LoaderDirect, LoaderCode | LoaderParams, vale, pty.portPath()});
+    ASSERT_EQ(l.run(), DspLoader::Result::Done);
+    pty.poll();
+    EXPECT_EQ(dsp.loads, 1);  // the code still went out
+    EXPECT_TRUE(dsp.paramWrites.empty());
+    EXPECT_EQ(messages.lastText(), "Cannot find your parameter file:  " + params.UserParamPath);
+    EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params transmission failed");
+    EXPECT_EQ(l.label(LoaderLabel::Bytes3).text,
+              "Cannot find your parameter file:  " + params.UserParamPath);
+    EXPECT_FALSE(l.succeeded());
+}
