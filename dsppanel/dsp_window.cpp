@@ -221,7 +221,7 @@ void TfrmDSP::buildMeterArea(QWidget* host)
     RzMeter_Smeter->setSegmentColors(sc);
     RzMeter_Smeter->setUnlitColor(Qt::gray);
     RzMeter_Smeter->setFixedSize(24, 144);
-    RzLabel_S930 = named(new QLabel("S9 + 30dB", host), "RzLabel_S930");
+    RzLabel_S930 = named(new QLabel("S9+30", host), "RzLabel_S930");
     RzLabel_S9 = named(new QLabel("S9", host), "RzLabel_S9");
     RzLabel_S5 = named(new QLabel("S5", host), "RzLabel_S5");
     RzLabel_S1 = named(new QLabel("S1", host), "RzLabel_S1");
@@ -317,7 +317,9 @@ void TfrmDSP::buildGrids(QWidget* host)
 
         auto* spin = named(new QDoubleSpinBox(v->viewport()), SpinNames[g]);
         spin->setStyleSheet("background: yellow;");
-        spin->setKeyboardTracking(g == 2);  // the right one also takes typed values
+        // Only the right one takes typed values; the others step with arrows and keys.
+        spin->setKeyboardTracking(g == 2);
+        spin->findChild<QLineEdit*>()->setReadOnly(g != 2);
         spin->setVisible(false);
         spin->setContextMenuPolicy(Qt::CustomContextMenu);
         spin->findChild<QLineEdit*>()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -424,8 +426,9 @@ void TfrmDSP::Timer_UnblockChBoxClicksTimer()
 
 bool TfrmDSP::anySpinShowing() const
 {
+    // A locked editor never takes focus, so it never finishes; it must not hold the poll.
     for (QDoubleSpinBox* s : spins)
-        if (s->isVisible()) return true;
+        if (s->isVisible() && s->isEnabled()) return true;
     return false;
 }
 
@@ -511,6 +514,9 @@ void TfrmDSP::UpdateColourButtons()
 
 void TfrmDSP::gridMousePressed(int, int column)
 {
+    // The next press puts a locked editor away (an editable one goes when it loses focus).
+    for (QDoubleSpinBox* s : spins)
+        if (!s->isEnabled()) s->hide();
     if (column == DspGridModel::ColValue) {
         logic_.EditHold = true;
         logic_.EditHoldCount = 0;
@@ -565,7 +571,8 @@ void TfrmDSP::SwitchClicked(SwitchBox box)
         c->setChecked(logic_.Checked[size_t(box)]);  // a blocked click changes nothing
         return;
     }
-    if (logic_.spotBlockDue(box)) {
+    // A click that was not sent stops before the filter button.
+    if (res == DspPanelLogic::Click::Sent && logic_.spotBlockDue(box)) {
         RzBitBtn_WidthSpot->setEnabled(false);
         Timer_UnBlockSpot->start();
     }

@@ -1,4 +1,9 @@
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QImage>
 #include <QPainter>
 #include <QLabel>
@@ -12,7 +17,9 @@
 #include "dsppanel/dsp_blocks.h"
 #include "dsppanel/dsp_delegates.h"
 #include "dsppanel/dsp_window.h"
+#include "link/vale_com_port.h"
 #include "sim/sim_dsp_model.h"
+#include "sim/sim_dsp_pty.h"
 #include "tests/support/fixtures.h"
 #include "widgets/segment_meter.h"
 
@@ -43,6 +50,22 @@ protected:
     long count(const std::string& cmd) const
     {
         return long(std::count(board->commands.begin(), board->commands.end(), cmd));
+    }
+    static void pressOn(QWidget* w)
+    {
+        const QPointF at(5, 5);
+        QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &press);
+    }
+    static void typeInto(QWidget* w, const QString& text)
+    {
+        for (QChar c : text) {
+            QKeyEvent k(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+            QApplication::sendEvent(w, &k);
+        }
+        QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(w, &ret);
     }
     SimBoard* board = nullptr;
     SimDspModel* dsp = nullptr;
@@ -164,4 +187,137 @@ TEST(DspRendering, MeterBarsAreDrawnInTheirBandColours)
     EXPECT_EQ(img.pixelColor(4 * 6 - 2, 9), QColor(0, 0x80, 0));    // headroom
     EXPECT_EQ(img.pixelColor(4 * 6 - 2, 4), QColor(0, 0x80, 0));    // taller than the runs
     EXPECT_NE(img.pixelColor(4 * 1 - 2, 4), QColor(0xFF, 0, 0));
+}
+
+TEST_F(DspWindow, ValueEditorsHoldThePollOnlyWhileTheyCanEdit)
+{
+    panel->show();
+    panel->Timer_DSPTimer();
+    runQueue();
+    QDoubleSpinBox* left = panel->spins[0];
+    // An editor that can edit holds the status poll until editing finishes.
+    panel->openEditor(0, 9);  // row 10, parameter 31
+    ASSERT_TRUE(left->isVisible());
+    ASSERT_TRUE(left->isEnabled());
+    panel->Timer_DSPTimer();
+    EXPECT_FALSE(frame->Queue.isPending(30));
+    emit left->editingFinished();
+    EXPECT_FALSE(left->isVisible());
+
+    // A locked parameter's editor shows disabled; it can never take focus and finish,
+    // so it must not stop the poll, and the next press on a grid puts it away.
+    panel->openEditor(0, 8);  // row 9, parameter 26
+    EXPECT_TRUE(left->isVisible());
+    EXPECT_FALSE(left->isEnabled());
+    panel->Timer_DSPTimer();
+    EXPECT_TRUE(frame->Queue.isPending(30));
+    pressOn(panel->grids[1]->viewport());
+    EXPECT_FALSE(left->isVisible());
+}
+
+TEST_F(DspWindow, OnlyTheRightEditorTakesTypedValues)
+{
+    ASSERT_TRUE(frame->Params);
+    for (int n = 1; n <= 99; ++n) {
+        frame->Params->Multiplier[size_t(n)] = 100;
+        frame->Params->MaxValue[size_t(n)] = 200;
+    }
+    panel->show();
+    panel->Timer_DSPTimer();
+    runQueue();
+    panel->RzChBox_LockXparams->setChecked(false);
+    struct Case {
+        int grid, rowInGrid;
+        bool typed;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}};  // rows 1, 20, 39
+    for (const Case& c : cases) {
+        QDoubleSpinBox* spin = panel->spins[size_t(c.grid)];
+        panel->openEditor(c.grid, c.rowInGrid);
+        ASSERT_TRUE(spin->isEnabled());
+        const double before = spin->value();
+        spin->findChild<QLineEdit*>()->selectAll();
+        typeInto(spin, "42");
+        EXPECT_EQ(spin->value() == 42.0, c.typed) << c.grid;
+        if (!c.typed) {
+            EXPECT_EQ(spin->value(), before) << c.grid;
+        }
+        // The arrows step every one of them.
+        spin->show();
+        spin->stepUp();
+        EXPECT_NE(spin->value(), c.typed ? 42.0 : before) << c.grid;
+        spin->hide();
+    }
+}
+
+TEST_F(DspWindow, AClickThatIsNotSentLeavesTheFilterButtonAlone)
+{
+    panel->Timer_DSPTimer();
+    runQueue();
+    panel->Timer_UnblockChBoxClicksTimer();
+    ASSERT_TRUE(panel->switchBoxes[BoxDenoiser]->isChecked());
+    ASSERT_FALSE(panel->switchBoxes[BoxAutoNotch]->isChecked());
+    frame->Queue.request(42);  // another write still waits: this click is not sent
+    panel->switchBoxes[BoxDenoiser]->click();
+    EXPECT_TRUE(panel->logic().PendingFlag[BoxDenoiser]);
+    EXPECT_TRUE(panel->RzBitBtn_WidthSpot->isEnabled());
+    EXPECT_FALSE(panel->Timer_UnBlockSpot->isActive());
+}
+
+TEST_F(DspWindow, StartsWithTheFormsScaleCaption)
+{
+    EXPECT_EQ(panel->RzLabel_S930->text().toStdString(), "S9+30");
+    panel->Timer_TelemTimer();
+    runQueue();
+    EXPECT_EQ(panel->RzLabel_S930->text().toStdString(), "S9 + 30dB");
+}
+
+TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
+{
+    panel.reset();
+    frame.reset();
+    SimDspPty pty;
+    ASSERT_TRUE(pty.ok());
+    SimDspSerial serial(*dsp, pty, *board);
+    frame = makeFrame(pty.portPath());
+    ASSERT_TRUE(frame->comPort().isOpen());
+    frame->ControllerPresent = true;
+    frame->RegIniData.DspTelemetry = 1;
+    panel = std::make_unique<TfrmDSP>(*frame);
+    for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
+    EXPECT_EQ(frame->TelemetrySource, 'S');
+    EXPECT_EQ(panel->RzLabel_Telem->text().toStdString(), "Serial-DSP");
+
+    // No status and no full scales on this route.
+    panel->Timer_DSPTimer();
+    runQueue();
+    EXPECT_EQ(count("$$$DSP_A"), 0);
+    EXPECT_EQ(count("$$$SWR_F"), 0);
+
+    // Telemetry comes from the frame the DSP sent on its own.
+    board->transmitting = false;
+    serial.tick(clock.nowMs());
+    panel->Timer_TelemTimer();
+    runQueue();
+    EXPECT_EQ(count("$$$DSP_T"), 0);
+    const Bytes sent = dsp->telemetryBlock(false, clock.nowMs());
+    const uint16_t tp1 = uint16_t((sent[2] << 8) | sent[3]);
+    EXPECT_EQ(panel->dxDBGrid_Meter->model()->index(0, 1).data().toString().toStdString(),
+              hexText(tp1));
+    EXPECT_FALSE(panel->RzLabel_ss->text().isEmpty());
+    // A silent DSP leaves the display as it was.
+    panel->Timer_TelemTimer();
+    runQueue();
+    EXPECT_EQ(panel->dxDBGrid_Meter->model()->index(0, 1).data().toString().toStdString(),
+              hexText(tp1));
+
+    // Switch clicks and the mode button go out as control frames.
+    panel->Timer_UnblockChBoxClicksTimer();
+    pty.clearReceived();
+    panel->switchBoxes[BoxNoiseBlank]->click();
+    panel->RzBitBtn_Mode->click();
+    pty.poll();
+    EXPECT_EQ(pty.received(), (std::vector<uint8_t>{0x7E, 3, 1, 0x7E, 0x7E, 0x7E, 2, 1, 0x7E, 0x7E}));
+    EXPECT_EQ(dsp->Switches[3], 1);
+    EXPECT_FALSE(frame->Queue.isPending(42));
+    EXPECT_EQ(count("$$$DSP_Q"), 0);
 }
