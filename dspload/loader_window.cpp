@@ -78,6 +78,12 @@ void TfrmLoading::showEvent(QShowEvent* e)
     if (!started_) Timer_LoadingStart->start();
 }
 
+void TfrmLoading::reject()
+{
+    if (!RzBitBtn_Exit->isEnabled()) return;
+    QDialog::reject();
+}
+
 void TfrmLoading::Timer_LoadingStartTimer()
 {
     Timer_LoadingStart->stop();

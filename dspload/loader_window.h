@@ -41,6 +41,10 @@ public:
 public slots:
     void Timer_LoadingStartTimer();
 
+    // Escape and the close box: refused while Exit is disabled, so the window stays
+    // up with its result texts until the transfer has ended.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 

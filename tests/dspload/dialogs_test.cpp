@@ -120,12 +120,27 @@ TEST_F(LoaderDialogs, LoaderWindowLabelsAndExitFollowTheTransfer)
     w.SetUp({LoaderUsb, LoaderCode, vale, ""});
     EXPECT_FALSE(w.RzBitBtn_Exit->isEnabled());
     EXPECT_FALSE(w.RzLabel_checksum->isVisibleTo(&w));
+    // Until the transfer has ended neither Escape nor the close box take it away.
+    w.show();
+    w.reject();
+    w.close();
+    EXPECT_TRUE(w.isVisible());
+    bool closedMidway = false;
+    const auto repaint = w.loader().onLabel;
+    w.loader().onLabel = [&](LoaderLabel which, const DspLoader::Label& l) {
+        repaint(which, l);
+        w.close();
+        closedMidway = closedMidway || !w.isVisible();
+    };
     w.Timer_LoadingStartTimer();
+    EXPECT_FALSE(closedMidway);
     EXPECT_TRUE(w.RzBitBtn_Exit->isEnabled());
     EXPECT_TRUE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
     EXPECT_EQ(w.RzLabel_checksum->text().toStdString(),
               "Checksum verification of DSP code transmission:");
     EXPECT_TRUE(w.RzLabel_bytes1->text().startsWith("DSP code: "));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
 }
 
 TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
