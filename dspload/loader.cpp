@@ -153,15 +153,17 @@ void DspLoader::upload()
 {
     set(LoaderLabel::Bytes1, "Uploading parameters from Quelta");
     usb_->device().PurgeRx();
-    paramsOk = usb_->SendCommand("$$$DSP_S") && params_.UploadParams(*usb_);
+    const bool asked = usb_->SendCommand("$$$DSP_S");
+    paramsOk = asked && params_.UploadParams(*usb_);
     if (paramsOk) {
         set(LoaderLabel::Checksum, "DSP params received ok", false);
         set(LoaderLabel::Bytes2, "Params saved to: " + params_.UserParamPath);
         set(LoaderLabel::Bytes3, "        and : " + params_.XparamsPath);
     } else {
         set(LoaderLabel::Checksum, "DSP params reception failed", false);
-        // Why, when the parameter set knows (e.g. received but not saved).
-        if (!params_.lastError().empty()) set(LoaderLabel::Bytes3, params_.lastError());
+        // Why, when the parameter set knows (e.g. received but not saved); its reason
+        // is only this upload's when the command went out.
+        if (asked && !params_.lastError().empty()) set(LoaderLabel::Bytes3, params_.lastError());
     }
     show(LoaderLabel::Checksum);
 }

@@ -132,6 +132,16 @@ TEST_F(Loader, UploadAndParamsOnlyLabels)
     run(bad, LoaderUpload);
     EXPECT_EQ(bad.label(LoaderLabel::Checksum).text, "DSP params reception failed");
     EXPECT_FALSE(bad.succeeded());
+
+    // A refused command shows no reason left over from an earlier failure.
+    std::filesystem::remove(params->XparamsPath);
+    EXPECT_FALSE(params->LoadParams());
+    board->silent = true;
+    bus.unplug("QLT00001");
+    DspLoader refused(*params, &usb, nullptr);
+    run(refused, LoaderUpload);
+    EXPECT_EQ(refused.label(LoaderLabel::Checksum).text, "DSP params reception failed");
+    EXPECT_FALSE(refused.label(LoaderLabel::Bytes3).visible);
 }
 
 // ---- Direct to the DSP over its serial line, on virtual time ----
