@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "app/settings.h"
+#include "common/runtime.h"
 #include "dspload/loader_window.h"
 
 namespace tarvik {
@@ -184,8 +185,15 @@ void TfrmParamFile::RzBitBtn_AcceptClick()
 {
     QListWidgetItem* item = FileListBox_ParamFile->currentItem();
     if (!item) return;
+    const std::string previous = kvx_.ParamsFile;
     kvx_.ParamsFile = item->text().toStdString();
-    WriteKvxIni(vale_, kvx_);
+    if (!WriteKvxIni(vale_, kvx_)) {
+        // Closing with OK would tell the user the choice was kept when it was not.
+        kvx_.ParamsFile = previous;
+        appMessages().warning("Cannot write the file KVX.ini in " + vale_ +
+                              ". The parameter file entry was not changed.");
+        return;
+    }
     accept();
 }
 

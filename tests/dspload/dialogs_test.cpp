@@ -193,4 +193,18 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     EXPECT_NE(ini.find("[DSP file]\r\nfile=TARDEMO.kvx"), std::string::npos);
     EXPECT_NE(ini.find("[Directory]\r\npath=" + vale), std::string::npos);
     EXPECT_NE(ini.find("; Sample Vale folder"), std::string::npos);
+
+    // kvx.ini that cannot be written: the dialog says so and stays open, nothing changes.
+    std::filesystem::remove(vale + "/kvx.ini");
+    std::filesystem::create_directory(vale + "/kvx.ini");
+    KvxIniData_type kvx{"TARDEMO.kvx", "Other.kvx"};
+    TfrmParamFile stuck(vale, kvx);
+    stuck.show();
+    stuck.FileListBox_ParamFile->setCurrentItem(
+        stuck.FileListBox_ParamFile->findItems("DemoUser.kvx", Qt::MatchExactly).front());
+    messages.clear();
+    stuck.RzBitBtn_AcceptClick();
+    EXPECT_TRUE(stuck.isVisible());
+    EXPECT_NE(messages.lastText().find("Cannot write the file KVX.ini"), std::string::npos);
+    EXPECT_NE(kvx.ParamsFile, "DemoUser.kvx");
 }
