@@ -36,6 +36,7 @@ void SimBus::unplug(const std::string& serial)
     if (Device* d = find(serial)) {
         d->plugged = false;
         if (d->board) d->board->reset();
+        if (serial == openSerial_) handleLost_ = true;
     }
 }
 
@@ -65,7 +66,7 @@ std::vector<SimBus::Device*> SimBus::pluggedDevices()
 
 SimBus::Device* SimBus::openDevice()
 {
-    if (openSerial_.empty()) return nullptr;
+    if (openSerial_.empty() || handleLost_) return nullptr;
     Device* d = find(openSerial_);
     return (d && d->plugged) ? d : nullptr;
 }
@@ -104,6 +105,7 @@ int SimBus::openBySerial(const std::string& serial)
     if (!d || !d->plugged) return FT_DEVICE_NOT_FOUND;
     if (d->busy) return FT_DEVICE_NOT_OPENED;
     openSerial_ = serial;
+    handleLost_ = false;
     if (d->board) d->board->reset();
     return FT_OK;
 }
@@ -112,6 +114,7 @@ int SimBus::close()
 {
     if (openSerial_.empty()) return FT_INVALID_HANDLE;
     openSerial_.clear();
+    handleLost_ = false;
     return FT_OK;
 }
 

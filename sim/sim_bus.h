@@ -59,6 +59,9 @@ private:
     Clock& clock_;
     std::vector<std::unique_ptr<Device>> devices_;
     std::string openSerial_;
+    // The open device was unplugged: its handle stays dead, even when the device is
+    // plugged back in, until the session opens it again.
+    bool handleLost_ = false;
     uint32_t readTimeout_ = 300;  // the driver's default before the session sets 20
 };
 

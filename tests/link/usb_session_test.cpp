@@ -65,6 +65,16 @@ TEST_F(UsbSession, UnplugDropsTheSessionAndReplugOpensItAgain)
     EXPECT_FALSE(usb.CheckConnection());  // held by another program
 }
 
+TEST_F(UsbSession, ReplugBetweenTwoChecksStillDropsTheDeadHandle)
+{
+    addStandardBoard();
+    ASSERT_TRUE(usb.CheckConnection());
+    bus.unplug("QLT00001");
+    bus.plug("QLT00001");  // back before the next poll: the old handle stays dead
+    EXPECT_FALSE(usb.CheckConnection());
+    EXPECT_TRUE(usb.CheckConnection());  // the following poll opens it again
+}
+
 TEST_F(UsbSession, VersionReplies)
 {
     struct Case {
