@@ -17,6 +17,9 @@ public:
 public slots:
     void SelectClick();
     void ExitClick();
+    // Escape and the window manager's close do nothing: the window has no close box
+    // and ends only by a choice or by "Exit Tarvik".
+    void reject() override {}
 
 signals:
     void exitRequested();

@@ -44,6 +44,9 @@ TEST(SelectQuelta, ListsEachControllerAndNeedsASelection)
     w.show();
     w.SelectClick();  // nothing selected: stays open
     EXPECT_TRUE(w.isVisible());
+    w.reject();  // Escape
+    w.close();   // the window manager's close
+    EXPECT_TRUE(w.isVisible());
     w.RzEditListBox_Quelta->setCurrentRow(1);
     w.SelectClick();
     EXPECT_FALSE(w.isVisible());
