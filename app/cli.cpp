@@ -77,6 +77,12 @@ const CliVerbEntry verbs[] = {
 #endif
 };
 
+// Digits only, and few enough that they can never overflow an int.
+bool smallNumber(const std::string& n)
+{
+    return !n.empty() && n.size() <= 4 && n.find_first_not_of("0123456789") == std::string::npos;
+}
+
 std::string usageText()
 {
     std::string u =
@@ -109,7 +115,7 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             if (!value(lo.simState)) { err = "--sim-state needs a file name\n"; return 2; }
         } else if (a == "--sim-boards") {
             std::string n;
-            if (!value(n) || n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+            if (!value(n) || !smallNumber(n)) {
                 err = "--sim-boards needs a number\n";
                 return 2;
             }
@@ -118,7 +124,7 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             if (!value(lo.trace)) { err = "--trace needs a file name\n"; return 2; }
         } else if (a == "--select") {
             std::string n;
-            if (!value(n) || n.empty() || n.find_first_not_of("0123456789") != std::string::npos) {
+            if (!value(n) || !smallNumber(n)) {
                 err = "--select needs a controller number\n";
                 return 2;
             }

@@ -58,6 +58,9 @@ TEST_F(Cli, ErrorsExitNonZeroWithAClearMessage)
     EXPECT_EQ(runCli({}, out, err), 2);
     EXPECT_EQ(runCli({"--simulate", "frobnicate"}, out, err), 2);
     EXPECT_NE(err.find("unknown command: frobnicate"), std::string::npos);
+    // Numbers too long for an int are refused, not thrown on.
+    EXPECT_EQ(runCli({"--simulate", "--select", "99999999999", "version"}, out, err), 2);
+    EXPECT_EQ(runCli({"--simulate", "--sim-boards", "-1", "list"}, out, err), 2);
     // Without --simulate this machine has no controller.
     err.clear();
     EXPECT_EQ(runCli({"version"}, out, err), 1);
