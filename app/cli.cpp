@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/link_context.h"
+#include "core/link_context.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
@@ -17,20 +17,6 @@
 #endif
 
 namespace tarvik {
-
-std::string CliContext::option(const std::string& name, const std::string& def) const
-{
-    for (size_t i = 0; i + 1 < args.size(); ++i)
-        if (args[i] == name) return args[i + 1];
-    return def;
-}
-
-bool CliContext::flag(const std::string& name) const
-{
-    for (const std::string& a : args)
-        if (a == name) return true;
-    return false;
-}
 
 namespace {
 
@@ -57,25 +43,26 @@ int verbVersion(CliContext& c)
     return 0;
 }
 
-// Each subsystem adds its verbs here.
-const CliVerbEntry verbs[] = {
-    {"list", verbList, "list                 the controllers found, one line each"},
-    {"version", verbVersion, "version              the controller's firmware version"},
+// The program's own verbs, then each built subsystem's table.
+std::vector<CliVerbEntry> allVerbs()
+{
+    std::vector<CliVerbEntry> v = {
+        {"list", verbList, "list                 the controllers found, one line each"},
+        {"version", verbVersion, "version              the controller's firmware version"},
+    };
+    auto add = [&v](const std::vector<CliVerbEntry>& t) { v.insert(v.end(), t.begin(), t.end()); };
 #ifdef TARVIK_HAVE_TRXPANEL
-    {"dds", verbDds, "dds status | freq A|B HZ | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
-    {"mox", verbMox, "mox                  switch the transceiver between receive and transmit"},
+    add(trxpanelCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_DSPLOAD
-    {"params-image", verbParamsImage, "params-image --vale DIR --out FILE   the 1048-byte parameter image"},
-    {"load-image", verbLoadImage, "load-image --vale DIR [--direct] --out FILE   the DSP load image, word sum, checksum"},
-    {"load", verbLoad, "load code|params|both --vale DIR   DSP code and/or parameters to the controller"},
-    {"upload", verbUpload, "upload --vale DIR    the controller's presets into the parameter files"},
-    {"direct", verbDirect, "direct --vale DIR --port NAME   code and parameters straight to the DSP"},
+    add(dsploadCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
-    {"dsp", verbDsp, "dsp status [--vale DIR]|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
+    add(dsppanelCliVerbs());
 #endif
-};
+    (void)add;
+    return v;
+}
 
 // Digits only, and few enough that they can never overflow an int.
 bool smallNumber(const std::string& n)
@@ -88,7 +75,7 @@ std::string usageText()
     std::string u =
         "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--trace FILE] [--select N] COMMAND\n"
         "commands:\n";
-    for (const CliVerbEntry& v : verbs) u += std::string("  ") + v.help + "\n";
+    for (const CliVerbEntry& v : allVerbs()) u += std::string("  ") + v.help + "\n";
     return u;
 }
 
@@ -140,6 +127,7 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
         err = usageText();
         return 2;
     }
+    const std::vector<CliVerbEntry> verbs = allVerbs();
     const CliVerbEntry* verb = nullptr;
     for (const CliVerbEntry& v : verbs)
         if (rest[0] == v.name) verb = &v;

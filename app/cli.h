@@ -4,29 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/cli_verbs.h"
+
 namespace tarvik {
-
-class LinkContext;
-
-struct CliContext {
-    LinkContext& link;
-    // The words after the verb.
-    std::vector<std::string> args;
-    std::string& out;
-    std::string& err;
-    bool simulate = false;
-    // "--name value" from args, or def.
-    std::string option(const std::string& name, const std::string& def = "") const;
-    bool flag(const std::string& name) const;
-};
-
-// One verb: returns the exit code (0 success, 1 failure, 2 usage).
-using CliVerb = int (*)(CliContext&);
-struct CliVerbEntry {
-    const char* name;
-    CliVerb run;
-    const char* help;  // one usage line
-};
 
 // Runs one command line; output and errors go to out and err.
 int runCli(const std::vector<std::string>& args, std::string& out, std::string& err);

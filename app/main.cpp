@@ -12,8 +12,8 @@
 
 #include "app/controller_select_window.h"
 #include "app/connection_dialogs.h"
-#include "app/error_log.h"
-#include "app/link_context.h"
+#include "core/error_log.h"
+#include "core/link_context.h"
 #include "app/main_window.h"
 #include "app/qt_messages.h"
 #include "app/single_instance.h"

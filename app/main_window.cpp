@@ -104,8 +104,7 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
 
     ValeComPort_ = new ValeComPort(this);
     connect(ValeComPort_, &ValeComPort::closedOnError, this, [this] {
-        ComPortOpen = false;
-        Menu_DSP_direct->setEnabled(false);
+        comPortClosed();
         showComPane(QString::fromStdString(RegIniData.ComPort), false);
     });
 
@@ -223,6 +222,7 @@ void TfrmMain::buildMenus()
 
     QMenu* setup = bar->addMenu("&Setup");
     setup->setObjectName("Menu_Setup");
+    Menu_Setup = setup;
     Menu_ComPort = item(setup, "&COM port", "Menu_ComPort");
     connect(Menu_ComPort, &QAction::triggered, this, &TfrmMain::Menu_ComPortClick);
     markBuilt(Menu_ComPort);
@@ -366,7 +366,7 @@ void TfrmMain::Timer_StartupTimer()
     TempFolder = joinPath(places_.programDataFolder, "Temp");
     QDir().mkpath(QString::fromStdString(TempFolder));
     const QTime t = QTime::currentTime();
-    DataFileName = dataFileName(TempFolder, t.hour(), t.minute(), t.second(), t.msec());
+    DataFileName = tarvik::dataFileName(TempFolder, t.hour(), t.minute(), t.second(), t.msec());
     Timer_USBstatus->start();
     OpenDspPort();
 }
@@ -439,6 +439,26 @@ void TfrmMain::ShowWebPage(const std::string& address)
     // Until Tarvik has its own web window, the desktop's browser shows the page.
     QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
 }
+
+void TfrmMain::comPortClosed()
+{
+    ComPortOpen = false;
+    Menu_DSP_direct->setEnabled(false);
+}
+
+void TfrmMain::stopUsbTimers()
+{
+    Timer_USBstatus->stop();
+    Timer_USBqueue->stop();
+}
+
+void TfrmMain::startUsbTimers()
+{
+    Timer_USBstatus->start();
+    Timer_USBqueue->start();
+}
+
+Messages& TfrmMain::messages() { return appMessages(); }
 
 void TfrmMain::showComPane(const QString& text, bool ok)
 {

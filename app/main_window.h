@@ -2,14 +2,15 @@
 // TfrmMain: the MDI frame. Owns the request slots and their timers, the serial port
 // to the DSP and the program-wide settings records; runs the status poll; opens every
 // other window. The controller session is handed in, so the same frame runs on the
-// real device layer and on the simulated board.
+// real device layer and on the simulated board. Subsystems see it only as a Frame.
 #include <QMainWindow>
 #include <QSet>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "app/settings.h"
+#include "core/frame.h"
+#include "core/settings.h"
 #include "link/usb_queue.h"
 
 class QAction;
@@ -25,7 +26,7 @@ class TParams;
 class TUsb;
 class ValeComPort;
 
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow, public Frame, public FrameItems {
     Q_OBJECT
 public:
     // screenW/screenH: 0 takes the primary screen's size (tests pass their own).
@@ -52,21 +53,37 @@ public:
     // The DSP parameter set, created with the frame once its subsystem is built.
     std::shared_ptr<TParams> Params;
 
-    TUsb& usb() { return usb_; }
-    SettingsStore& settings() { return settings_; }
-    const PlatformPlaces& places() const { return places_; }
-    ValeComPort& comPort() { return *ValeComPort_; }
-    QMdiArea* mdiArea() const { return mdi_; }
+    // Frame
+    UsbQueue& queue() override { return Queue; }
+    SlotExchanges& exchanges() override { return Exchanges; }
+    TUsb& usb() override { return usb_; }
+    ValeComPort& comPort() override { return *ValeComPort_; }
+    bool comPortOpen() const override { return ComPortOpen; }
+    void comPortClosed() override;
+    void OpenDspPort() override;
+    bool controllerPresent() const override { return ControllerPresent; }
+    char telemetrySource() const override { return TelemetrySource; }
+    void setTelemetrySource(char route) override { TelemetrySource = route; }
+    bool closing() const override { return Closing; }
+    RegIniData_type& regIniData() override { return RegIniData; }
+    KvxIniData_type& kvxIniData() override { return KvxIniData; }
+    DebugFormData_type& debugFormData() override { return DebugFormData; }
+    SettingsStore& settings() override { return settings_; }
+    const PlatformPlaces& places() const override { return places_; }
+    const std::string& tempFolder() const override { return TempFolder; }
+    const std::string& dataFileName() const override { return DataFileName; }
+    std::shared_ptr<TParams>& params() override { return Params; }
+    QWidget* frameWidget() override { return this; }
+    QMdiArea* mdiArea() override { return mdi_; }
+    const FrameItems& items() const override { return *this; }
+    void markBuilt(QAction* action) override;
+    void stopUsbTimers() override;
+    void startUsbTimers() override;
+    bool ValeFolderTest() override;
+    void ShowWebPage(const std::string& address) override;
+    std::string webPage(const std::string& key) const override;
+    Messages& messages() override;
 
-    // "Cannot find your Vale folder :  " + folder, and false, when it is missing.
-    bool ValeFolderTest();
-    void ShowWebPage(const std::string& address);
-    void OpenDspPort();
-    std::string webPage(const std::string& key) const;
-
-    // A window whose feature is built marks its menu item or button usable; items of
-    // windows not built yet stay disabled whatever the poll says.
-    void markBuilt(QAction* action);
     bool isBuilt(QAction* action) const { return built_.contains(action); }
     const std::vector<QAction*>& controllerMenus() const { return controllerMenus_; }
 
@@ -75,41 +92,16 @@ public:
     QLabel* RzStatusPane_Quelta;
     QLabel* RzStatusPane_COM;
     QLabel* RzClockStatus1;
-    QPushButton* RzBitBtn_Debug;
-    QPushButton* RzBitBtn_DSP;
-    QPushButton* RzBitBtn_DDS;
     QTimer* Timer_Startup;
     QTimer* Timer_USBstatus;
     QTimer* Timer_USBqueue;
 
     QAction* Menu_Exit;
-    QAction* Menu_InternetUpdates;
     QMenu* Menu_DSP_EEPROM;
-    QAction* Menu_CodeAndParams;
-    QAction* Menu_ParamsOnly;
-    QAction* Menu_CodeOnly;
-    QAction* Menu_UploadParams;
-    QAction* Menu_AD603;
-    QAction* Menu_DSP_direct;
-    QAction* Menu_PortDiagnostic;
-    QAction* Menu_TftFlash;
     QAction* Menu_ComPort;
     QAction* Menu_UsbConnection;
-    QAction* Menu_ValeFolder;
-    QAction* Menu_ParamFile;
-    QAction* Menu_DDSclockOffsets;
-    QAction* Menu_LoadSaveEEMEM;
-    QAction* Menu_hardware;
     QMenu* Menu_SwrCal;
-    QAction* Menu_FwdCal;
-    QAction* Menu_RefCal;
-    QAction* Menu_CalSummary;
-    QAction* Menu_I2C;
-    QAction* Menu_RTC;
-    QAction* Menu_YantI2Caddress;
-    QAction* Menu_Usrow;
     QAction* Menu_About;
-    QAction* Menu_ProjectsBrowser;
 
 public slots:
     void Timer_StartupTimer();

@@ -5,7 +5,7 @@
 
 #include <QCoreApplication>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "common/runtime.h"
 #include "dspload/load_image.h"
 #include "dspload/loader.h"

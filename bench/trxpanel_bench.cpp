@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/main_window.h"
-#include "app/settings.h"
+#include "core/settings.h"
 #include "common/runtime.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"

@@ -2,9 +2,9 @@
 
 #include <filesystem>
 
-#include "app/cli.h"
-#include "app/link_context.h"
-#include "app/settings.h"
+#include "core/cli_verbs.h"
+#include "core/link_context.h"
+#include "core/settings.h"
 #include "common/ini_file.h"
 #include "dspload/loader.h"
 #include "dspload/params.h"
@@ -151,6 +151,18 @@ int verbDirect(CliContext& c)
         return 1;
     }
     return runLoader(c, {LoaderDirect, LoaderCode | LoaderParams, vale, port}, nullptr, &com);
+}
+
+const std::vector<CliVerbEntry>& dsploadCliVerbs()
+{
+    static const std::vector<CliVerbEntry> verbs = {
+        {"params-image", verbParamsImage, "params-image --vale DIR --out FILE   the 1048-byte parameter image"},
+        {"load-image", verbLoadImage, "load-image --vale DIR [--direct] --out FILE   the DSP load image, word sum, checksum"},
+        {"load", verbLoad, "load code|params|both --vale DIR   DSP code and/or parameters to the controller"},
+        {"upload", verbUpload, "upload --vale DIR    the controller's presets into the parameter files"},
+        {"direct", verbDirect, "direct --vale DIR --port NAME   code and parameters straight to the DSP"},
+    };
+    return verbs;
 }
 
 }  // namespace tarvik

@@ -1,9 +1,15 @@
 #pragma once
 // tarvik-cli verbs of the DSP loaders: `params-image`, `load-image`, `load`, `upload`
 // and `direct`, on the same code as the loader window.
+#include <vector>
+
+#include "core/cli_verbs.h"
+
 namespace tarvik {
 
-struct CliContext;
+// The verbs this subsystem adds to tarvik-cli.
+const std::vector<CliVerbEntry>& dsploadCliVerbs();
+
 
 int verbParamsImage(CliContext& c);
 int verbLoadImage(CliContext& c);

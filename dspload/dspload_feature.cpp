@@ -5,7 +5,7 @@
 #include <QDir>
 #include <filesystem>
 
-#include "app/main_window.h"
+#include "core/frame.h"
 #include "dspload/loader_window.h"
 #include "dspload/params.h"
 #include "dspload/vale_folder_window.h"
@@ -27,9 +27,9 @@ constexpr SlotLoader SlotLoaders[] = {
     {51, LoaderUpload},
 };
 
-void ensureParams(TfrmMain& frame)
+void ensureParams(Frame& frame)
 {
-    if (!frame.Params) frame.Params = std::make_shared<TParams>(frame.settings(), frame.places());
+    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
 }
 
 std::string demoSource()
@@ -62,7 +62,7 @@ std::string prepareDemoValeFolder(const PlatformPlaces& places)
     return dst.string();
 }
 
-void runLoaderSlot(TfrmMain& frame, int slot)
+void runLoaderSlot(Frame& frame, int slot)
 {
     int flags = 0;
     for (const SlotLoader& s : SlotLoaders)
@@ -71,76 +71,73 @@ void runLoaderSlot(TfrmMain& frame, int slot)
     ensureParams(frame);
     std::unique_ptr<QDialog> dlg;
     switch (slot) {
-    case 43: dlg = std::make_unique<TfrmLoadCodeParams>(&frame); break;
-    case 44: dlg = std::make_unique<TfrmLoadCode>(&frame); break;
-    case 50: dlg = std::make_unique<TfrmLoadParams>(&frame); break;
-    default: dlg = std::make_unique<TfrmDownloadParams>(*frame.Params, &frame); break;
+    case 43: dlg = std::make_unique<TfrmLoadCodeParams>(frame.frameWidget()); break;
+    case 44: dlg = std::make_unique<TfrmLoadCode>(frame.frameWidget()); break;
+    case 50: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
+    default: dlg = std::make_unique<TfrmDownloadParams>(*frame.params(), frame.frameWidget()); break;
     }
     if (dlg->exec() != QDialog::Accepted) return;
     dlg.reset();
-    TfrmLoading loading(*frame.Params, &frame.usb(), nullptr, &frame);
-    loading.SetUp({LoaderUsb, flags, frame.RegIniData.ValeFolder, ""});
+    TfrmLoading loading(*frame.params(), &frame.usb(), nullptr, frame.frameWidget());
+    loading.SetUp({LoaderUsb, flags, frame.regIniData().ValeFolder, ""});
     loading.exec();
 }
 
-void Menu_DSP_directClick(TfrmMain& frame)
+void Menu_DSP_directClick(Frame& frame)
 {
-    if (!frame.ComPortOpen) return;
+    if (!frame.comPortOpen()) return;
     ensureParams(frame);
     {
-        TfrmDirectDSP dlg(&frame);
+        TfrmDirectDSP dlg(frame.frameWidget());
         if (dlg.exec() != QDialog::Accepted) return;
     }
-    TfrmLoading loading(*frame.Params, nullptr, &frame.comPort(), &frame);
-    loading.SetUp({LoaderDirect, LoaderCode | LoaderParams, frame.RegIniData.ValeFolder,
-                   frame.RegIniData.ComPort});
+    TfrmLoading loading(*frame.params(), nullptr, &frame.comPort(), frame.frameWidget());
+    loading.SetUp({LoaderDirect, LoaderCode | LoaderParams, frame.regIniData().ValeFolder,
+                   frame.regIniData().ComPort});
     loading.exec();
     // The direct senders close the port; it stays closed until it is opened again.
-    if (!frame.comPort().isOpen()) {
-        frame.ComPortOpen = false;
-        frame.Menu_DSP_direct->setEnabled(false);
-    }
+    if (!frame.comPort().isOpen()) frame.comPortClosed();
 }
 
-void installDspLoad(TfrmMain& frame)
+void installDspLoad(Frame& frame)
 {
     // A simulated run works on its own copy of the sample Vale folder unless the user
     // has chosen one that exists.
     if (QCoreApplication::arguments().contains("--simulate") &&
-        !QDir(QString::fromStdString(frame.RegIniData.ValeFolder)).exists()) {
+        !QDir(QString::fromStdString(frame.regIniData().ValeFolder)).exists()) {
         const std::string demo = prepareDemoValeFolder(frame.places());
         if (!demo.empty()) {
-            frame.RegIniData.ValeFolder = demo;
-            WriteMainSettings(frame.settings(), frame.RegIniData);
-            ReadKvxIni(demo, frame.KvxIniData);
+            frame.regIniData().ValeFolder = demo;
+            WriteMainSettings(frame.settings(), frame.regIniData());
+            ReadKvxIni(demo, frame.kvxIniData());
         }
     }
     ensureParams(frame);
 
-    const std::pair<QAction*, int> menus[] = {{frame.Menu_CodeAndParams, 43},
-                                              {frame.Menu_CodeOnly, 44},
-                                              {frame.Menu_ParamsOnly, 50},
-                                              {frame.Menu_UploadParams, 51}};
+    const std::pair<QAction*, int> menus[] = {{frame.items().Menu_CodeAndParams, 43},
+                                              {frame.items().Menu_CodeOnly, 44},
+                                              {frame.items().Menu_ParamsOnly, 50},
+                                              {frame.items().Menu_UploadParams, 51}};
     for (auto [action, slot] : menus) {
-        QObject::connect(action, &QAction::triggered, &frame, [&frame, slot = slot] {
-            if (frame.ValeFolderTest()) frame.Queue.request(slot);
+        QObject::connect(action, &QAction::triggered, frame.frameWidget(), [&frame, slot = slot] {
+            if (frame.ValeFolderTest()) frame.queue().request(slot);
         });
-        frame.Exchanges.set(slot, [&frame, slot = slot] { runLoaderSlot(frame, slot); });
+        frame.exchanges().set(slot, [&frame, slot = slot] { runLoaderSlot(frame, slot); });
         frame.markBuilt(action);
     }
-    QObject::connect(frame.Menu_DSP_direct, &QAction::triggered, &frame,
+    QObject::connect(frame.items().Menu_DSP_direct, &QAction::triggered, frame.frameWidget(),
                      [&frame] { Menu_DSP_directClick(frame); });
-    frame.markBuilt(frame.Menu_DSP_direct);
-    QObject::connect(frame.Menu_ValeFolder, &QAction::triggered, &frame, [&frame] {
-        TfrmSelectValeDir dlg(frame.RegIniData, frame.settings(), &frame);
+    frame.markBuilt(frame.items().Menu_DSP_direct);
+    QObject::connect(frame.items().Menu_ValeFolder, &QAction::triggered, frame.frameWidget(), [&frame] {
+        TfrmSelectValeDir dlg(frame.regIniData(), frame.settings(), frame.frameWidget());
         dlg.exec();
     });
-    frame.markBuilt(frame.Menu_ValeFolder);
-    QObject::connect(frame.Menu_ParamFile, &QAction::triggered, &frame, [&frame] {
-        TfrmParamFile dlg(frame.RegIniData.ValeFolder, frame.KvxIniData, &frame);
+    frame.markBuilt(frame.items().Menu_ValeFolder);
+    QObject::connect(frame.items().Menu_ParamFile, &QAction::triggered, frame.frameWidget(), [&frame] {
+        TfrmParamFile dlg(frame.regIniData().ValeFolder, frame.kvxIniData(), frame.frameWidget());
         dlg.exec();
     });
-    frame.markBuilt(frame.Menu_ParamFile);
+    frame.markBuilt(frame.items().Menu_ParamFile);
 }
 
 }  // namespace tarvik

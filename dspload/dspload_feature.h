@@ -5,17 +5,17 @@
 
 namespace tarvik {
 
-class TfrmMain;
+class Frame;
 struct PlatformPlaces;
 class SettingsStore;
 
-void installDspLoad(TfrmMain& frame);
+void installDspLoad(Frame& frame);
 
 // The slot exchanges of the four USB loaders (slots 43, 44, 50, 51): the dialog,
 // then, when confirmed, the loader window.
-void runLoaderSlot(TfrmMain& frame, int slot);
+void runLoaderSlot(Frame& frame, int slot);
 // "DSP direct loader (comport)".
-void Menu_DSP_directClick(TfrmMain& frame);
+void Menu_DSP_directClick(Frame& frame);
 
 // A per-user copy of the repository's sample Vale folder for simulated runs (made
 // once, never written inside the repository). Returns the folder, or "" when the

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/error_log.h"
-#include "app/settings.h"
+#include "core/error_log.h"
+#include "core/settings.h"
 #include "common/runtime.h"
 #include "dspload/params.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/error_log.h"
+#include "core/error_log.h"
 #include "common/runtime.h"
 #include "dspload/params.h"
 #include "link/device_layer.h"

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <limits>
 
-#include "app/error_log.h"
-#include "app/settings.h"
+#include "core/error_log.h"
+#include "core/settings.h"
 #include "common/ini_file.h"
 #include "common/runtime.h"
 #include "link/usb_session.h"

@@ -12,7 +12,7 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
-#include "app/settings.h"
+#include "core/settings.h"
 #include "common/runtime.h"
 #include "dspload/loader_window.h"
 

@@ -4,14 +4,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
+#include "core/frame.h"
 #include "common/runtime.h"
 #include "dspload/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 
 namespace tarvik {
 
-TfrmCalCurve::TfrmCalCurve(TfrmMain& frame, QWidget* parent) : QDialog(parent), frame_(frame)
+TfrmCalCurve::TfrmCalCurve(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
     setObjectName("TfrmCalCurve");
     setWindowTitle("Load AD603 calibration the Quelta");
@@ -36,16 +36,16 @@ TfrmCalCurve::TfrmCalCurve(TfrmMain& frame, QWidget* parent) : QDialog(parent), 
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
 
     // A missing table file is logged by the parameter set; whatever it holds is sent.
-    if (frame_.Params) {
-        frame_.Params->LoadAd603Table();
-        SendBuffer = frame_.Params->Ad603Table;
+    if (frame_.params()) {
+        frame_.params()->LoadAd603Table();
+        SendBuffer = frame_.params()->Ad603Table;
     }
-    frame_.Exchanges.set(SlotAd603, [this] { SendCurve(); });
+    frame_.exchanges().set(SlotAd603, [this] { SendCurve(); });
 }
 
-TfrmCalCurve::~TfrmCalCurve() { frame_.Exchanges.clear(SlotAd603); }
+TfrmCalCurve::~TfrmCalCurve() { frame_.exchanges().clear(SlotAd603); }
 
-void TfrmCalCurve::RzBitBtn_LoadClick() { frame_.Queue.request(SlotAd603); }
+void TfrmCalCurve::RzBitBtn_LoadClick() { frame_.queue().request(SlotAd603); }
 
 void TfrmCalCurve::SendCurve()
 {

@@ -9,12 +9,12 @@ class QPushButton;
 
 namespace tarvik {
 
-class TfrmMain;
+class Frame;
 
 class TfrmCalCurve : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrmCalCurve(TfrmMain& frame, QWidget* parent = nullptr);
+    explicit TfrmCalCurve(Frame& frame, QWidget* parent = nullptr);
     ~TfrmCalCurve() override;
 
     QPushButton* RzBitBtn_Load;
@@ -28,7 +28,7 @@ public slots:
     void SendCurve();
 
 private:
-    TfrmMain& frame_;
+    Frame& frame_;
 };
 
 }  // namespace tarvik

@@ -19,7 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "app/main_window.h"
+#include "core/frame.h"
 #include "common/runtime.h"
 #include "dspload/params.h"
 #include "dsppanel/dsp_delegates.h"
@@ -74,13 +74,13 @@ private:
 };
 }  // namespace
 
-TfrmDSP::TfrmDSP(TfrmMain& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), logic_(frame.Params.get())
+TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
+    : QWidget(parent), frame_(frame), logic_(frame.params().get())
 {
     setObjectName("TfrmDSP");
     setWindowTitle("Brenvale DSP control");
     setAttribute(Qt::WA_DeleteOnClose, false);
-    logic_.Queue = &frame_.Queue;
+    logic_.Queue = &frame_.queue();
     logic_.ComWrite = [this](const uint8_t* d, size_t n) {
         return frame_.comPort().writeBytes(d, n);
     };
@@ -121,11 +121,11 @@ TfrmDSP::TfrmDSP(TfrmMain& frame, QWidget* parent)
     logic_.InitPanel();
     RzChBox_LockXparams->setChecked(true);
     Timer_Close->stop();
-    SetTelemetrySource(frame_.RegIniData.DspTelemetry != 0 ? 'S' : 'U');
-    if (logic_.Route == 'U') frame_.Queue.request(SlotDspFullScale);
-    if (frame_.Params) {
-        frame_.Params->LoadAd603Table();
-        logic_.Ad603Table = frame_.Params->Ad603Table;
+    SetTelemetrySource(frame_.regIniData().DspTelemetry != 0 ? 'S' : 'U');
+    if (logic_.Route == 'U') frame_.queue().request(SlotDspFullScale);
+    if (frame_.params()) {
+        frame_.params()->LoadAd603Table();
+        logic_.Ad603Table = frame_.params()->Ad603Table;
     }
     RzChBox_Lock->setChecked(false);
     registerExchanges();
@@ -138,7 +138,7 @@ TfrmDSP::~TfrmDSP() { clearExchanges(); }
 
 void TfrmDSP::registerExchanges()
 {
-    SlotExchanges& ex = frame_.Exchanges;
+    SlotExchanges& ex = frame_.exchanges();
     TUsb& usb = frame_.usb();
     ex.set(SlotDspStatus, [this] { ReadStatus(); });
     ex.set(SlotDspSetValues, [this, &usb] { logic_.ReadSetValues(usb); });
@@ -154,7 +154,7 @@ void TfrmDSP::clearExchanges()
 {
     for (int s : {SlotDspStatus, SlotDspSetValues, SlotDspFullScale, SlotDspBackup,
                   SlotDspCopyBackup, SlotDspTelemetry, SlotDspColourSet, SlotDspWrite})
-        frame_.Exchanges.clear(s);
+        frame_.exchanges().clear(s);
 }
 
 // ---- Building the controls ----
@@ -403,19 +403,19 @@ void TfrmDSP::buildRightPanel(QWidget* host)
 void TfrmDSP::Timer_DSPTimer()
 {
     appClock().processMessages();
-    if (!frame_.ControllerPresent || RzChBox_Lock->isChecked()) return;
+    if (!frame_.controllerPresent() || RzChBox_Lock->isChecked()) return;
     if (logic_.EditHold) {
         if (++logic_.EditHoldCount < 10) return;
         logic_.EditHold = false;
         logic_.EditHoldCount = 0;
     }
-    if (!anySpinShowing() && logic_.Route == 'U') frame_.Queue.request(SlotDspStatus);
+    if (!anySpinShowing() && logic_.Route == 'U') frame_.queue().request(SlotDspStatus);
 }
 
 void TfrmDSP::Timer_TelemTimer()
 {
-    if (frame_.ControllerPresent && !RzChBox_Lock->isChecked())
-        frame_.Queue.request(SlotDspTelemetry);
+    if (frame_.controllerPresent() && !RzChBox_Lock->isChecked())
+        frame_.queue().request(SlotDspTelemetry);
 }
 
 void TfrmDSP::Timer_UnblockChBoxClicksTimer()
@@ -558,7 +558,7 @@ void TfrmDSP::Set254Value()
     for (DspGridModel* m : models_) m->rebuilt();
 }
 
-void TfrmDSP::SetBackupValue() { frame_.Queue.request(SlotDspBackup); }
+void TfrmDSP::SetBackupValue() { frame_.queue().request(SlotDspBackup); }
 
 // ---- Switches and buttons ----
 
@@ -604,7 +604,7 @@ void TfrmDSP::RzBitBtn_WidthSpotClick()
 
 void TfrmDSP::SelectColourSet(int n) { logic_.SelectColourSet(uint8_t(n)); }
 
-void TfrmDSP::RzBitBtn_BkpClick() { frame_.Queue.request(SlotDspCopyBackup); }
+void TfrmDSP::RzBitBtn_BkpClick() { frame_.queue().request(SlotDspCopyBackup); }
 
 void TfrmDSP::RzBitBtn_ZeroMaxMinClick() { logic_.ResetMaxMin(); }
 
@@ -618,7 +618,7 @@ void TfrmDSP::RzBitBtn_HelpClick()
 
 void TfrmDSP::SetTelemetrySource(char route)
 {
-    frame_.TelemetrySource = route;
+    frame_.setTelemetrySource(route);
     logic_.Route = route;
     RzLabel_Telem->setText(route == 'S' ? "Serial-DSP" : "USB-Quelta");
     if (route == 'S' && !frame_.comPort().isOpen()) frame_.OpenDspPort();

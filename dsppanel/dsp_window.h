@@ -18,7 +18,7 @@ class QTimer;
 
 namespace tarvik {
 
-class TfrmMain;
+class Frame;
 class SegmentMeter;
 class DspGridModel;
 class MeterModel;
@@ -27,7 +27,7 @@ class GainModel;
 class TfrmDSP : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmDSP(TfrmMain& frame, QWidget* parent = nullptr);
+    explicit TfrmDSP(Frame& frame, QWidget* parent = nullptr);
     ~TfrmDSP() override;
 
     DspPanelLogic& logic() { return logic_; }
@@ -109,7 +109,7 @@ private:
     void showTelemetry();
     void showPowerScales();
 
-    TfrmMain& frame_;
+    Frame& frame_;
     DspPanelLogic logic_;
     std::array<DspGridModel*, 3> models_{};
     MeterModel* meterModel_;

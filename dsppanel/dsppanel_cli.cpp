@@ -3,9 +3,9 @@
 #include <memory>
 #include <string>
 
-#include "app/cli.h"
-#include "app/link_context.h"
-#include "app/settings.h"
+#include "core/cli_verbs.h"
+#include "core/link_context.h"
+#include "core/settings.h"
 #include "dspload/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 #include "link/usb_session.h"
@@ -133,6 +133,14 @@ int verbDsp(CliContext& c)
     }
     c.out = "sent $$$DSP_Q " + std::to_string(index) + " " + std::to_string(value) + "\n";
     return 0;
+}
+
+const std::vector<CliVerbEntry>& dsppanelCliVerbs()
+{
+    static const std::vector<CliVerbEntry> verbs = {
+        {"dsp", verbDsp, "dsp status [--vale DIR]|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
+    };
+    return verbs;
 }
 
 }  // namespace tarvik

@@ -1,8 +1,12 @@
 #pragma once
 // tarvik-cli verbs of the DSP panel: "dsp status", "dsp telemetry", "dsp set INDEX VALUE".
+#include <vector>
+
+#include "core/cli_verbs.h"
+
 namespace tarvik {
 
-struct CliContext;
+const std::vector<CliVerbEntry>& dsppanelCliVerbs();
 int verbDsp(CliContext& c);
 
 }  // namespace tarvik

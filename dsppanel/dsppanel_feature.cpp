@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "core/frame.h"
 #include "dspload/params.h"
 #include "dsppanel/cal_curve_window.h"
 #include "dsppanel/dsp_window.h"
@@ -15,22 +15,22 @@ namespace tarvik {
 
 namespace {
 // The program-wide reference to the panel, per frame; cleared when it closes.
-QPointer<TfrmDSP>& panelRef(TfrmMain& frame)
+QPointer<TfrmDSP>& panelRef(Frame& frame)
 {
-    static std::map<TfrmMain*, QPointer<TfrmDSP>> refs;
+    static std::map<Frame*, QPointer<TfrmDSP>> refs;
     return refs[&frame];
 }
 
-bool loadParams(TfrmMain& frame)
+bool loadParams(Frame& frame)
 {
-    if (!frame.Params) frame.Params = std::make_shared<TParams>(frame.settings(), frame.places());
-    return frame.Params->LoadParams();
+    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
+    return frame.params()->LoadParams();
 }
 }  // namespace
 
-TfrmDSP* dspPanel(TfrmMain& frame) { return panelRef(frame).data(); }
+TfrmDSP* dspPanel(Frame& frame) { return panelRef(frame).data(); }
 
-void RzBitBtn_DSPClick(TfrmMain& frame)
+void RzBitBtn_DSPClick(Frame& frame)
 {
     if (!frame.ValeFolderTest()) return;
     if (!loadParams(frame)) return;
@@ -51,22 +51,22 @@ void RzBitBtn_DSPClick(TfrmMain& frame)
     sub->showMaximized();
 }
 
-void AD603calibrationtoQuelta1Click(TfrmMain& frame)
+void AD603calibrationtoQuelta1Click(Frame& frame)
 {
     if (!frame.ValeFolderTest()) return;
-    if (!frame.Params) frame.Params = std::make_shared<TParams>(frame.settings(), frame.places());
-    TfrmCalCurve dlg(frame, &frame);
+    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
+    TfrmCalCurve dlg(frame, frame.frameWidget());
     dlg.exec();
 }
 
-void installDspPanel(TfrmMain& frame)
+void installDspPanel(Frame& frame)
 {
-    QObject::connect(frame.RzBitBtn_DSP, &QPushButton::clicked, &frame,
+    QObject::connect(frame.items().RzBitBtn_DSP, &QPushButton::clicked, frame.frameWidget(),
                      [&frame] { RzBitBtn_DSPClick(frame); });
-    frame.RzBitBtn_DSP->setEnabled(true);
-    QObject::connect(frame.Menu_AD603, &QAction::triggered, &frame,
+    frame.items().RzBitBtn_DSP->setEnabled(true);
+    QObject::connect(frame.items().Menu_AD603, &QAction::triggered, frame.frameWidget(),
                      [&frame] { AD603calibrationtoQuelta1Click(frame); });
-    frame.markBuilt(frame.Menu_AD603);
+    frame.markBuilt(frame.items().Menu_AD603);
 }
 
 }  // namespace tarvik

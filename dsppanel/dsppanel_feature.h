@@ -2,14 +2,14 @@
 // Hooks the DSP control panel and the AD603 curve window into the frame.
 namespace tarvik {
 
-class TfrmMain;
+class Frame;
 class TfrmDSP;
 
-void installDspPanel(TfrmMain& frame);
+void installDspPanel(Frame& frame);
 // The open panel, or null (at most one exists).
-TfrmDSP* dspPanel(TfrmMain& frame);
+TfrmDSP* dspPanel(Frame& frame);
 // The toolbar button's handler: Vale folder test, parameter files, then the panel.
-void RzBitBtn_DSPClick(TfrmMain& frame);
-void AD603calibrationtoQuelta1Click(TfrmMain& frame);
+void RzBitBtn_DSPClick(Frame& frame);
+void AD603calibrationtoQuelta1Click(Frame& frame);
 
 }  // namespace tarvik

@@ -12,10 +12,10 @@ mkdir -p "$OUT"
 if [ ! -f "$BUILD/build.ninja" ]; then
   cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVIK_BENCH=OFF >/dev/null
 fi
-ninja -C "$BUILD" tarvik_app_logic tarvik_link tarvik_common >/dev/null
+ninja -C "$BUILD" tarvik_corelib tarvik_sim tarvik_link tarvik_common >/dev/null
 QT_CFLAGS=$(pkg-config --cflags Qt6Core Qt6SerialPort)
 QT_LIBS=$(pkg-config --libs Qt6Core Qt6SerialPort)
-LIBS="$BUILD/app/libtarvik_app_logic.a $BUILD/sim/libtarvik_sim.a $BUILD/link/libtarvik_link.a $BUILD/common/libtarvik_common.a"
+LIBS="$BUILD/core/libtarvik_corelib.a $BUILD/sim/libtarvik_sim.a $BUILD/link/libtarvik_link.a $BUILD/common/libtarvik_common.a"
 [ -f "$BUILD/sim/libtarvik_sim.a" ] || ninja -C "$BUILD" tarvik_sim >/dev/null
 FLAGS="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I$ROOT $QT_CFLAGS"
 for t in param_file ad603 numbers code_file filter_list filter_file; do

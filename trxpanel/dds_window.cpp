@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
-#include "app/main_window.h"
+#include "core/frame.h"
 #include "common/runtime.h"
 #include "trxpanel/dds_link.h"
 #include "trxpanel/frequency_text.h"
@@ -61,7 +61,7 @@ struct BusyScope {
     TfrmDDS& w_;
 };
 
-TfrmDDS::TfrmDDS(TfrmMain& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
 {
     setObjectName("frmDDS");
     setWindowTitle("DDS / CAT transceiver control");
@@ -319,7 +319,7 @@ void TfrmDDS::InitDdsPanel()
     StepGroup->button(10)->setChecked(true);
     TuningStep = 10;
     ShowFullScaleLabels();
-    if (frame_.TelemetrySource == 'U') frame_.Queue.request(SlotFullScale);
+    if (frame_.telemetrySource() == 'U') frame_.queue().request(SlotFullScale);
 }
 
 // ---- Timers and exchanges ----
@@ -327,9 +327,9 @@ void TfrmDDS::InitDdsPanel()
 void TfrmDDS::Timer_freqTimer()
 {
     // Periodic requests only while the controller answers its status polls.
-    if (!frame_.ControllerPresent) return;
-    frame_.Queue.request(SlotStatus);
-    if (Status.DdsTransmitting && frame_.TelemetrySource == 'U') frame_.Queue.request(SlotPower);
+    if (!frame_.controllerPresent()) return;
+    frame_.queue().request(SlotStatus);
+    if (Status.DdsTransmitting && frame_.telemetrySource() == 'U') frame_.queue().request(SlotPower);
 }
 
 void TfrmDDS::ExchangeStatus()
@@ -469,16 +469,16 @@ void TfrmDDS::SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling)
         // The command's own status read follows it; a poll in between would show
         // the state from before the command.
         Timer_freq->stop();
-        frame_.Queue.cancel(SlotStatus);
+        frame_.queue().cancel(SlotStatus);
         Timer_Resume->start();
     }
-    frame_.Queue.request(SlotCommand);
+    frame_.queue().request(SlotCommand);
 }
 
 void TfrmDDS::Timer_ResumeTimer()
 {
     if (Closing || Timer_freq->isActive()) return;
-    if (frame_.Queue.isPending(SlotCommand) || busy_ > 0) {
+    if (frame_.queue().isPending(SlotCommand) || busy_ > 0) {
         // The command is still to come (the queue may be held by a long transfer);
         // it restarts the poll itself.
         Timer_Resume->start();
@@ -526,14 +526,14 @@ void TfrmDDS::Tune(Vfo v, int direction)
     r.Frequency = static_cast<int32_t>(std::min<int64_t>(f, INT32_MAX));
     ShowFrequency(v);
     Frequency = {r.Frequency, v};
-    frame_.Queue.request(SlotFrequency);
+    frame_.queue().request(SlotFrequency);
 }
 
 void TfrmDDS::RzBitBtn_MoxClick()
 {
     // Through the frame's MOX slot, so the toggle never starts in the middle of
     // another exchange.
-    frame_.Queue.request(SlotMox);
+    frame_.queue().request(SlotMox);
 }
 
 bool TfrmDDS::FormKeyDown(int key)
@@ -564,7 +564,7 @@ bool TfrmDDS::FormKeyDown(int key)
         const Vfo v = Entry.EntryVfo;
         Status.vfo(v).Frequency = Entry.value();
         Frequency = {Entry.value(), v};
-        frame_.Queue.request(SlotFrequency);
+        frame_.queue().request(SlotFrequency);
         ShowFrequency(v);
         break;
     }

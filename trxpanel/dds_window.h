@@ -25,7 +25,7 @@ namespace tarvik {
 
 class SegmentMeter;
 class SpinButtons;
-class TfrmMain;
+class Frame;
 
 class TfrmDDS : public QWidget {
     Q_OBJECT
@@ -33,7 +33,7 @@ public:
     static constexpr int SlotStatus = 16, SlotMox = 17, SlotFrequency = 18, SlotCommand = 19,
                          SlotFullScale = 33, SlotPower = 34;
 
-    explicit TfrmDDS(TfrmMain& frame, QWidget* parent = nullptr);
+    explicit TfrmDDS(Frame& frame, QWidget* parent = nullptr);
     ~TfrmDDS() override;
 
     // Panel state.
@@ -118,7 +118,7 @@ private:
     void ShowEntry();
     void ShowActiveVfo(const DdsIndicators& d);
 
-    TfrmMain& frame_;
+    Frame& frame_;
     // Exchanges of this window on the stack: they let messages run, and the close
     // timer must not free the window under them.
     int busy_ = 0;

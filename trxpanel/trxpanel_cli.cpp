@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "app/cli.h"
-#include "app/link_context.h"
+#include "core/cli_verbs.h"
+#include "core/link_context.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
 #include "trxpanel/dds_indicators.h"
@@ -143,6 +143,15 @@ int verbMox(CliContext& c)
     case MoxResult::NotOnUsb: break;
     }
     return 1;
+}
+
+const std::vector<CliVerbEntry>& trxpanelCliVerbs()
+{
+    static const std::vector<CliVerbEntry> verbs = {
+        {"dds", verbDds, "dds status | freq A|B HZ | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
+        {"mox", verbMox, "mox                  switch the transceiver between receive and transmit"},
+    };
+    return verbs;
 }
 
 }  // namespace tarvik

@@ -3,11 +3,14 @@
 // `dds cmd LETTER VFO [VALUE]` and `mox`, on the panel's own exchanges.
 #include <string>
 
+#include <vector>
+
+#include "core/cli_verbs.h"
 #include "trxpanel/dds_status.h"
 
 namespace tarvik {
 
-struct CliContext;
+const std::vector<CliVerbEntry>& trxpanelCliVerbs();
 
 int verbDds(CliContext& c);
 int verbMox(CliContext& c);

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "app/main_window.h"
+#include "core/frame.h"
 #include "trxpanel/dds_window.h"
 
 namespace tarvik {
@@ -22,14 +22,14 @@ public:
     QPointer<TfrmDDS> panel;
 };
 
-PanelRef* panelRef(TfrmMain& frame)
+PanelRef* panelRef(Frame& frame)
 {
     auto* r = dynamic_cast<PanelRef*>(
-        frame.findChild<QObject*>("tarvikDdsPanelRef", Qt::FindDirectChildrenOnly));
-    return r ? r : new PanelRef(&frame);
+        frame.frameWidget()->findChild<QObject*>("tarvikDdsPanelRef", Qt::FindDirectChildrenOnly));
+    return r ? r : new PanelRef(frame.frameWidget());
 }
 
-void registerExchanges(TfrmMain& frame, TfrmDDS* w)
+void registerExchanges(Frame& frame, TfrmDDS* w)
 {
     // A guarded pointer: a request still queued when the window has gone is consumed
     // without effect, also while the frame itself is being torn down.
@@ -39,21 +39,21 @@ void registerExchanges(TfrmMain& frame, TfrmDDS* w)
             if (p) (p.data()->*fn)();
         };
     };
-    frame.Exchanges.set(TfrmDDS::SlotStatus, bind(&TfrmDDS::ExchangeStatus));
-    frame.Exchanges.set(TfrmDDS::SlotFrequency, bind(&TfrmDDS::ExchangeFrequency));
-    frame.Exchanges.set(TfrmDDS::SlotCommand, bind(&TfrmDDS::ExchangeCommand));
-    frame.Exchanges.set(TfrmDDS::SlotFullScale, bind(&TfrmDDS::ExchangeFullScale));
-    frame.Exchanges.set(TfrmDDS::SlotPower, bind(&TfrmDDS::ExchangePower));
+    frame.exchanges().set(TfrmDDS::SlotStatus, bind(&TfrmDDS::ExchangeStatus));
+    frame.exchanges().set(TfrmDDS::SlotFrequency, bind(&TfrmDDS::ExchangeFrequency));
+    frame.exchanges().set(TfrmDDS::SlotCommand, bind(&TfrmDDS::ExchangeCommand));
+    frame.exchanges().set(TfrmDDS::SlotFullScale, bind(&TfrmDDS::ExchangeFullScale));
+    frame.exchanges().set(TfrmDDS::SlotPower, bind(&TfrmDDS::ExchangePower));
 }
 
 }  // namespace
 
-TfrmDDS* ddsPanel(TfrmMain& frame)
+TfrmDDS* ddsPanel(Frame& frame)
 {
     return panelRef(frame)->panel.data();
 }
 
-TfrmDDS* openDdsPanel(TfrmMain& frame)
+TfrmDDS* openDdsPanel(Frame& frame)
 {
     if (TfrmDDS* w = ddsPanel(frame)) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
@@ -70,8 +70,8 @@ TfrmDDS* openDdsPanel(TfrmMain& frame)
     sub->setFixedSize(sub->sizeHint());
     panelRef(frame)->panel = w;
     registerExchanges(frame, w);
-    QObject::connect(w, &TfrmDDS::closeFinished, &frame, [&frame, sub] {
-        for (int slot : PanelSlots) frame.Exchanges.clear(slot);
+    QObject::connect(w, &TfrmDDS::closeFinished, frame.frameWidget(), [&frame, sub] {
+        for (int slot : PanelSlots) frame.exchanges().clear(slot);
         panelRef(frame)->panel = nullptr;
         // Deferred: the close timer's handler is still on the stack.
         sub->deleteLater();
@@ -80,12 +80,12 @@ TfrmDDS* openDdsPanel(TfrmMain& frame)
     return w;
 }
 
-void installTrxPanel(TfrmMain& frame)
+void installTrxPanel(Frame& frame)
 {
-    QObject::connect(frame.RzBitBtn_DDS, &QPushButton::clicked, &frame,
+    QObject::connect(frame.items().RzBitBtn_DDS, &QPushButton::clicked, frame.frameWidget(),
                      [&frame] { openDdsPanel(frame); });
     // The toolbar button is created disabled until its window exists.
-    frame.RzBitBtn_DDS->setEnabled(true);
+    frame.items().RzBitBtn_DDS->setEnabled(true);
 }
 
 }  // namespace tarvik

@@ -3,13 +3,13 @@
 // TfrmDDS, whose slot exchanges are registered while it is open.
 namespace tarvik {
 
-class TfrmMain;
+class Frame;
 class TfrmDDS;
 
-void installTrxPanel(TfrmMain& frame);
+void installTrxPanel(Frame& frame);
 // Creates the panel when there is none and brings it to the front.
-TfrmDDS* openDdsPanel(TfrmMain& frame);
+TfrmDDS* openDdsPanel(Frame& frame);
 // The open panel of this frame, or null.
-TfrmDDS* ddsPanel(TfrmMain& frame);
+TfrmDDS* ddsPanel(Frame& frame);
 
 }  // namespace tarvik

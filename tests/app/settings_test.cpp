@@ -2,8 +2,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 
-#include "app/error_log.h"
-#include "app/settings.h"
+#include "core/error_log.h"
+#include "core/settings.h"
 #include "common/runtime.h"
 
 using namespace tarvik;

@@ -1,4 +1,4 @@
-#include "app/error_log.h"
+#include "core/error_log.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/link_context.h"
+#include "core/link_context.h"
 
 #include "link/ftdi_tty_backend.h"
 #include "link/wire_trace.h"

@@ -1,0 +1,31 @@
+#pragma once
+// The verbs of tarvik-cli: each subsystem offers a table of them, on the same code as
+// its windows; app/cli.cpp gathers the tables and runs one command line.
+#include <string>
+#include <vector>
+
+namespace tarvik {
+
+class LinkContext;
+
+struct CliContext {
+    LinkContext& link;
+    // The words after the verb.
+    std::vector<std::string> args;
+    std::string& out;
+    std::string& err;
+    bool simulate = false;
+    // "--name value" from args, or def.
+    std::string option(const std::string& name, const std::string& def = "") const;
+    bool flag(const std::string& name) const;
+};
+
+// One verb: returns the exit code (0 success, 1 failure, 2 usage).
+using CliVerb = int (*)(CliContext&);
+struct CliVerbEntry {
+    const char* name;
+    CliVerb run;
+    const char* help;  // one usage line
+};
+
+}  // namespace tarvik

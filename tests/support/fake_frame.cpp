@@ -1,0 +1,39 @@
+#include "tests/support/fake_frame.h"
+
+#include <QMdiArea>
+
+#include "common/runtime.h"
+#include "link/usb_session.h"
+#include "link/vale_com_port.h"
+
+namespace tarvik::test {
+
+FakeFrame::FakeFrame(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places)
+    : usb_(usb), settings_(settings), places_(places), window_(std::make_unique<QMainWindow>())
+{
+    mdi_ = new QMdiArea(window_.get());
+    window_->setCentralWidget(mdi_);
+    com_ = new ValeComPort(window_.get());
+    Queue.clearAll();
+}
+
+FakeFrame::~FakeFrame()
+{
+    // Child windows go first, while the exchanges they registered can still be cleared.
+    mdi_->closeAllSubWindows();
+    window_.reset();
+}
+
+void FakeFrame::serve(int maxTicks)
+{
+    for (int i = 0; i < maxTicks; ++i) {
+        bool any = false;
+        for (int s = 0; s < UsbQueue::SlotCount && !any; ++s) any = Queue.isPending(s);
+        if (!any) return;
+        Queue.tick(usb_.Connected, [this](int slot) { Exchanges.run(slot); });
+    }
+}
+
+Messages& FakeFrame::messages() { return appMessages(); }
+
+}  // namespace tarvik::test

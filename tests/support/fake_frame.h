@@ -1,0 +1,85 @@
+#pragma once
+// A frame of the tests' own: everything a window may reach through Frame, with no
+// TfrmMain behind it. Shows that a window needs nothing more than the interface, and
+// lets a test run a window alone: mark, serve(), look.
+#include <QMainWindow>
+#include <QSet>
+#include <memory>
+#include <string>
+
+#include "core/frame.h"
+#include "link/usb_queue.h"
+
+class QMdiArea;
+
+namespace tarvik {
+class ValeComPort;
+}
+
+namespace tarvik::test {
+
+class FakeFrame final : public Frame {
+public:
+    FakeFrame(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places);
+    ~FakeFrame() override;
+
+    // Queue ticks until no slot is pending (as the frame's 10 ms timer would).
+    void serve(int maxTicks = 4 * UsbQueue::SlotCount);
+
+    UsbQueue& queue() override { return Queue; }
+    SlotExchanges& exchanges() override { return Exchanges; }
+    TUsb& usb() override { return usb_; }
+    ValeComPort& comPort() override { return *com_; }
+    bool comPortOpen() const override { return ComPortOpen; }
+    void comPortClosed() override { ComPortOpen = false; }
+    void OpenDspPort() override { ++openDspPortCalls; }
+    bool controllerPresent() const override { return ControllerPresent; }
+    char telemetrySource() const override { return TelemetrySource; }
+    void setTelemetrySource(char route) override { TelemetrySource = route; }
+    bool closing() const override { return false; }
+    RegIniData_type& regIniData() override { return RegIniData; }
+    KvxIniData_type& kvxIniData() override { return KvxIniData; }
+    DebugFormData_type& debugFormData() override { return DebugFormData; }
+    SettingsStore& settings() override { return settings_; }
+    const PlatformPlaces& places() const override { return places_; }
+    const std::string& tempFolder() const override { return TempFolder; }
+    const std::string& dataFileName() const override { return DataFileName; }
+    std::shared_ptr<TParams>& params() override { return Params; }
+    QWidget* frameWidget() override { return window_.get(); }
+    QMdiArea* mdiArea() override { return mdi_; }
+    const FrameItems& items() const override { return items_; }
+    void markBuilt(QAction* action) override { built.insert(action); }
+    void stopUsbTimers() override { usbTimersRunning = false; }
+    void startUsbTimers() override { usbTimersRunning = true; }
+    bool ValeFolderTest() override { return true; }
+    void ShowWebPage(const std::string& address) override { webPages.push_back(address); }
+    std::string webPage(const std::string& key) const override { return "https://example.org/" + key; }
+    Messages& messages() override;
+
+    UsbQueue Queue;
+    SlotExchanges Exchanges;
+    bool ControllerPresent = true;
+    bool ComPortOpen = false;
+    char TelemetrySource = 'U';
+    RegIniData_type RegIniData;
+    KvxIniData_type KvxIniData;
+    DebugFormData_type DebugFormData;
+    std::string TempFolder;
+    std::string DataFileName;
+    std::shared_ptr<TParams> Params;
+    QSet<QAction*> built;
+    std::vector<std::string> webPages;
+    int openDspPortCalls = 0;
+    bool usbTimersRunning = true;
+
+private:
+    TUsb& usb_;
+    SettingsStore& settings_;
+    PlatformPlaces places_;
+    std::unique_ptr<QMainWindow> window_;
+    QMdiArea* mdi_;
+    ValeComPort* com_;
+    FrameItems items_;
+};
+
+}  // namespace tarvik::test
