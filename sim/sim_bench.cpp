@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "sim/sim_debug_model.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
 #include "sim/sim_eeprom.h"
@@ -19,6 +20,7 @@ void equipBoard(SimBoard& b)
     b.addModel(std::make_shared<SimTrxModel>());
     b.addModel(std::make_shared<SimEeprom>());
     ensureSimDspModel(b);
+    b.addModel(std::make_shared<SimDebugModel>());
 }
 }  // namespace
 
