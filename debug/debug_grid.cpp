@@ -141,6 +141,10 @@ DebugGrid::DebugGrid(DebugTableModel* table, const std::array<int, DebugTableMod
                      std::initializer_list<int> hidden, QWidget* parent)
     : QTableView(parent), table_(table), minWidths_(minWidths)
 {
+    // The drawing offsets (25 and 65 pixels) are laid out for an 8-point face.
+    QFont f = font();
+    f.setPointSize(8);
+    setFont(f);
     proxy_ = new QSortFilterProxyModel(this);
     proxy_->setSourceModel(table_);
     setModel(proxy_);

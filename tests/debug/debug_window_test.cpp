@@ -290,13 +290,15 @@ TEST_F(DebugMonitor, SavedLayoutAndOptionsApplyAtSetUpAndAreWrittenOnlyAfterIt)
 
 TEST_F(DebugMonitor, TheSplitterRefusesPositionsLeftOf360)
 {
+    store->writeString("DebugForm", "DebugSplitterPosition", "420");
     start();
     frame->resize(1200, 800);
     frame->show();
     TfrmDebug* w = open();
     QApplication::processEvents();
     QSplitter* s = w->RzSplitter_Debug;
-    EXPECT_EQ(s->sizes()[0], 360);
+    EXPECT_EQ(s->sizes()[0], 420);  // the saved position, kept through the maximising
+    EXPECT_EQ(stored("DebugSplitterPosition"), "420");
     QWidget* h = s->handle(1);
     auto drag = [&](int toX) {
         const QPointF local(5, 20);
@@ -489,6 +491,7 @@ TEST_F(DebugMonitor, CellsAreDrawnInTheirColoursAndPlaces)
 
 TEST_F(DebugMonitor, RendersOffscreenWithBothGridsFilled)
 {
+    store->writeString("DebugForm", "DebugSplitterPosition", "440");
     start();
     frame->resize(1180, 640);
     frame->show();
