@@ -117,6 +117,8 @@ void TfrmCal::buildControls()
     dxDBGridCal->setModel(GridTable);
     dxDBGridCal->setItemDelegateForColumn(CalGridModel::ColWatts, new CalWattsDelegate(dxDBGridCal));
     dxDBGridCal->verticalHeader()->hide();
+    dxDBGridCal->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dxDBGridCal->verticalHeader()->setMinimumSectionSize(16);
     dxDBGridCal->verticalHeader()->setDefaultSectionSize(17);
     dxDBGridCal->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dxDBGridCal->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -127,7 +129,9 @@ void TfrmCal::buildControls()
     dxDBGridCal->setColumnWidth(CalGridModel::ColId, 40);
     dxDBGridCal->setColumnWidth(CalGridModel::ColAdc, 90);
     dxDBGridCal->setColumnWidth(CalGridModel::ColWatts, 100);
-    dxDBGridCal->setFixedSize(234, 17 * CalRecord::PointCount + 26);
+    // All 32 rows in view: the grid has no scroll bars.
+    dxDBGridCal->setFixedSize(234, dxDBGridCal->horizontalHeader()->sizeHint().height() +
+                                       17 * CalRecord::PointCount + 2 * dxDBGridCal->frameWidth());
     connect(dxDBGridCal, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { dxDBGridCalDblClick(i.row()); });
     left->addWidget(dxDBGridCal);

@@ -39,7 +39,7 @@ std::string prepareDemoCalibrations(Frame& frame)
     if (src.empty()) return {};
     const fs::path dst = fs::path(frame.places().programDataFolder) / "Caldata";
     fs::create_directories(dst, ec);
-    fs::copy(src, dst, fs::copy_options::skip_existing, ec);
+    fs::copy(src, dst, fs::copy_options::recursive | fs::copy_options::skip_existing, ec);
     if (ec) return {};
     for (auto& e : fs::directory_iterator(dst, ec))
         fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ec);

@@ -23,6 +23,7 @@
 #include "calib/cal_link.h"
 #include "calib/cal_reader.h"
 #include "calib/cal_window.h"
+#include "calib/calib_feature.h"
 #include "link/device_backend.h"
 #include "sim/sim_swr_model.h"
 #include "tests/support/fake_frame.h"
@@ -371,6 +372,23 @@ TEST_F(CalWindow, SendToValeThroughSlot38)
     w->RzBitBtn_ValeClick();
     frame->serve();
     EXPECT_EQ(messages.lastText(), "SWR calibation header transmission by USB failed");
+}
+
+TEST_F(CalWindow, HelpPageAndTheSampleFilesOfASimulatedRun)
+{
+    auto w = open(CalChannel::Forward);
+    w->RzBitBtn_Help->click();
+    EXPECT_EQ(frame->webPages, std::vector<std::string>{"https://example.org/calhelp"});
+
+    // The files named in the settings do not exist: our samples are copied and named.
+    const std::string folder = prepareDemoCalibrations(*frame);
+    EXPECT_EQ(folder, tempPath("data/Caldata"));
+    EXPECT_EQ(frame->RegIniData.FwdCalFile, tempPath("data/Caldata/Demo_100W.fwd"));
+    EXPECT_EQ(store->readString("Files", "refcalfile", ""), tempPath("data/Caldata/Demo_100W.ref"));
+    CalRecord copy;
+    EXPECT_TRUE(readCalFile(frame->RegIniData.FwdCalFile, copy));
+    // Once they exist, the user's choice stays.
+    EXPECT_EQ(prepareDemoCalibrations(*frame), "");
 }
 
 TEST_F(CalWindow, ClosingStoresThePlaceAndEndsTheReader)
