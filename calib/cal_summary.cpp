@@ -101,7 +101,7 @@ void TRichText::WriteTitle(const std::string& title)
 {
     std::string date = Date;
     if (date.empty())
-        date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toStdString();
+        date = QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat).toLatin1().toStdString();
     line(colourPlain_ + sizeCode('E') + "\\b " + title + "\\b0");
     line(sizeCode('L') + "     " + date + sizeCode('N') + "\\par \\par");
 }
