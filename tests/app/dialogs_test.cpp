@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -167,7 +168,10 @@ TEST(ComPorts, StoredNamesMapToDevicesAndTheConfiguredNameIsKept)
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
 {
-    const std::string path = testing::TempDir() + "/tarvik-test.lock";
+    // A folder of its own: /tmp is shared by every test run on the machine, and a lock
+    // file left there by a run killed while creating it would hold this one up.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("tarvik-test.lock").toStdString();
     {
         SingleInstance first(path);
         ASSERT_TRUE(first.acquired());
