@@ -15,6 +15,9 @@
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_cli.h"
 #endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -59,6 +62,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    add(updateCliVerbs());
 #endif
     (void)add;
     return v;
