@@ -33,6 +33,13 @@ constexpr const char* Br = "\r\n";
 
 QString q(const std::string& s) { return QString::fromStdString(s); }
 
+// A label shows its LF CR breaks as plain line breaks (a lone CR would draw as a blank
+// at the start of the next line here).
+QString labelText(const std::string& s)
+{
+    return QString::fromStdString(s).replace(QString::fromLatin1(LabelBreak), "\n");
+}
+
 void setBold(QLabel* l, bool bold)
 {
     QFont f = l->font();
@@ -202,9 +209,9 @@ void TfrmUpdate::refreshLabels()
     RzLabel_Installed->setText(q(l.installed));
     RzLabel_Available->setText(q(l.available));
     RzLabel_ActionMsg->setText(q(l.action));
-    RzLabel_Report1->setText(q(l.report1));
-    RzLabel_Report2->setText(q(report2_));
-    RzLabel_Report3->setText(q(report3_));
+    RzLabel_Report1->setText(labelText(l.report1));
+    RzLabel_Report2->setText(labelText(report2_));
+    RzLabel_Report3->setText(labelText(report3_));
 }
 
 void TfrmUpdate::pump()

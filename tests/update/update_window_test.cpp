@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/cli.h"
 #include "common/runtime.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
@@ -136,7 +137,7 @@ TEST_F(UpdateWindowTest, LookingFindsANewerReleaseAndOffersIt)
     EXPECT_EQ(w.RzLabel_Available->text(), "Tarvik 1.4.0.0");
     EXPECT_EQ(w.RzLabel_ActionMsg->text(), "An update is available");
     EXPECT_EQ(w.RzLabel_Report1->text(), "");
-    EXPECT_EQ(w.RzLabel_Report2->text(), "New DSP panel\n\rFaster loader");
+    EXPECT_EQ(w.RzLabel_Report2->text(), "New DSP panel\nFaster loader");
     EXPECT_EQ(w.RzLabel_Report3->text(), "Read the history");
     EXPECT_FALSE(w.RzBitBtn_GetUpdate->isHidden());
     EXPECT_TRUE(w.RzBitBtn_Look->isEnabled());
@@ -151,7 +152,7 @@ TEST_F(UpdateWindowTest, ATextuallyOlderReleaseIsStillOfferedWithTheAlreadyHaveL
     put("tarvik_update.inf", "[AppUpdate]\nnewversion=1,3,0,10\ndescription=Tarvik 1.3.0.10\n");
     auto w = lookedUp();
     EXPECT_EQ(w->RzLabel_Report1->text(),
-              "You already have the latest version installed.\n\rBut the 'Get update' button is "
+              "You already have the latest version installed.\nBut the 'Get update' button is "
               "enabled for test purposes!!");
     EXPECT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
 }
@@ -388,4 +389,48 @@ TEST_F(UpdateWindowTest, MenuRunsTheWindowWithTheUsbTimersStopped)
     EXPECT_TRUE(windowSeen);
     EXPECT_FALSE(timersDuring);
     EXPECT_TRUE(frame.usbTimersRunning);
+}
+
+TEST_F(UpdateWindowTest, CommandLineMakesChecksAndFetchesASignedRelease)
+{
+    startServer();
+    configure();
+    put("tarvik_update.inf", Control);
+    const std::string settings = temp.filePath("settings.ini").toStdString();
+    store->sync();
+    auto cli = [](std::vector<std::string> args, std::string& out, std::string& err) {
+        out.clear();
+        err.clear();
+        return runCli(args, out, err);
+    };
+    std::string out, err;
+    // A key pair, a signed package, its check.
+    const std::string key = temp.filePath("maker.key").toStdString();
+    ASSERT_EQ(cli({"release", "keygen", "--secret", key}, out, err), 0) << err;
+    const std::string makerPub = QString::fromStdString(out).trimmed().toStdString();
+    EXPECT_EQ(cli({"release", "keygen", "--secret", key}, out, err), 1);  // never overwritten
+    EXPECT_EQ(QFile::permissions(QString::fromStdString(key)),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser);
+    put("tarviksetup.deb", QByteArray(4321, 'p'));
+    const std::string pkg = (served() + "/tarviksetup.deb").toStdString();
+    ASSERT_EQ(cli({"release", "sign", pkg, "--key", key}, out, err), 0) << err;
+    EXPECT_EQ(cli({"release", "verify", pkg, "--public-key", makerPub}, out, err), 0) << err;
+    EXPECT_EQ(cli({"release", "verify", pkg, "--public-key", pub}, out, err), 1);
+    EXPECT_EQ(err, pkg + ": signature does not match: not what the maker signed\n");
+
+    // What the window would show, and the fetch with its check.
+    ASSERT_EQ(cli({"update", "check", "--settings", settings}, out, err), 0) << err;
+    EXPECT_EQ(out,
+              "Version currently installed: Tarvik 1.3.0.6 (1,3,0,6)\n"
+              "Latest version on morvanta.example.org: Tarvik 1.4.0.0 (1,4,0,0)\n"
+              "An update is available\nNew DSP panel\nFaster loader\nRead the history\n"
+              "update offered\n");
+    const std::string to = temp.filePath("fetched").toStdString();
+    EXPECT_EQ(cli({"update", "get", "--settings", settings, "--to", to}, out, err), 1);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(to) + "/tarviksetup.deb"));
+    store->writeString("Update", "releasekey", makerPub);
+    store->sync();
+    ASSERT_EQ(cli({"update", "get", "--settings", settings, "--to", to}, out, err), 0) << err;
+    EXPECT_EQ(readFile(QString::fromStdString(to) + "/tarviksetup.deb"), QByteArray(4321, 'p'));
 }
