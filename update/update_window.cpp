@@ -297,13 +297,15 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
     FtpClient ftp(ftpSettings());
     ftp.setIdle([this] { pump(); });
     transfer_ = &ftp;
-    if (ftp.connect() != FtpResult::Ok) {
+    FtpResult got = ftp.connect();
+    if (got != FtpResult::Ok && !cancelRequested_) {
         transfer_ = nullptr;
         appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
         endDownload(true);
         return;
     }
-    FtpResult got = ftp.size(settings_.remoteSetup, total_);
+    // Cancelled while connecting: ends below as any cancelled download.
+    if (got == FtpResult::Ok) got = ftp.size(settings_.remoteSetup, total_);
     if (got == FtpResult::Ok && !cancelRequested_) {
         got = ftp.download(settings_.remoteSetup, local, [this](int64_t count) {
             pump();

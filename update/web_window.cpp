@@ -84,6 +84,7 @@ TfrmWeb::TfrmWeb(Frame& frame) : QWidget(nullptr, Qt::Window), frame_(frame)
         delete printer_;
         printer_ = nullptr;
         emit printFinished(ok);
+        if (closeAfterPrint_) close();
     });
 
     choosePrinter = [this](QPrinter& p) {
@@ -156,6 +157,12 @@ void TfrmWeb::resizeEvent(QResizeEvent* e)
 
 void TfrmWeb::closeEvent(QCloseEvent* e)
 {
+    // The engine is still painting on the printer: the window closes when it is done.
+    if (printer_) {
+        closeAfterPrint_ = true;
+        e->ignore();
+        return;
+    }
     RegIniData_type& d = frame_.regIniData();
     d.WebFormLeft = x();
     d.WebFormTop = y();

@@ -65,6 +65,7 @@ private:
     Frame& frame_;
     QWebEngineProfile* profile_;
     QPrinter* printer_ = nullptr;
+    bool closeAfterPrint_ = false;
 };
 
 }  // namespace tarvik

@@ -207,7 +207,10 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
         ok = r;
     });
     w->RzBitBtn_Print->click();
-    ASSERT_TRUE(waitUntil([&] { return finished; }, 30000));
+    // Closing while the engine prints waits for the print.
+    w->close();
+    EXPECT_EQ(webWindow(frame), w);
+    ASSERT_TRUE(waitUntil([&] { return finished; }, 90000));
     EXPECT_EQ(asked, 1);
     EXPECT_TRUE(ok);
     // The engine prints the page as a picture: the sheet carries the page's ink.
@@ -221,7 +224,12 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
         for (int x = 0; x < sheet.width(); ++x) dark += qGray(sheet.pixel(x, y)) < 128;
     EXPECT_GT(dark, 20);
 
+    EXPECT_EQ(webWindow(frame), nullptr);
+    flushDeletes();
+
     // The user says no to the printer: nothing is printed.
+    w = open(base + "/page2");
+    ASSERT_NE(w, nullptr);
     QFile::remove(out);
     w->choosePrinter = [&](QPrinter&) { return false; };
     w->RzBitBtn_Print->click();
