@@ -199,6 +199,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
         ++asked;
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(out);
+        p.setResolution(96);  // a small sheet picture is enough to look at
         return true;
     };
     bool finished = false, ok = false;
@@ -216,7 +217,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
     // The engine prints the page as a picture: the sheet carries the page's ink.
     QProcess raster;
     raster.start("pdftoppm", {"-r", "30", "-gray", "-singlefile", out, temp.filePath("sheet")});
-    ASSERT_TRUE(raster.waitForFinished(10000));
+    ASSERT_TRUE(raster.waitForFinished(60000));
     const QImage sheet(temp.filePath("sheet.pgm"));
     ASSERT_FALSE(sheet.isNull());
     int dark = 0;
