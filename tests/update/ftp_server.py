@@ -4,12 +4,27 @@ Prints the port it listens on, then serves until killed. --throttle slows downlo
 that many bytes a second; --cert makes it an FTPS server that refuses anything in clear.
 """
 import argparse
+import time
+import threading
+import os
 import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+def leave_with_parent():
+    # A test that dies without stopping its server must not leave the server behind.
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
 
 
 def main():
@@ -20,6 +35,7 @@ def main():
     p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--cert", default="")
     a = p.parse_args()
+    leave_with_parent()
     logging.basicConfig(level=logging.ERROR)
     with open(a.password_file) as f:
         password = f.read().strip()

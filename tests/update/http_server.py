@@ -8,6 +8,7 @@ Prints its port, then serves until killed:
   /files/NAME      a file of the folder given with --dir (the manual's PDF chapters)
 """
 import argparse
+import time
 import html
 import os
 import sys
@@ -72,10 +73,23 @@ class Handler(BaseHTTPRequestHandler):
             self.send(404, page("Not found", html.escape(u.path)))
 
 
+def leave_with_parent():
+    # A test that dies without stopping its server must not leave the server behind.
+    parent = os.getppid()
+
+    def watch():
+        while os.getppid() == parent:
+            time.sleep(0.5)
+        os._exit(0)
+
+    threading.Thread(target=watch, daemon=True).start()
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", default=".")
     a = p.parse_args()
+    leave_with_parent()
     Handler.folder = a.dir
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     print(server.server_address[1], flush=True)
