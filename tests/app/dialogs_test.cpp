@@ -168,8 +168,7 @@ TEST(ComPorts, StoredNamesMapToDevicesAndTheConfiguredNameIsKept)
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
 {
-    // A folder of its own: /tmp is shared by every test run on the machine, and a lock
-    // file left there by a run killed while creating it would hold this one up.
+    // A folder of this test's own: parallel runs on one machine must not share it.
     QTemporaryDir dir;
     const std::string path = dir.filePath("tarvik-test.lock").toStdString();
     {
