@@ -15,19 +15,11 @@
 #include "common/runtime.h"
 #include "config/display_flash.h"
 #include "config/hardware_link.h"
+#include "config/window_text.h"
 #include "core/frame.h"
 #include "core/settings.h"
 
 namespace tarvik {
-
-namespace {
-QLabel* note(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
-}  // namespace
 
 TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
@@ -35,14 +27,14 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     setWindowTitle("Program Yant  or  eDIPTFT-ATP flash");
     setModal(true);
     auto* top = new QVBoxLayout(this);
-    top->addWidget(note("This facility programs the internal flash memory of a 480x272 TFT colour "
+    top->addWidget(noteLabel("This facility programs the internal flash memory of a 480x272 TFT colour "
                         "colour display. The data source is a *.DF file on the PC.  Data is sent via "
                         "USB to Quelta and then via I2C to the display.",
                         this));
-    top->addWidget(note("Select the file and then click the Program button. You should se a "
+    top->addWidget(noteLabel("Select the file and then click the Program button. You should se a "
                         "programming progress bar on the display.",
                         this));
-    top->addWidget(note("For Yant use Yant.df  (in tf_font_nnn.zip).  For eDIPTFT43 use "
+    top->addWidget(noteLabel("For Yant use Yant.df  (in tf_font_nnn.zip).  For eDIPTFT43 use "
                         "TfteDIPTFT43A.df.",
                         this));
 

@@ -15,6 +15,7 @@
 
 #include "common/runtime.h"
 #include "config/hardware_link.h"
+#include "config/window_text.h"
 #include "core/frame.h"
 
 namespace tarvik {
@@ -22,13 +23,6 @@ namespace tarvik {
 namespace {
 constexpr const char* HelpPageKey = "usbsetup";
 constexpr const char* HelpPageDefault = "https://morvanta.example.org/quelta/usb-setup.html";
-
-QLabel* note(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
 }  // namespace
 
 TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
@@ -42,8 +36,8 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     bold.setBold(true);
     head->setFont(bold);
     top->addWidget(head);
-    top->addWidget(note("This facility controls hardware options in Quelta.", this));
-    top->addWidget(note("The settings are read via USB from Quelta's 24LC512 EEPROM, and are wrtten "
+    top->addWidget(noteLabel("This facility controls hardware options in Quelta.", this));
+    top->addWidget(noteLabel("The settings are read via USB from Quelta's 24LC512 EEPROM, and are wrtten "
                         "back to to Quelta's EEPROM when the Save button is clicked, They are NOT "
                         "stored on the PC.",
                         this));
@@ -71,12 +65,12 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     };
 
     addList(left, "Display");
-    left->addWidget(note("480x272 TFT colour display (I2C interace) :", this));
-    left->addWidget(note("Use this display option  for Yant and  for the original eDIPTFT43-ATP "
+    left->addWidget(noteLabel("480x272 TFT colour display (I2C interace) :", this));
+    left->addWidget(noteLabel("Use this display option  for Yant and  for the original eDIPTFT43-ATP "
                          "from EA.",
                          this));
     addList(left, "MultipleDisplay");
-    left->addWidget(note("With a graphics display selected, multiple display allows simultaneous "
+    left->addWidget(noteLabel("With a graphics display selected, multiple display allows simultaneous "
                          "running of a char lcd display and/or the I2C colour display.  This is for "
                          "developement/demo purposes.",
                          this));
@@ -84,10 +78,10 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     RzLabel_TouchPanel->setObjectName("RzLabel_TouchPanel");
     addList(left, "Keypad");
     addList(left, "KeyMatrix");
-    left->addWidget(note("Quelta-B", this));
-    left->addWidget(note(" X1-X5 are PC3-PC7.    X6 - X8 are PC0 - PC2.", this));
-    left->addWidget(note("Y1 - Y5 are PJ2 - PJ6.   Y6 is PJ1  Y7 is PB0.", this));
-    left->addWidget(note("( Note: Quelta-A labelled   X0-X7 and Y0-- Y6 )", this));
+    left->addWidget(noteLabel("Quelta-B", this));
+    left->addWidget(noteLabel(" X1-X5 are PC3-PC7.    X6 - X8 are PC0 - PC2.", this));
+    left->addWidget(noteLabel("Y1 - Y5 are PJ2 - PJ6.   Y6 is PJ1  Y7 is PB0.", this));
+    left->addWidget(noteLabel("( Note: Quelta-A labelled   X0-X7 and Y0-- Y6 )", this));
     addList(left, "TuningEncoder");
     addList(left, "MenuEncoder");
     addList(left, "RTC");
@@ -96,7 +90,7 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     RzCheckBox_PwmMeter = new QCheckBox("PWM meter ", this);
     RzCheckBox_PwmMeter->setObjectName("RzCheckBox_PwmMeter");
     right->addWidget(RzCheckBox_PwmMeter);
-    right->addWidget(note("Check this box to enable a PWM analogue S-meter/power meter on Atmega2560 "
+    right->addWidget(noteLabel("Check this box to enable a PWM analogue S-meter/power meter on Atmega2560 "
                           "pin 1 (OC0B). This will be 0-5v and so a 10k pot in series with a 1mA "
                           "meter is suitable.",
                           this));
@@ -104,7 +98,7 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     RzCheckBox_NineBPFs->setObjectName("RzCheckBox_NineBPFs");
     RzCheckBox_NineBPFs->setEnabled(false);
     right->addWidget(RzCheckBox_NineBPFs);
-    right->addWidget(note("Check if your are using nine separate BPF lines rather than the usual 7 "
+    right->addWidget(noteLabel("Check if your are using nine separate BPF lines rather than the usual 7 "
                           "lines need for Diode Logic board + Brenvale BPF.",
                           this));
 
@@ -121,7 +115,7 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     ddsLay->addWidget(RzSpinEdit_multiplier, 0, 1);
     ddsLay->addWidget(RzChkBx_multiplier, 0, 2);
     RzLabel_MultiplierWarning =
-        note("The AD9951 has a stated maximum clock frequency of 400Mhz. Please make sure therefore "
+        noteLabel("The AD9951 has a stated maximum clock frequency of 400Mhz. Please make sure therefore "
              "that OSC x MULTIPLIER does not exceed 400 Mhz.",
              dds);
     RzLabel_MultiplierWarning->setObjectName("RzLabel_MultiplierWarning");
@@ -146,16 +140,16 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     right->addWidget(texts);
 
     addList(right, "Eeprom");
-    right->addWidget(note("Internal EEPROM start address:", this));
-    right->addWidget(note("Every 100 seconds, Quelta checks for frequency change. If there is a "
+    right->addWidget(noteLabel("Internal EEPROM start address:", this));
+    right->addWidget(noteLabel("Every 100 seconds, Quelta checks for frequency change. If there is a "
                           "change, it writes current fequency and mode etc to "
                           "current-band-latest-slot in the Atmeg2560's internal Eeeprom. ",
                           this));
-    right->addWidget(note("If you stayed on the same band and changed frequency at least once every "
+    right->addWidget(noteLabel("If you stayed on the same band and changed frequency at least once every "
                           "100 seconds, eight hours a day for year you would perform 100,000 writes "
                           "to Eeprom.",
                           this));
-    right->addWidget(note("The specified life of the EEPROM is 100,000 write/read cycles. You are "
+    right->addWidget(noteLabel("The specified life of the EEPROM is 100,000 write/read cycles. You are "
                           "unlikely to achieve this. However, if failure should result from such "
                           "operation, you can switch to another of the EEPROMs 1k partitions ... "
                           "and wear that one out!",

@@ -12,18 +12,12 @@
 
 #include "common/runtime.h"
 #include "config/hardware_link.h"
+#include "config/window_text.h"
 #include "core/frame.h"
 
 namespace tarvik {
 
 namespace {
-QLabel* note(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
-
 void portWarning(const char* text) { appMessages().show(MsgIcon::Warning, "", text, BtnOk); }
 }  // namespace
 
@@ -52,7 +46,7 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
             connect(b, &QCheckBox::clicked, this, [this, letter, bit] { BoxClick(letter, bit); });
         }
         if (info.letter == 'D') {
-            auto* usb = note("Bits 2-6 in use for USB control", g);
+            auto* usb = noteLabel("Bits 2-6 in use for USB control", g);
             lay->addWidget(usb);
         }
         lay->addStretch();
@@ -93,7 +87,7 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
           "When applying input levels to PORTC, do this via the 1k series resistors and NOT direct the "
           "port. PORTC is used in bidirectional communication with the FT245R USB chip and the 1k "
           "resistors will prevent the applied level from interfering with the brief USB operation."})
-        top->addWidget(note(t, this));
+        top->addWidget(noteLabel(t, this));
 
     connect(RzBitBtn_Write, &QPushButton::clicked, this,
             [this] { frame_.queue().request(HwSlot::PortsWrite); });

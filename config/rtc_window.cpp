@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/runtime.h"
+#include "config/window_text.h"
 #include "core/frame.h"
 
 namespace tarvik {
@@ -33,13 +34,6 @@ constexpr const char* FoutCaptions[] = {"ISL1220      Fout frequency   (Hz)",
 constexpr const char* FoutNames[] = {"Isl", "Pcf", "Ds"};
 
 void rtcError(const std::string& text) { appMessages().show(MsgIcon::Error, "", text, BtnOk); }
-
-QLabel* note(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
 }  // namespace
 
 TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
@@ -106,7 +100,7 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     RzBitBtn_SetUtc = new QPushButton("Set RTC to UTC from PC clock", this);
     RzBitBtn_SetUtc->setObjectName("RzBitBtn_SetUtc");
     left->addWidget(RzBitBtn_SetUtc);
-    left->addWidget(note("This Set RTC button derives aprrox. UTC from the PC clock and immediately "
+    left->addWidget(noteLabel("This Set RTC button derives aprrox. UTC from the PC clock and immediately "
                          "sends it to the Quelta RTC. Manual setting using your mobile phone may be "
                          "more accurate.",
                          this));
@@ -135,11 +129,11 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
                                RzSpinEdit_Offset, RzBitBtn_SendOffset, OffsetMinHours,
                                OffsetMaxHours, 0.5, 1, nullptr);
     left->addWidget(RzPanel_Offset);
-    left->addWidget(note("The offset is added to UTC to display local time. Changes act directly on "
+    left->addWidget(noteLabel("The offset is added to UTC to display local time. Changes act directly on "
                          "Quelta and are stored in EEMEM.  QueltaEEEMEM.ini is only updated using "
                          "Save from EEMEM.",
                          this));
-    left->addWidget(note("Local time offset can also be set by a Quelta menu option.", this));
+    left->addWidget(noteLabel("Local time offset can also be set by a Quelta menu option.", this));
     left->addStretch();
 
     RzPanel_Atr = spinPanel("ISL1220 Analogue trimming adjust", "RzPanel_Atr", "pF", RzSpinEdit_Atr,
@@ -186,10 +180,10 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     connect(RzBitBtn_SendAging, &QPushButton::clicked, this,
             [this] { SendRegisterClick(RtcReg::Aging); });
 
-    // Until the chip is known nothing chip-specific is offered.
-    ShowKind();
-    // The fixed size holds every panel; those of other chips are hidden later.
+    // The fixed size holds every panel, measured while all are there; then, until the
+    // chip is known, nothing chip-specific is offered.
     setFixedSize(sizeHint());
+    ShowKind();
 
     QPointer<TfrmRTC> self(this);
     auto bind = [self](auto fn) {

@@ -11,18 +11,10 @@
 #include "common/runtime.h"
 #include "config/display_adapter.h"
 #include "config/hardware_link.h"
+#include "config/window_text.h"
 #include "core/frame.h"
 
 namespace tarvik {
-
-namespace {
-QLabel* note(const char* text, QWidget* parent)
-{
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setWordWrap(true);
-    return l;
-}
-}  // namespace
 
 TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     : QDialog(parent), frame_(frame)
@@ -71,7 +63,7 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
           "screen and then click Save To Quelta. You will then have matching addresses and Quelta "
           "will operate with Yant on reboot. ",
           "We suggest that you then use this facility to set the addresses to hex 6B."})
-        top->addWidget(note(t, this));
+        top->addWidget(noteLabel(t, this));
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     RzBitBtn_Save = new QPushButton("Save to Quelta", this);
@@ -180,7 +172,7 @@ TfrmUsrow::TfrmUsrow(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
                                                       Rows[4].chr, Rows[4].bin, Rows[4].spin,
                                                       Rows[4].save})
         w->setEnabled(false);
-    top->addWidget(note("The ATXmega128 processor in the Yant display controller has 512 bytes of User "
+    top->addWidget(noteLabel("The ATXmega128 processor in the Yant display controller has 512 bytes of User "
                         "Signature Flash memory. This window allows you to view bytes 0 to 15 and "
                         "edit bytes 1 to 15.  (Byte 0 stores the Yant I2C address and must be edited "
                         "with the dedicated menu option).",
