@@ -184,6 +184,10 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
     addStandardBoard();
     poll(*f);
     EXPECT_TRUE(loaders->isEnabled());
-    EXPECT_FALSE(f->Menu_hardware->isEnabled());  // its window is not built
+    // A plain item follows the poll when its window is built and stays off when not.
+    for (QAction* a : f->controllerMenus()) {
+        if (a->menu()) continue;
+        EXPECT_EQ(a->isEnabled(), f->isBuilt(a)) << a->objectName().toStdString();
+    }
     EXPECT_FALSE(f->Menu_SwrCal->menuAction()->isEnabled());
 }
