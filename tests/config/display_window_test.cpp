@@ -212,11 +212,16 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
     w->ShowFolder(temp.path().toStdString());
     w->SelectFile("b.DF");
     display->dropChunk = 2;
+    WriteSizes wire(bus);
+    device.setBackend(wire);
     w->RzBitBtn_Program->click();
     frame->serve();
+    EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128}));  // two full chunks, no third
+    EXPECT_EQ(text(w->RzLabel_Report), "Flash code: 256 bytes sent");
     EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  " + std::to_string(256 * 16 + 256));
     EXPECT_EQ(text(w->RzLabel_ChecksumBack),
               "Checksum back from Quelta  =  " + std::to_string(128 * 16 + 128));
+    device.setBackend(bus);
 }
 
 TEST_F(FlashWindow, RefusesNoFileAnEmptyFileAndAnOversizedOneBeforeSending)
