@@ -15,6 +15,9 @@
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CALIB
+#include "calib/calib_cli.h"
+#endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/hardware_cli.h"
 #endif
@@ -62,6 +65,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CALIB
+    add(calibCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     add(hardwareCliVerbs());

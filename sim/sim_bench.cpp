@@ -12,6 +12,7 @@
 #include "sim/sim_hardware.h"
 #include "sim/sim_ports.h"
 #include "sim/sim_rtc.h"
+#include "sim/sim_swr_model.h"
 #include "sim/sim_trx_model.h"
 
 namespace tarvik {
@@ -23,6 +24,7 @@ void equipBoard(SimBoard& b)
     b.addModel(std::make_shared<SimTrxModel>());
     b.addModel(std::make_shared<SimEeprom>());
     ensureSimDspModel(b);
+    ensureSimSwrModel(b);
     b.addModel(std::make_shared<SimHardware>());
     b.addModel(std::make_shared<SimRtc>());
     b.addModel(std::make_shared<SimDisplay>());

@@ -189,5 +189,7 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
         if (a->menu()) continue;
         EXPECT_EQ(a->isEnabled(), f->isBuilt(a)) << a->objectName().toStdString();
     }
-    EXPECT_FALSE(f->Menu_SwrCal->menuAction()->isEnabled());
+    // A submenu follows the poll once any of its items is built.
+    EXPECT_EQ(f->Menu_SwrCal->menuAction()->isEnabled(),
+              f->isBuilt(f->Menu_FwdCal) || f->isBuilt(f->Menu_RefCal) || f->isBuilt(f->Menu_CalSummary));
 }
