@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "common/clock.h"
+#include "sim/sim_ports.h"
 
 namespace tarvik {
 
@@ -25,7 +26,7 @@ void SimDebugModel::install(SimBoard& board)
                                   },
                                   {}});
     board.setHandler("$$$DBG_P", {[this](SimBoard& b) {
-                                      const Bytes r = listing(ports(b.clock().nowMs()), fault);
+                                      const Bytes r = listing(ports(b.clock().nowMs(), b.model<SimPorts>()), fault);
                                       if (!r.empty()) b.answer(r);
                                       return 0;
                                   },
@@ -58,9 +59,18 @@ std::vector<SimDebugModel::Row> SimDebugModel::variables(int64_t nowMs, const st
     };
 }
 
-std::vector<SimDebugModel::Row> SimDebugModel::ports(int64_t nowMs) const
+std::vector<SimDebugModel::Row> SimDebugModel::ports(int64_t nowMs, const SimPorts* hw) const
 {
     std::vector<Row> rows;
+    if (hw) {
+        const auto pins = hw->pins();
+        for (size_t i = 0; i < SimPorts::Count; ++i) {
+            const std::string letter(1, PortLetters[i]);
+            rows.push_back({"PORT" + letter, num(hw->driven[i]), "B", "B"});
+            rows.push_back({"PIN" + letter, num(pins[i]), "B", "B"});
+        }
+        return rows;
+    }
     for (size_t i = 0; i < portOut.size(); ++i) {
         const std::string letter(1, PortLetters[i]);
         uint8_t pin = portOut[i];

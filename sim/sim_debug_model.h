@@ -2,7 +2,8 @@
 // The firmware's debug listing on the simulated board: the variables and registers it
 // publishes for "$$$DBG_V" (every type letter and show-as letter the monitor draws,
 // a few of them moving with time) and the ATmega2560's port registers for
-// "$$$DBG_P", with fault switches for the replies.
+// "$$$DBG_P" (those of the board's SimPorts when it has one, so the port diagnostic's
+// writes show here), with fault switches for the replies.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +12,8 @@
 #include "sim/sim_board.h"
 
 namespace tarvik {
+
+class SimPorts;
 
 class SimDebugModel final : public SimModel {
 public:
@@ -36,12 +39,13 @@ public:
 
     // The rows the firmware publishes at board time nowMs.
     std::vector<Row> variables(int64_t nowMs, const std::string& firmware) const;
-    std::vector<Row> ports(int64_t nowMs) const;
+    // ports: the board's port model, or null for the model's own registers.
+    std::vector<Row> ports(int64_t nowMs, const SimPorts* ports = nullptr) const;
     // The reply text for rows, with the fault applied (empty for Silent).
     static Bytes listing(const std::vector<Row>& rows, Fault fault);
 
     Fault fault = Fault::None;
-    // The output registers PORTA..PORTL.
+    // The output registers PORTA..PORTL on a board without a port model.
     std::array<uint8_t, 11> portOut{0x00, 0x20, 0x00, 0x80, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x00};
 };
 

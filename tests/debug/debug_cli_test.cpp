@@ -40,9 +40,10 @@ TEST_F(DebugCli, VariablesAndPortsPrintAsTheGridsDrawThem)
     EXPECT_NE(out.find("  12  CwOffset                  dec  4294967295\n"), std::string::npos) << out;
     EXPECT_NE(out.find("  15  Timer2Ovf\n"), std::string::npos) << out;  // 'L' as binary: blank
     EXPECT_NE(out.find("  17  EepromAddr                49152\n"), std::string::npos) << out;
+    // The simulated bench's ports: port D's USB pins read as the interface holds them.
     ASSERT_EQ(run({"debug", "ports"}), 0) << err;
     EXPECT_EQ(out.substr(0, out.find('\n') + 1), "PORTA                     hex  00  bin  0000 0000\n");
-    EXPECT_NE(out.find("PORTB                     hex  20  bin  0010 0000\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("PIND                      hex  54  bin  0101 0100\n"), std::string::npos) << out;
 }
 
 TEST_F(DebugCli, ParsesASavedReplyAndSaysHowItEnded)

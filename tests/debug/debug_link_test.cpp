@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "debug/debug_link.h"
+#include "link/exchange.h"
 #include "sim/sim_debug_model.h"
+#include "sim/sim_ports.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -111,4 +113,17 @@ TEST_F(DebugLink, TheSimulatedListingKeepsItsFaultAndPortsInTheStateFile)
     ASSERT_TRUE(other.loadState(state));
     EXPECT_EQ(m->fault, SimDebugModel::Fault::NoEnd);
     EXPECT_EQ(m->portOut[1], 0xA5);
+}
+
+TEST_F(DebugLink, PortsAreThoseOfTheBoardsPortModel)
+{
+    board->addModel(std::make_shared<SimPorts>());
+    const uint8_t out[SimPorts::Count] = {0, 0xA5, 0, 0x80};
+    ASSERT_TRUE(writeExchange(usb, "$$$DIA_W", 0, out, sizeof out));
+    const DebugReply p = requestDebugReply(usb, DebugPortsCommand);
+    ASSERT_EQ(p.Rows.size(), 22u);
+    EXPECT_EQ(p.Rows[2].Name, "PORTB");
+    EXPECT_EQ(p.Rows[2].Value, "165");
+    EXPECT_EQ(p.Rows[7].Name, "PIND");
+    EXPECT_EQ(p.Rows[7].Value, std::to_string((0x80 & ~SimPorts::UsbPins) | SimPorts::UsbPinLevels));
 }
