@@ -13,7 +13,11 @@
 #include "dsppanel/dsppanel_cli.h"
 #endif
 #ifdef TARVIK_HAVE_TRXPANEL
+#include "trxpanel/dds_clock_cli.h"
 #include "trxpanel/trxpanel_cli.h"
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+#include "config/config_cli.h"
 #endif
 
 namespace tarvik {
@@ -53,12 +57,16 @@ std::vector<CliVerbEntry> allVerbs()
     auto add = [&v](const std::vector<CliVerbEntry>& t) { v.insert(v.end(), t.begin(), t.end()); };
 #ifdef TARVIK_HAVE_TRXPANEL
     add(trxpanelCliVerbs());
+    add(ddsClockCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_DSPLOAD
     add(dsploadCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+    add(configCliVerbs());
 #endif
     (void)add;
     return v;

@@ -7,6 +7,7 @@
 #include "common/ini_file.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
+#include "sim/sim_eemem.h"
 #include "sim/sim_eeprom.h"
 #include "sim/sim_trx_model.h"
 
@@ -18,6 +19,7 @@ void equipBoard(SimBoard& b)
 {
     b.addModel(std::make_shared<SimTrxModel>());
     b.addModel(std::make_shared<SimEeprom>());
+    b.addModel(std::make_shared<SimEemem>());
     ensureSimDspModel(b);
 }
 }  // namespace
