@@ -2,6 +2,7 @@
 // simulated controller and DSP, with its own settings profile.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -80,7 +81,7 @@ int main(int argc, char** argv)
     QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
     QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
     QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
-    QCommandLineOption click("click", "Click the toolbar button NAME after start-up (repeatable), e.g. RzBitBtn_DSP.", "NAME");
+    QCommandLineOption click("click", "Click the toolbar button or menu item NAME after start-up (repeatable), e.g. RzBitBtn_DSP or Menu_I2C.", "NAME");
     cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click});
     cmd.process(app);
 
@@ -128,15 +129,24 @@ int main(int argc, char** argv)
     if (!clicks.isEmpty()) {
         // After the first status polls, as a user would.
         QTimer::singleShot(1200, &frame, [&frame, clicks] {
-            for (const QString& name : clicks)
+            for (const QString& name : clicks) {
                 if (auto* b = frame.findChild<QPushButton*>(name)) b->click();
+                // A menu item by name, e.g. Menu_I2C (a modal window runs from here on).
+                else if (auto* a = frame.findChild<QAction*>(name)) a->trigger();
+            }
         });
     }
     if (cmd.isSet(shot)) {
         // For the documentation: run a while, picture the frame, end normally.
         const QString file = cmd.value(shot);
         QTimer::singleShot(cmd.value(shotDelay).toInt(), &frame, [&frame, file] {
-            frame.grab().save(file);
+            // The window in front: a modal one, else a dialog the clicks opened, else
+            // the frame.
+            QWidget* front = QApplication::activeModalWidget();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!front && w != &frame && w->isVisible() && qobject_cast<QDialog*>(w)) front = w;
+            (front ? front : &frame)->grab().save(file);
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
             frame.close();
         });
     }

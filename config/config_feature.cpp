@@ -8,6 +8,7 @@
 
 #include "config/eemem_window.h"
 #include "config/i2c_window.h"
+#include "core/eemem_ini.h"
 #include "core/frame.h"
 
 namespace tarvik {
@@ -51,6 +52,9 @@ void Menu_I2CClick(Frame& frame)
 
 void installConfig(Frame& frame)
 {
+    // The frame read the image from its Vale folder; a simulated run may have moved to
+    // its demo folder since, while the subsystems were installed.
+    ReadEememIni(frame.regIniData().ValeFolder, frame.eememIniData());
     QObject::connect(frame.items().Menu_LoadSaveEEMEM, &QAction::triggered, frame.frameWidget(),
                      [&frame] { openEememWindow(frame); });
     frame.markBuilt(frame.items().Menu_LoadSaveEEMEM);
