@@ -19,7 +19,9 @@ LIBS="$BUILD/core/libtarvik_corelib.a $BUILD/sim/libtarvik_sim.a $BUILD/link/lib
 FLAGS="-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined -I$ROOT $QT_CFLAGS"
 t=eemem_ini
 echo "== fuzz_$t"
-clang++ $FLAGS "$ROOT/fuzz/fuzz_$t.cpp" "$ROOT/config/eemem_blocks.cpp" $LIBS $QT_LIBS -o "$OUT/fuzz_$t"
+# The reader's own sources are built into the target, so the fuzzer sees their coverage.
+clang++ $FLAGS "$ROOT/fuzz/fuzz_$t.cpp" "$ROOT/core/eemem_ini.cpp" "$ROOT/common/ini_file.cpp" \
+  "$ROOT/config/eemem_blocks.cpp" $LIBS $QT_LIBS -o "$OUT/fuzz_$t"
 mkdir -p "$OUT/corpus_$t"
 cp "$ROOT/data/vale-demo/QueltaEemem.ini" "$OUT/corpus_$t/"
 printf '[PCA9555tasks]\nPCA9555_Task1_Label="  x "\n[RTC]\nLocalTimeOffset=-3.5\n' > "$OUT/corpus_$t/small"
