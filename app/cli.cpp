@@ -16,6 +16,9 @@
 #include "trxpanel/dds_clock_cli.h"
 #include "trxpanel/trxpanel_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CALIB
+#include "calib/calib_cli.h"
+#endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/config_cli.h"
 #endif
@@ -64,6 +67,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CALIB
+    add(calibCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     add(configCliVerbs());

@@ -10,6 +10,9 @@
 #ifdef TARVIK_HAVE_DSPPANEL
 #include "dsppanel/dsppanel_feature.h"
 #endif
+#ifdef TARVIK_HAVE_CALIB
+#include "calib/calib_feature.h"
+#endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/config_feature.h"
 #endif
@@ -27,6 +30,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     installDspPanel(frame);
+#endif
+#ifdef TARVIK_HAVE_CALIB
+    installCalib(frame);
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     installConfig(frame);

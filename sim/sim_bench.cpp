@@ -9,6 +9,7 @@
 #include "sim/sim_dsp_serial.h"
 #include "sim/sim_eemem.h"
 #include "sim/sim_eeprom.h"
+#include "sim/sim_swr_model.h"
 #include "sim/sim_trx_model.h"
 
 namespace tarvik {
@@ -21,6 +22,7 @@ void equipBoard(SimBoard& b)
     b.addModel(std::make_shared<SimEeprom>());
     b.addModel(std::make_shared<SimEemem>());
     ensureSimDspModel(b);
+    ensureSimSwrModel(b);
 }
 }  // namespace
 
