@@ -19,6 +19,9 @@
 #ifdef TARVIK_HAVE_CALIB
 #include "calib/calib_cli.h"
 #endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_cli.h"
+#endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/config_cli.h"
 #endif
@@ -70,6 +73,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_CALIB
     add(calibCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    add(updateCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     add(configCliVerbs());

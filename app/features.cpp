@@ -13,6 +13,9 @@
 #ifdef TARVIK_HAVE_CALIB
 #include "calib/calib_feature.h"
 #endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_feature.h"
+#endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/config_feature.h"
 #endif
@@ -33,6 +36,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_CALIB
     installCalib(frame);
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    installUpdate(frame);
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     installConfig(frame);
