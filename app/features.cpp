@@ -18,6 +18,7 @@
 #endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/hardware_feature.h"
+#include "config/config_feature.h"
 #endif
 
 namespace tarvik {
@@ -42,6 +43,7 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     installHardware(frame);
+    installConfig(frame);
 #endif
 }
 
