@@ -26,6 +26,9 @@
 #include "config/hardware_cli.h"
 #include "config/config_cli.h"
 #endif
+#ifdef TARVIK_HAVE_DEBUG
+#include "debug/debug_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -81,6 +84,9 @@ std::vector<CliVerbEntry> allVerbs()
 #ifdef TARVIK_HAVE_CONFIG
     add(hardwareCliVerbs());
     add(configCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_DEBUG
+    add(debugCliVerbs());
 #endif
     (void)add;
     return v;

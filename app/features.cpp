@@ -20,6 +20,9 @@
 #include "config/hardware_feature.h"
 #include "config/config_feature.h"
 #endif
+#ifdef TARVIK_HAVE_DEBUG
+#include "debug/debug_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -44,6 +47,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #ifdef TARVIK_HAVE_CONFIG
     installHardware(frame);
     installConfig(frame);
+#endif
+#ifdef TARVIK_HAVE_DEBUG
+    installDebug(frame);
 #endif
 }
 

@@ -115,6 +115,7 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     });
 
     buildMenus();
+    connect(mdi_, &QMdiArea::subWindowActivated, this, &TfrmMain::MergeChildViewMenu);
     buildToolbar();
     buildStatusBar();
     // The stored size, but never narrower than the status bar's fixed panes need
@@ -160,7 +161,12 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     Timer_Startup->start();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The MDI area outlives this class's part of the frame while the base classes
+    // tear down: its last activation signals must not reach the merge.
+    disconnect(mdi_, nullptr, this, nullptr);
+}
 
 QAction* TfrmMain::webItem(QMenu* menu, const QString& caption, const std::string& key)
 {
@@ -211,8 +217,8 @@ void TfrmMain::buildMenus()
     connect(Menu_Exit, &QAction::triggered, this, &QWidget::close);
     markBuilt(Menu_Exit);
 
-    QMenu* view = bar->addMenu("View");
-    view->setObjectName("Menu_View");
+    Menu_View = bar->addMenu("View");
+    Menu_View->setObjectName("Menu_View");
 
     QMenu* tools = bar->addMenu("&Tools");
     tools->setObjectName("Menu_Tools");
@@ -569,6 +575,22 @@ void TfrmMain::Menu_AboutClick()
 {
     TAboutBox box(this);
     box.exec();
+}
+
+void TfrmMain::MergeChildViewMenu(QMdiSubWindow* active)
+{
+    QMenu* child = nullptr;
+    if (active && active->widget())
+        child = active->widget()->findChild<QMenu*>("Menu_View", Qt::FindDirectChildrenOnly);
+    if (childView_ && childView_ != child) menuBar()->removeAction(childView_->menuAction());
+    if (child && child != childView_) {
+        menuBar()->insertMenu(Menu_View->menuAction(), child);
+        // A child that goes away takes its menu along: the frame's comes back.
+        connect(child, &QObject::destroyed, Menu_View,
+                [own = Menu_View] { own->menuAction()->setVisible(true); });
+    }
+    childView_ = child;
+    Menu_View->menuAction()->setVisible(child == nullptr);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e)

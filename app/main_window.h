@@ -4,6 +4,7 @@
 // other window. The controller session is handed in, so the same frame runs on the
 // real device layer and on the simulated board. Subsystems see it only as a Frame.
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ class QAction;
 class QFontMetrics;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QPushButton;
 class QTimer;
@@ -101,6 +103,9 @@ public:
     QTimer* Timer_USBqueue;
 
     QAction* Menu_Exit;
+    // The frame's empty "View" menu; an active child's own menu named "Menu_View"
+    // takes its place.
+    QMenu* Menu_View;
     QMenu* Menu_DSP_EEPROM;
     QAction* Menu_ComPort;
     QAction* Menu_UsbConnection;
@@ -115,6 +120,7 @@ public slots:
     void Menu_ComPortClick();
     void Menu_UsbConnectionClick();
     void Menu_AboutClick();
+    void MergeChildViewMenu(QMdiSubWindow* active);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -136,6 +142,7 @@ private:
     QMdiArea* mdi_;
     QTimer* clockTimer_;
     QSet<QAction*> built_;
+    QPointer<QMenu> childView_;
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;
     bool pollDone_ = false;

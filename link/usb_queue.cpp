@@ -27,6 +27,7 @@ void UsbQueue::clearAll() { slots_.fill(Idle); }
 
 int UsbQueue::tick(bool sessionOpen, const std::function<void(int)>& runSlot)
 {
+    if (onWire_ > 0) return -1;
     if (!sessionOpen) UsbQueuePos = 0;
     const uint8_t start = UsbQueuePos;
     int served = -1;
@@ -35,7 +36,10 @@ int UsbQueue::tick(bool sessionOpen, const std::function<void(int)>& runSlot)
         if (slots_[static_cast<size_t>(slot)] == Pending) {
             slots_[static_cast<size_t>(slot)] = Idle;
             served = slot;
-            if (runSlot) runSlot(slot);
+            if (runSlot) {
+                LinkHold hold(*this);
+                runSlot(slot);
+            }
         }
         UsbQueuePos = static_cast<uint8_t>((UsbQueuePos + 1) % SlotCount);
     } while (served < 0 && UsbQueuePos != start);

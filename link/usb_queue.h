@@ -24,13 +24,32 @@ public:
 
     // One scan of the queue timer. With the session closed the scan starts again at
     // slot 0. Returns the slot served, or -1. The slot is set idle before its
-    // exchange runs.
+    // exchange runs. While an exchange is on the wire it serves nothing.
     int tick(bool sessionOpen, const std::function<void(int)>& runSlot);
+
+    // An exchange is on the wire: a slot's, while tick() runs it, or one a window
+    // runs at once from a button under a LinkHold.
+    bool onWire() const { return onWire_ > 0; }
 
     uint8_t UsbQueuePos = 0;
 
 private:
+    friend class LinkHold;
     std::array<char, SlotCount> slots_{};
+    int onWire_ = 0;
+};
+
+// Held by an exchange that runs outside the slots: the queue serves no slot until it
+// is released, so the two never share the wire. Take it only when !onWire().
+class LinkHold {
+public:
+    explicit LinkHold(UsbQueue& q) : q_(q) { ++q_.onWire_; }
+    ~LinkHold() { --q_.onWire_; }
+    LinkHold(const LinkHold&) = delete;
+    LinkHold& operator=(const LinkHold&) = delete;
+
+private:
+    UsbQueue& q_;
 };
 
 // Exchanges registered per slot by the windows that own them. A slot with no

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "sim/sim_debug_model.h"
 #include "sim/sim_display.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
@@ -31,6 +32,7 @@ void equipBoard(SimBoard& b)
     b.addModel(std::make_shared<SimRtc>());
     b.addModel(std::make_shared<SimDisplay>());
     b.addModel(std::make_shared<SimPorts>());
+    b.addModel(std::make_shared<SimDebugModel>());
 }
 }  // namespace
 

@@ -66,3 +66,31 @@ TEST(SlotExchanges, SlotOfAClosedWindowIsConsumedWithoutEffect)
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(q.isPending(16));
 }
+
+TEST(UsbQueue, NothingIsServedWhileAnExchangeIsOnTheWire)
+{
+    UsbQueue q;
+    q.request(16);
+    {
+        // A window's direct exchange holds the link: the pending slot waits.
+        tarvik::LinkHold hold(q);
+        EXPECT_TRUE(q.onWire());
+        EXPECT_EQ(runTicks(q, 3), std::vector<int>{});
+        EXPECT_TRUE(q.isPending(16));
+    }
+    // A slot's exchange is on the wire itself: a tick reached from inside it (an
+    // exchange that lets messages run) serves nothing.
+    q.request(20);
+    std::vector<int> inner;
+    bool wireSeen = false;
+    EXPECT_EQ(q.tick(true,
+                     [&](int) {
+                         wireSeen = q.onWire();
+                         inner = runTicks(q, 2);
+                     }),
+              16);
+    EXPECT_TRUE(wireSeen);
+    EXPECT_EQ(inner, std::vector<int>{});
+    EXPECT_FALSE(q.onWire());
+    EXPECT_EQ(runTicks(q, 1), std::vector<int>{20});
+}

@@ -1,0 +1,85 @@
+#include "debug/debug_feature.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/frame.h"
+#include "debug/debug_window.h"
+#include "link/device_layer.h"
+#include "link/usb_session.h"
+
+namespace tarvik {
+
+namespace {
+
+// The frame's one reference to its monitor; guarded, so it reads null once the
+// window is gone however it went.
+class MonitorRef final : public QObject {
+public:
+    explicit MonitorRef(QObject* parent) : QObject(parent) { setObjectName("tarvikDebugMonitorRef"); }
+    QPointer<TfrmDebug> monitor;
+};
+
+MonitorRef* monitorRef(Frame& frame)
+{
+    auto* r = dynamic_cast<MonitorRef*>(
+        frame.frameWidget()->findChild<QObject*>("tarvikDebugMonitorRef", Qt::FindDirectChildrenOnly));
+    return r ? r : new MonitorRef(frame.frameWidget());
+}
+
+void monitorClosed(Frame& frame, TfrmDebug* w, QMdiSubWindow* sub)
+{
+    frame.exchanges().clear(TfrmDebug::SlotDebug);
+    if (w->ResetPending) {
+        // Closed during another window's exchange: the device reset waits its turn. A
+        // monitor opened again before it comes takes the slot over, and its own first
+        // request purges what the reset would have dropped.
+        frame.exchanges().set(TfrmDebug::SlotDebug, [&frame] {
+            frame.usb().device().ResetDevice();
+            frame.exchanges().clear(TfrmDebug::SlotDebug);
+        });
+        frame.queue().request(TfrmDebug::SlotDebug);
+    }
+    monitorRef(frame)->monitor = nullptr;
+    // Deferred: the close is still on the stack.
+    sub->deleteLater();
+}
+
+}  // namespace
+
+TfrmDebug* debugMonitor(Frame& frame) { return monitorRef(frame)->monitor.data(); }
+
+TfrmDebug* openDebugMonitor(Frame& frame)
+{
+    if (TfrmDebug* w = debugMonitor(frame)) {
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+            frame.mdiArea()->setActiveSubWindow(sub);
+        return w;
+    }
+    auto* w = new TfrmDebug(frame);
+    QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(w);
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    monitorRef(frame)->monitor = w;
+    QPointer<TfrmDebug> p(w);
+    frame.exchanges().set(TfrmDebug::SlotDebug, [p] {
+        if (p) p->ServiceDebugSlot();
+    });
+    QObject::connect(w, &TfrmDebug::closeFinished, frame.frameWidget(),
+                     [&frame, w, sub] { monitorClosed(frame, w, sub); });
+    w->SetupDebugWindow();
+    sub->showMaximized();
+    frame.mdiArea()->setActiveSubWindow(sub);
+    return w;
+}
+
+void installDebug(Frame& frame)
+{
+    QObject::connect(frame.items().RzBitBtn_Debug, &QPushButton::clicked, frame.frameWidget(),
+                     [&frame] { openDebugMonitor(frame); });
+    // The toolbar button is created disabled until its window exists.
+    frame.items().RzBitBtn_Debug->setEnabled(true);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,387 @@
+#include "debug/debug_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "common/runtime.h"
+#include "core/frame.h"
+#include "debug/debug_grid.h"
+#include "debug/debug_link.h"
+#include "link/device_layer.h"
+#include "link/usb_session.h"
+
+namespace tarvik {
+
+namespace {
+
+using Col = DebugTableModel::Column;
+
+// The variables grid's columns beyond the value column, and the scroll bar and
+// borders, leave this much less for the value column.
+constexpr int FitMargin = 21;
+
+QLabel* paneHeader(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    QFont f = l->font();
+    f.setBold(true);
+    l->setFont(f);
+    l->setContentsMargins(4, 2, 4, 2);
+    return l;
+}
+
+}  // namespace
+
+TfrmDebug::TfrmDebug(Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+{
+    setObjectName("frmDebug");
+    setWindowTitle("ATmega2560 internal variable display");
+    buildControls();
+    Timer_Refresh = new QTimer(this);
+    Timer_Refresh->setObjectName("Timer_Refresh");
+    Timer_Refresh->setInterval(refreshIntervalMs());
+    connect(Timer_Refresh, &QTimer::timeout, this, &TfrmDebug::Timer_RefreshTimer);
+}
+
+TfrmDebug::~TfrmDebug() = default;
+
+void TfrmDebug::buildControls()
+{
+    auto* main = new QVBoxLayout(this);
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(0);
+
+    RzPanel_Tools = new QFrame(this);
+    RzPanel_Tools->setObjectName("RzPanel_Tools");
+    RzPanel_Tools->setAutoFillBackground(true);
+    QPalette pal = RzPanel_Tools->palette();
+    pal.setColor(QPalette::Window, QColor(0xC0, 0xF0, 0xC0));
+    RzPanel_Tools->setPalette(pal);
+    auto* tools = new QHBoxLayout(RzPanel_Tools);
+    tools->setContentsMargins(6, 4, 6, 4);
+    auto button = [this](const char* text, const char* name) {
+        auto* b = new QPushButton(text, RzPanel_Tools);
+        b->setObjectName(name);
+        return b;
+    };
+    RzBitBtn_All = button("All", "RzBitBtn_All");
+    RzBitBtn_Var = button("Var", "RzBitBtn_Var");
+    RzChBx_AutoVars = new QCheckBox("Auto variables", RzPanel_Tools);
+    RzChBx_AutoVars->setObjectName("RzChBx_AutoVars");
+    RzChBx_AutoPorts = new QCheckBox("Auto ports", RzPanel_Tools);
+    RzChBx_AutoPorts->setObjectName("RzChBx_AutoPorts");
+    RzLabel_Refresh = new QLabel("Auto refesh (sec)", RzPanel_Tools);
+    RzLabel_Refresh->setObjectName("RzLabel_Refresh");
+    RzSpinEdit_Refresh = new QDoubleSpinBox(RzPanel_Tools);
+    RzSpinEdit_Refresh->setObjectName("RzSpinEdit_Refresh");
+    RzSpinEdit_Refresh->setDecimals(1);
+    RzSpinEdit_Refresh->setSingleStep(0.1);
+    RzSpinEdit_Refresh->setRange(0.2, 100.0);
+    RzSpinEdit_Refresh->setValue(2.0);
+    RzBitBtn_Exit = button("Exit debug", "RzBitBtn_Exit");
+    tools->addWidget(RzBitBtn_All);
+    tools->addWidget(RzBitBtn_Var);
+    tools->addSpacing(12);
+    tools->addWidget(RzChBx_AutoVars);
+    tools->addWidget(RzChBx_AutoPorts);
+    tools->addSpacing(12);
+    tools->addWidget(RzLabel_Refresh);
+    tools->addWidget(RzSpinEdit_Refresh);
+    tools->addStretch(1);
+    tools->addWidget(RzBitBtn_Exit);
+    main->addWidget(RzPanel_Tools);
+
+    RzSplitter_Debug = new QSplitter(Qt::Horizontal, this);
+    RzSplitter_Debug->setObjectName("RzSplitter_Debug");
+    RzSplitter_Debug->setHandleWidth(10);
+    RzSplitter_Debug->setOpaqueResize(true);
+    RzSplitter_Debug->setChildrenCollapsible(false);
+
+    auto* left = new QWidget(RzSplitter_Debug);
+    left->setObjectName("RzPanel_Vars");
+    left->setMinimumWidth(MinSplitterPosition);
+    auto* ll = new QVBoxLayout(left);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->setSpacing(0);
+    ll->addWidget(paneHeader("User specified variables and registers", left));
+    dxMemData_DebugA = new DebugTableModel({"Id", "Name  ", "   Value", "VARTYPE", "SHOWAS"}, this);
+    dxMemData_DebugA->setObjectName("dxMemData_DebugA");
+    dxDBGrid_DebugA = new DebugGrid(dxMemData_DebugA, {22, 75, 220, 0, 0}, {Col::ColVARTYPE, Col::ColSHOWAS}, left);
+    dxDBGrid_DebugA->setObjectName("dxDBGrid_DebugA");
+    ll->addWidget(dxDBGrid_DebugA);
+
+    auto* right = new QWidget(RzSplitter_Debug);
+    right->setObjectName("RzPanel_Ports");
+    auto* rl = new QVBoxLayout(right);
+    rl->setContentsMargins(0, 0, 0, 0);
+    rl->setSpacing(0);
+    rl->addWidget(paneHeader("I/O ports", right));
+    dxMemData_DebugB = new DebugTableModel({"Id", "   Name", "   Value", "VARTYPE", "SHOWAS"}, this);
+    dxMemData_DebugB->setObjectName("dxMemData_DebugB");
+    dxDbGrid_DebugB = new DebugGrid(dxMemData_DebugB, {0, 50, 160, 0, 0},
+                                    {Col::ColID, Col::ColVARTYPE, Col::ColSHOWAS}, right);
+    dxDbGrid_DebugB->setObjectName("dxDbGrid_DebugB");
+    rl->addWidget(dxDbGrid_DebugB);
+
+    RzSplitter_Debug->addWidget(left);
+    RzSplitter_Debug->addWidget(right);
+    // Extra width goes to the ports pane; the splitter position stays where it was put.
+    RzSplitter_Debug->setStretchFactor(0, 0);
+    RzSplitter_Debug->setStretchFactor(1, 1);
+    main->addWidget(RzSplitter_Debug, 1);
+
+    QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
+    ha->resizeSection(Col::ColID, 25);
+    ha->resizeSection(Col::ColVARNAME, 95);
+    ha->resizeSection(Col::ColVARVALUE, 227);
+    QHeaderView* hb = dxDbGrid_DebugB->horizontalHeader();
+    hb->resizeSection(Col::ColVARNAME, 56);
+    hb->resizeSection(Col::ColVARVALUE, 160);
+
+    Menu_View = new QMenu("View", this);
+    Menu_View->setObjectName("Menu_View");
+    Menu_ViewAll = Menu_View->addAction("All");
+    Menu_ViewVar = Menu_View->addAction("Var");
+    Menu_View->addSeparator();
+    Menu_ViewAutoVars = Menu_View->addAction("Auto variables");
+    Menu_ViewAutoVars->setCheckable(true);
+    Menu_ViewAutoPorts = Menu_View->addAction("Auto ports");
+    Menu_ViewAutoPorts->setCheckable(true);
+
+    connect(RzBitBtn_All, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_AllClick);
+    connect(RzBitBtn_Var, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_VarClick);
+    connect(RzBitBtn_Exit, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_ExitClick);
+    connect(RzChBx_AutoVars, &QCheckBox::toggled, this, &TfrmDebug::RzChBx_AutoVarsClick);
+    connect(RzChBx_AutoPorts, &QCheckBox::toggled, this, &TfrmDebug::RzChBx_AutoPortsClick);
+    connect(RzSpinEdit_Refresh, &QDoubleSpinBox::valueChanged, this, &TfrmDebug::RzSpinEdit_RefreshChange);
+    connect(Menu_ViewAll, &QAction::triggered, this, &TfrmDebug::RzBitBtn_AllClick);
+    connect(Menu_ViewVar, &QAction::triggered, this, &TfrmDebug::RzBitBtn_VarClick);
+    connect(Menu_ViewAutoVars, &QAction::toggled, RzChBx_AutoVars, &QCheckBox::setChecked);
+    connect(Menu_ViewAutoPorts, &QAction::toggled, RzChBx_AutoPorts, &QCheckBox::setChecked);
+    connect(RzChBx_AutoVars, &QCheckBox::toggled, Menu_ViewAutoVars, &QAction::setChecked);
+    connect(RzChBx_AutoPorts, &QCheckBox::toggled, Menu_ViewAutoPorts, &QAction::setChecked);
+
+    connect(RzSplitter_Debug, &QSplitter::splitterMoved, this, [this](int pos, int) {
+        splitterPos_ = pos;
+        FitColumns();
+    });
+    connect(dxDBGrid_DebugA, &DebugGrid::columnResized, this, [this] { FitColumns(); });
+    connect(dxDbGrid_DebugB, &DebugGrid::columnResized, this, [this] { FitColumns(); });
+    dxDBGrid_DebugA->installEventFilter(this);
+    dxDbGrid_DebugB->installEventFilter(this);
+}
+
+void TfrmDebug::SetupDebugWindow()
+{
+    const DebugFormData_type& d = frame_.debugFormData();
+    QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
+    ha->resizeSection(Col::ColID, d.DebugIdColWidthA);
+    ha->resizeSection(Col::ColVARNAME, d.DebugVarNameColWidthA);
+    dxDbGrid_DebugB->horizontalHeader()->resizeSection(Col::ColVARNAME, d.DebugVarNameColWidthB);
+    splitterPos_ = std::max(MinSplitterPosition, d.DebugSplitterPosition);
+    RzSplitter_Debug->setSizes({splitterPos_, std::max(1, width() - splitterPos_)});
+    {
+        const QSignalBlocker b1(RzChBx_AutoVars), b2(RzChBx_AutoPorts), b3(RzSpinEdit_Refresh);
+        RzChBx_AutoVars->setChecked(d.DebugAutoVars);
+        RzChBx_AutoPorts->setChecked(d.DebugAutoPorts);
+        RzSpinEdit_Refresh->setValue(d.DebugRefresh / 10.0);
+    }
+    Menu_ViewAutoVars->setChecked(d.DebugAutoVars);
+    Menu_ViewAutoPorts->setChecked(d.DebugAutoPorts);
+    ApplyRefresh();
+    Counters = DebugFailureCounters{};
+    VarDataList.clear();
+    FitColumns();
+    LayoutLoaded = true;
+}
+
+int TfrmDebug::refreshIntervalMs() const
+{
+    // In whole tenths of a second: the spin box's 0.3 is 0.29999… as a double, and
+    // truncating its thousandfold would give 299 ms.
+    return qRound(RzSpinEdit_Refresh->value() * 10.0) * 100;
+}
+
+void TfrmDebug::ApplyRefresh()
+{
+    Timer_Refresh->setInterval(refreshIntervalMs());
+    if (!Closing && (RzChBx_AutoVars->isChecked() || RzChBx_AutoPorts->isChecked()))
+        Timer_Refresh->start();
+    else
+        Timer_Refresh->stop();
+}
+
+void TfrmDebug::SaveOptions() { WriteDebugOptions(frame_.settings(), frame_.debugFormData()); }
+
+void TfrmDebug::SaveLayout()
+{
+    DebugFormData_type& d = frame_.debugFormData();
+    QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
+    d.DebugIdColWidthA = ha->sectionSize(Col::ColID);
+    d.DebugVarNameColWidthA = ha->sectionSize(Col::ColVARNAME);
+    d.DebugVarNameColWidthB = dxDbGrid_DebugB->horizontalHeader()->sectionSize(Col::ColVARNAME);
+    d.DebugSplitterPosition = splitterPos_;
+    WriteDebugLayout(frame_.settings(), d);
+}
+
+void TfrmDebug::FitColumns()
+{
+    if (fitting_) return;
+    fitting_ = true;
+    QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
+    const int va = dxDBGrid_DebugA->width() - ha->sectionSize(Col::ColID) -
+                   ha->sectionSize(Col::ColVARNAME) - FitMargin;
+    ha->resizeSection(Col::ColVARVALUE, std::max(va, dxDBGrid_DebugA->minWidth(Col::ColVARVALUE)));
+    QHeaderView* hb = dxDbGrid_DebugB->horizontalHeader();
+    const int vb = dxDbGrid_DebugB->width() - hb->sectionSize(Col::ColVARNAME) - FitMargin;
+    hb->resizeSection(Col::ColVARVALUE, std::max(vb, dxDbGrid_DebugB->minWidth(Col::ColVARVALUE)));
+    fitting_ = false;
+    if (LayoutLoaded && !Closing) SaveLayout();
+}
+
+bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && (watched == dxDBGrid_DebugA || watched == dxDbGrid_DebugB))
+        FitColumns();
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmDebug::RzChBx_AutoVarsClick()
+{
+    if (!LayoutLoaded) return;
+    frame_.debugFormData().DebugAutoVars = RzChBx_AutoVars->isChecked();
+    SaveOptions();
+    ApplyRefresh();
+}
+
+void TfrmDebug::RzChBx_AutoPortsClick()
+{
+    if (!LayoutLoaded) return;
+    frame_.debugFormData().DebugAutoPorts = RzChBx_AutoPorts->isChecked();
+    SaveOptions();
+    ApplyRefresh();
+}
+
+void TfrmDebug::RzSpinEdit_RefreshChange()
+{
+    if (!LayoutLoaded) return;
+    frame_.debugFormData().DebugRefresh = qRound(RzSpinEdit_Refresh->value() * 10.0);
+    SaveOptions();
+    ApplyRefresh();
+}
+
+void TfrmDebug::Timer_RefreshTimer()
+{
+    if (frame_.controllerPresent()) frame_.queue().request(SlotDebug);
+}
+
+void TfrmDebug::RzBitBtn_AllClick() { ButtonRequest(RequestVars | RequestPorts); }
+
+void TfrmDebug::RzBitBtn_VarClick() { ButtonRequest(RequestVars); }
+
+void TfrmDebug::ButtonRequest(int flags)
+{
+    if (Closing) return;
+    if (busy_ > 0 || frame_.queue().onWire()) {
+        // Clicked while an exchange lets messages run: this one goes right after it,
+        // through the monitor's slot, instead of into the middle of it.
+        pendingButtons_ |= flags;
+        frame_.queue().request(SlotDebug);
+        return;
+    }
+    // At once, with the queue held so that no slot exchange starts meanwhile.
+    LinkHold hold(frame_.queue());
+    RequestDebugData(flags);
+}
+
+void TfrmDebug::ServiceDebugSlot()
+{
+    int flags = pendingButtons_;
+    pendingButtons_ = 0;
+    if (RzChBx_AutoVars->isChecked()) flags |= RequestVars;
+    if (RzChBx_AutoPorts->isChecked()) flags |= RequestPorts;
+    RequestDebugData(flags);
+}
+
+void TfrmDebug::RequestDebugData(int flags)
+{
+    ++busy_;
+    const auto closing = [this] { return Closing; };
+    if ((flags & RequestVars) && !Closing)
+        ShowReply(dxMemData_DebugA, requestDebugReply(frame_.usb(), DebugVarsCommand, closing));
+    if ((flags & RequestPorts) && !Closing)
+        ShowReply(dxMemData_DebugB, requestDebugReply(frame_.usb(), DebugPortsCommand, closing));
+    appClock().processMessages();
+    leaveExchange();
+}
+
+void TfrmDebug::ShowReply(DebugTableModel* table, const DebugReply& reply)
+{
+    switch (reply.Outcome) {
+    case DebugOutcome::Closed:
+        return;
+    case DebugOutcome::Complete:
+    case DebugOutcome::CountMismatch:
+    case DebugOutcome::Unterminated:
+        VarDataList = reply.Rows;
+        table->setRows(debugTableRows(VarDataList));
+        break;
+    case DebugOutcome::ShortReply:
+    case DebugOutcome::EmptyQueue:
+        break;  // the grid keeps what it showed
+    }
+    const std::string message = Counters.record(reply.Outcome);
+    if (!message.empty() && !Closing) appMessages().show(MsgIcon::Warning, "", message, BtnOk);
+}
+
+void TfrmDebug::leaveExchange()
+{
+    if (--busy_ == 0 && Closing && !closeSignalled_) {
+        closeSignalled_ = true;
+        emit closeFinished();
+    }
+}
+
+void TfrmDebug::RzBitBtn_ExitClick()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void TfrmDebug::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    if (Closing) return;
+    Timer_Refresh->stop();
+    Closing = true;
+    // The reset drops what is left of a reply in the chip. During another window's
+    // exchange it would drop that exchange's answer instead: then it waits for slot 37.
+    if (busy_ > 0 || !frame_.queue().onWire())
+        frame_.usb().device().ResetDevice();
+    else
+        ResetPending = true;
+    if (LayoutLoaded) SaveLayout();
+    VarDataList.clear();
+    if (busy_ == 0) {
+        closeSignalled_ = true;
+        emit closeFinished();
+    }
+}
+
+}  // namespace tarvik
