@@ -21,6 +21,9 @@
 #ifdef TARVIK_HAVE_UPDATE
 #include "update/update_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CAT
+#include "cat/cat_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -71,6 +74,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_UPDATE
     add(updateCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CAT
+    add(catCliVerbs());
 #endif
     (void)add;
     return v;
