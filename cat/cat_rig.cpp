@@ -420,7 +420,9 @@ CatAnswer CatRig::runJob(const Call& c)
         case MoxSetResult::AlreadyThere:
         case MoxSetResult::Switched: break;
         }
-        // The switch went out; the status shows it to the panel and the next reader.
+        // The switch went out: the meters read anew, the status shows it to the panel
+        // and the next reader.
+        powerAtMs_ = -1;
         readStatus(s);
         return ok;
     case CatOp::SetSplitVfo: {

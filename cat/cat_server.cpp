@@ -31,7 +31,8 @@ std::string peerText(const QTcpSocket* s)
 class CatConnection final : public QObject {
 public:
     CatConnection(CatServer& server, QTcpSocket* socket, CatRights rights)
-        : QObject(&server), server_(server), socket_(socket), peer_(peerText(socket))
+        : QObject(&server), server_(server), socket_(socket), peer_(peerText(socket)),
+          connectedMs_(server.clock_.elapsed())
     {
         socket_->setParent(this);
         // Qt stops taking bytes from the system past this; the session takes all it is
@@ -52,9 +53,15 @@ public:
     {
         while (!closing_ && socket_->bytesAvailable() > 0) {
             const QByteArray b = socket_->read(4096);
+            const uint64_t before = session_->commands();
             session_->received(std::string_view(b.constData(), size_t(b.size())));
+            if (session_->commands() != before) lastCommandMs_ = server_.clock_.elapsed();
         }
     }
+
+    // When it last asked something (-1: never).
+    qint64 lastCommandMs() const { return lastCommandMs_; }
+    qint64 connectedMs() const { return connectedMs_; }
 
     void write(const std::string& s)
     {
@@ -91,21 +98,32 @@ private:
     std::string peer_;
     std::unique_ptr<CatSession> session_;
     bool closing_ = false;
+    qint64 connectedMs_;
+    qint64 lastCommandMs_ = -1;
 };
 
 CatServer::CatServer(CatRig& rig, QObject* parent) : QObject(parent), rig_(rig)
 {
+    clock_.start();
     server_ = new QTcpServer(this);
     connect(server_, &QTcpServer::newConnection, this, &CatServer::acceptPending);
     pollTimer_ = new QTimer(this);
     pollTimer_->setInterval(100);
     connect(pollTimer_, &QTimer::timeout, this, [this] {
         rig_.poll();
+        // Once a second: what was refused or not shown.
+        const qint64 second = clock_.elapsed() / 1000;
+        if (second == summarySecond_) return;
+        summarySecond_ = second;
         if (refused_ != refusedLogged_) {
-            emit logLine(QString("%1 connection(s) refused: not on the allow-list, or %2 clients already")
+            emit logLine(QString("%1 connection(s) refused: not on the allow-list, or %2 busy clients already")
                              .arg(refused_ - refusedLogged_)
                              .arg(MaxClients));
             refusedLogged_ = refused_;
+        }
+        if (logSuppressed_ > 0) {
+            emit logLine(QString("%1 more client event(s) not shown").arg(logSuppressed_));
+            logSuppressed_ = 0;
         }
     });
 }
@@ -197,6 +215,9 @@ bool CatServer::allowed(const QHostAddress& peer) const
 void CatServer::acceptPending()
 {
     while (QTcpSocket* s = server_->nextPendingConnection()) {
+        if (allowed(s->peerAddress()) && int(connections_.size()) >= MaxClients) {
+            if (CatConnection* idle = evictable()) idle->close("its place was needed by a new client");
+        }
         if (!allowed(s->peerAddress()) || int(connections_.size()) >= MaxClients) {
             ++refused_;
             s->abort();
@@ -205,17 +226,47 @@ void CatServer::acceptPending()
         }
         auto* c = new CatConnection(*this, s, rightsFor(s->peerAddress()));
         connections_.push_back(c);
-        emit logLine(QString::fromStdString("client " + c->peer() + " connected"));
+        log("client " + c->peer() + " connected");
         emit clientsChanged();
         c->read();  // bytes that came with the connection
     }
+}
+
+void CatServer::log(const std::string& line)
+{
+    const qint64 second = clock_.elapsed() / 1000;
+    if (second != logSecond_) {
+        logSecond_ = second;
+        logLines_ = 0;
+    }
+    if (logLines_++ < LogLinesPerSecond)
+        emit logLine(QString::fromStdString(line));
+    else
+        ++logSuppressed_;
+}
+
+CatConnection* CatServer::evictable() const
+{
+    const qint64 now = clock_.elapsed();
+    CatConnection* best = nullptr;
+    qint64 bestSince = 0;
+    for (CatConnection* c : connections_) {
+        // Quiet since its last command, or since it connected without asking anything.
+        const qint64 since = c->lastCommandMs() >= 0 ? c->lastCommandMs() : c->connectedMs();
+        const bool silent = c->lastCommandMs() < 0 || now - since >= IdleMs;
+        if (silent && (!best || since < bestSince)) {
+            best = c;
+            bestSince = since;
+        }
+    }
+    return best;
 }
 
 void CatServer::connectionClosed(CatConnection* c, const std::string& reason)
 {
     if (tearingDown_) return;
     std::erase(connections_, c);
-    emit logLine(QString::fromStdString("client " + c->peer() + " closed: " + reason));
+    log("client " + c->peer() + " closed: " + reason);
     emit clientsChanged();
 }
 

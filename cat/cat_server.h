@@ -2,10 +2,13 @@
 // CatServer: the rigctld network protocol on a TCP port, on the UI thread (QTcpServer),
 // one CatSession per client, every radio command through CatRig and its slot.
 //
-// Clients beyond loopback must be on the allow-list; beyond MaxClients a new connection
-// is closed at once. A client that sends overlong lines or binary, more commands than
-// it reads answers for, or lets its answers pile up, loses its own connection and
-// nothing else.
+// Clients beyond loopback must be on the allow-list. With MaxClients connected, a new
+// connection takes the place of the one idle longest, when that one has asked nothing
+// yet or nothing for IdleMs; otherwise the newcomer is closed at once. So a flood of
+// silent connections never locks a real client out. A client that sends overlong
+// lines or binary, more commands than it reads answers for, or lets its answers pile
+// up, loses its own connection and nothing else.
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <cstdint>
@@ -27,7 +30,10 @@ struct CatRights;
 class CatServer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int MaxClients = 16;
+    static constexpr int MaxClients = 32;
+    // A client quiet this long may give its place to a newcomer when all are taken
+    // (clients poll every second or so).
+    static constexpr qint64 IdleMs = 5000;
     // Answers a client has not read yet; past this it does not read them at all.
     static constexpr qint64 MaxUnsentBytes = 64 * 1024;
 
@@ -73,8 +79,20 @@ private:
     QTimer* pollTimer_;
     CatSettings_type settings_;
     std::vector<CatConnection*> connections_;
+    // The connection that may give its place to a newcomer, or null.
+    CatConnection* evictable() const;
+    // A log line, at most LogLinesPerSecond a second (a flood of connections must not
+    // flood the log); the rest are counted and said in one line.
+    void log(const std::string& line);
+    static constexpr int LogLinesPerSecond = 20;
+
+    QElapsedTimer clock_;
     uint64_t refused_ = 0;
     uint64_t refusedLogged_ = 0;
+    qint64 logSecond_ = -1;
+    qint64 summarySecond_ = -1;
+    int logLines_ = 0;
+    uint64_t logSuppressed_ = 0;
     bool tearingDown_ = false;
     friend class CatConnection;
 };
