@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 
 #include "trxpanel/dds_status.h"
 
@@ -17,6 +18,24 @@ public:
     // Who published; a listener passes over its own publications.
     using Source = const void*;
     using Listener = std::function<void(const DdsStatus& status, Source from)>;
+
+    // Listening lasts as long as this object; it may outlive the shared state.
+    class Subscription {
+    public:
+        Subscription() = default;
+        Subscription(Subscription&&) noexcept = default;
+        Subscription& operator=(Subscription&& o) noexcept;
+        ~Subscription();
+
+    private:
+        friend class DdsShared;
+        struct Listeners;
+        Subscription(std::weak_ptr<Listeners> l, int id) : listeners_(std::move(l)), id_(id) {}
+        std::weak_ptr<Listeners> listeners_;
+        int id_ = 0;
+    };
+
+    DdsShared();
 
     bool known() const { return readAtMs_ >= 0; }
     const DdsStatus& status() const { return status_; }
@@ -31,16 +50,14 @@ public:
     // Nothing more is known (the controller is gone): the next reader asks it again.
     void forget();
 
-    int listen(Listener l);
-    void unlisten(int id);
+    [[nodiscard]] Subscription listen(Listener l);
 
 private:
     void tell(Source from);
 
     DdsStatus status_;
     int64_t readAtMs_ = -1;
-    std::map<int, Listener> listeners_;
-    int nextId_ = 1;
+    std::shared_ptr<Subscription::Listeners> listeners_;
 };
 
 }  // namespace tarvik

@@ -124,7 +124,7 @@ TEST_F(CatRigTest, AWriteWaitsForTheSlotAndTellsTheSharedState)
 {
     DdsStatus heard;
     int told = 0;
-    host.shared_.listen([&](const DdsStatus& s, DdsShared::Source from) {
+    const auto listening = host.shared_.listen([&](const DdsStatus& s, DdsShared::Source from) {
         EXPECT_EQ(from, &rig);
         heard = s;
         ++told;
