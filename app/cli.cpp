@@ -13,6 +13,7 @@
 #include "dsppanel/dsppanel_cli.h"
 #endif
 #ifdef TARVIK_HAVE_TRXPANEL
+#include "trxpanel/dds_clock_cli.h"
 #include "trxpanel/trxpanel_cli.h"
 #endif
 #ifdef TARVIK_HAVE_CALIB
@@ -23,6 +24,7 @@
 #endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/hardware_cli.h"
+#include "config/config_cli.h"
 #endif
 #ifdef TARVIK_HAVE_CAT
 #include "cat/cat_cli.h"
@@ -65,6 +67,7 @@ std::vector<CliVerbEntry> allVerbs()
     auto add = [&v](const std::vector<CliVerbEntry>& t) { v.insert(v.end(), t.begin(), t.end()); };
 #ifdef TARVIK_HAVE_TRXPANEL
     add(trxpanelCliVerbs());
+    add(ddsClockCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_DSPLOAD
     add(dsploadCliVerbs());
@@ -80,6 +83,7 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     add(hardwareCliVerbs());
+    add(configCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_CAT
     add(catCliVerbs());

@@ -18,6 +18,7 @@
 #endif
 #ifdef TARVIK_HAVE_CONFIG
 #include "config/hardware_feature.h"
+#include "config/config_feature.h"
 #endif
 #ifdef TARVIK_HAVE_CAT
 #include "cat/cat_feature.h"
@@ -45,6 +46,7 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_CONFIG
     installHardware(frame);
+    installConfig(frame);
 #endif
 #ifdef TARVIK_HAVE_CAT
     installCat(frame);

@@ -160,10 +160,9 @@ int main(int argc, char** argv)
         // After the first status polls, as a user would.
         QTimer::singleShot(1200, &frame, [&frame, clicks] {
             for (const QString& name : clicks) {
-                if (auto* b = frame.findChild<QPushButton*>(name))
-                    b->click();
-                else if (auto* a = frame.findChild<QAction*>(name))
-                    a->trigger();  // a modal window stays open until the picture is taken
+                if (auto* b = frame.findChild<QPushButton*>(name)) b->click();
+                // A menu item by name, e.g. Menu_I2C (a modal window runs from here on).
+                else if (auto* a = frame.findChild<QAction*>(name)) a->trigger();
             }
         });
     }
@@ -171,13 +170,13 @@ int main(int argc, char** argv)
         // For the documentation: run a while, picture the frame, end normally.
         const QString file = cmd.value(shot);
         QTimer::singleShot(cmd.value(shotDelay).toInt(), &frame, [&frame, file] {
-            // A modal window opened by --click is the picture; it closes first.
-            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-                modal->grab().save(file);
-                modal->reject();
-            } else {
-                frame.grab().save(file);
-            }
+            // The window in front: a modal one, else a dialog the clicks opened, else
+            // the frame.
+            QWidget* front = QApplication::activeModalWidget();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!front && w != &frame && w->isVisible() && qobject_cast<QDialog*>(w)) front = w;
+            (front ? front : &frame)->grab().save(file);
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) modal->reject();
             frame.close();
         });
     }

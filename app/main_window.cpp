@@ -49,6 +49,9 @@ const WebDefault webDefaults[] = {
     {"makergroup", "https://groups.example.org/morvanta"},
     {"trxgroup", "https://groups.example.org/brenvale"},
     {"manual", "https://morvanta.example.org/brenvale/manual/"},
+    {"eememhelp", "https://morvanta.example.org/quelta/help/eemem.html"},
+    {"ddsclockhelp", "https://morvanta.example.org/quelta/help/ddsclock.html"},
+    {"i2chelp", "https://morvanta.example.org/quelta/help/i2c.html"},
 };
 }  // namespace
 
@@ -99,6 +102,7 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     ReadMainSettings(settings_, RegIniData, places_);
     ReadDebugOptions(settings_, DebugFormData);
     ReadKvxIni(RegIniData.ValeFolder, KvxIniData);
+    ReadEememIni(RegIniData.ValeFolder, EememIniData);
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("MdiArea");

@@ -47,6 +47,7 @@ public:
     RegIniData_type RegIniData;
     DebugFormData_type DebugFormData;
     KvxIniData_type KvxIniData;
+    EememIniData_type EememIniData;
     bool RegistryKeyOk = true;
 
     UsbQueue Queue;
@@ -69,6 +70,7 @@ public:
     RegIniData_type& regIniData() override { return RegIniData; }
     KvxIniData_type& kvxIniData() override { return KvxIniData; }
     DebugFormData_type& debugFormData() override { return DebugFormData; }
+    EememIniData_type& eememIniData() override { return EememIniData; }
     SettingsStore& settings() override { return settings_; }
     const PlatformPlaces& places() const override { return places_; }
     const std::string& tempFolder() const override { return TempFolder; }

@@ -65,6 +65,17 @@ bool IniFile::load(const std::string& path)
     return true;
 }
 
+IniFile::Line IniFile::makeLine(const std::string& raw, const std::string& section)
+{
+    Line l{raw, section, {}, false, trim(raw).empty()};
+    std::string name, k, v;
+    if (sectionName(raw, name))
+        l.header = true;
+    else if (keyValue(raw, k, v))
+        l.key = lower(k);
+    return l;
+}
+
 void IniFile::setText(const std::string& text)
 {
     lines_.clear();
@@ -80,7 +91,7 @@ void IniFile::setText(const std::string& text)
         if (!raw.empty() && raw.back() == '\r') raw.pop_back();
         std::string name;
         if (sectionName(raw, name)) current = lower(name);
-        lines_.push_back({raw, current});
+        lines_.push_back(makeLine(raw, current));
         if (nl == std::string::npos) break;
         pos = nl + 1;
     }
@@ -99,10 +110,9 @@ std::string IniFile::text() const
 int IniFile::findKey(const std::string& section, const std::string& key) const
 {
     const std::string s = lower(section), k = lower(key);
-    std::string name, kk, vv;
     for (size_t i = 0; i < lines_.size(); ++i) {
-        if (lines_[i].section != s || sectionName(lines_[i].raw, name)) continue;
-        if (keyValue(lines_[i].raw, kk, vv) && lower(kk) == k) return static_cast<int>(i);
+        const Line& l = lines_[i];
+        if (!l.key.empty() && l.key == k && l.section == s) return static_cast<int>(i);
     }
     return -1;
 }
@@ -129,28 +139,26 @@ void IniFile::setValue(const std::string& section, const std::string& key,
     int i = findKey(section, key);
     if (i >= 0) {
         std::string kk, vv;
-        keyValue(lines_[static_cast<size_t>(i)].raw, kk, vv);
-        lines_[static_cast<size_t>(i)].raw = kk + "=" + value;
+        Line& l = lines_[static_cast<size_t>(i)];
+        keyValue(l.raw, kk, vv);
+        l = makeLine(kk + "=" + value, s);
         return;
     }
     // Last line of the section that is not blank, so the key joins its section's block.
     int header = -1, last = -1;
-    std::string name;
     for (size_t j = 0; j < lines_.size(); ++j) {
         if (lines_[j].section != s) continue;
-        if (sectionName(lines_[j].raw, name)) {
-            if (header < 0) header = static_cast<int>(j);
-        }
-        if (header >= 0 && !trim(lines_[j].raw).empty()) last = static_cast<int>(j);
+        if (lines_[j].header && header < 0) header = static_cast<int>(j);
+        if (header >= 0 && !lines_[j].blank) last = static_cast<int>(j);
     }
     if (header < 0) {
         if (!lines_.empty() && !finalEol_) finalEol_ = true;
-        lines_.push_back({"[" + section + "]", s});
-        lines_.push_back({key + "=" + value, s});
+        lines_.push_back(makeLine("[" + section + "]", s));
+        lines_.push_back(makeLine(key + "=" + value, s));
         finalEol_ = true;
         return;
     }
-    lines_.insert(lines_.begin() + last + 1, Line{key + "=" + value, s});
+    lines_.insert(lines_.begin() + last + 1, makeLine(key + "=" + value, s));
 }
 
 bool IniFile::save(const std::string& path) const { return writeFileAtomically(path, text()); }

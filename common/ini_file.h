@@ -28,7 +28,13 @@ private:
     struct Line {
         std::string raw;      // without the line ending
         std::string section;  // section this line belongs to (lower case)
+        std::string key;      // its key in lower case; empty when it is no key line
+        bool header = false;  // a section header
+        bool blank = false;
     };
+    // A line with what lookups need parsed once, so a file of several hundred keys
+    // is read and written without parsing every line for every key.
+    static Line makeLine(const std::string& raw, const std::string& section);
     int findKey(const std::string& section, const std::string& key) const;
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/eemem_ini.h"
 #include "core/settings.h"
 #include "link/usb_queue.h"
 
@@ -79,6 +80,8 @@ public:
     virtual RegIniData_type& regIniData() = 0;
     virtual KvxIniData_type& kvxIniData() = 0;
     virtual DebugFormData_type& debugFormData() = 0;
+    // The controller's EEMEM settings image, read from QueltaEemem.ini at start.
+    virtual EememIniData_type& eememIniData() = 0;
     virtual SettingsStore& settings() = 0;
     virtual const PlatformPlaces& places() const = 0;
     // The temporary folder and the report data file named at start.

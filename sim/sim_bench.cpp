@@ -8,6 +8,7 @@
 #include "sim/sim_display.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
+#include "sim/sim_eemem.h"
 #include "sim/sim_eeprom.h"
 #include "sim/sim_hardware.h"
 #include "sim/sim_ports.h"
@@ -23,6 +24,7 @@ void equipBoard(SimBoard& b)
 {
     b.addModel(std::make_shared<SimTrxModel>());
     b.addModel(std::make_shared<SimEeprom>());
+    b.addModel(std::make_shared<SimEemem>());
     ensureSimDspModel(b);
     ensureSimSwrModel(b);
     b.addModel(std::make_shared<SimHardware>());

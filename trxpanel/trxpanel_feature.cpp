@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/frame.h"
+#include "trxpanel/dds_clock_feature.h"
 #include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_window.h"
 
@@ -101,6 +102,7 @@ void installTrxPanel(Frame& frame)
                      [&frame] { openDdsPanel(frame); });
     // The toolbar button is created disabled until its window exists.
     frame.items().RzBitBtn_DDS->setEnabled(true);
+    installDdsClock(frame);
 }
 
 }  // namespace tarvik

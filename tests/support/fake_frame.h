@@ -40,6 +40,7 @@ public:
     RegIniData_type& regIniData() override { return RegIniData; }
     KvxIniData_type& kvxIniData() override { return KvxIniData; }
     DebugFormData_type& debugFormData() override { return DebugFormData; }
+    EememIniData_type& eememIniData() override { return EememIniData; }
     SettingsStore& settings() override { return settings_; }
     const PlatformPlaces& places() const override { return places_; }
     const std::string& tempFolder() const override { return TempFolder; }
@@ -72,6 +73,7 @@ public:
     RegIniData_type RegIniData;
     KvxIniData_type KvxIniData;
     DebugFormData_type DebugFormData;
+    EememIniData_type EememIniData;
     std::string TempFolder;
     std::string DataFileName;
     std::shared_ptr<TParams> Params;

@@ -1,0 +1,43 @@
+#pragma once
+// TfrmEEMEM, "Load /save data to/from Quelta internal EEPROM": moves the whole EEMEM
+// image between the controller and QueltaEemem.ini. Its buttons only mark slot 20
+// (Save) or 21 (Load); the transfers run from the frame's queue and work on the
+// frame's image, never on the window, so closing the window under a running transfer
+// is harmless.
+#include <QDialog>
+
+class QPushButton;
+
+namespace tarvik {
+
+class Frame;
+
+class TfrmEEMEM : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int SlotSave = 20, SlotLoad = 21;
+
+    explicit TfrmEEMEM(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmEEMEM() override;
+
+    QPushButton* RzBitBtn_SaveEemem;  // "Save from EEMEM"
+    QPushButton* RzBitBtn_LoadEemem;  // "Load to EEMEM"
+    QPushButton* RzBitBtn_Help;
+    QPushButton* RzBitBtn_Exit;
+
+    void RzBitBtn_SaveEememClick();
+    void RzBitBtn_LoadEememClick();
+    void RzBitBtn_HelpClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    Frame& frame_;
+};
+
+// The two exchanges, with the hourglass and the result box.
+void SaveEememExchange(Frame& frame);  // slot 20
+void LoadEememExchange(Frame& frame);  // slot 21
+
+}  // namespace tarvik

@@ -1,0 +1,100 @@
+#pragma once
+// TfrmI2C, "Tarvik - Setup I2C bus devices": the eight PCA9555 tasks, the band-pass
+// filter port and the Dravel front end's roofer switching, squarer and mixer DACs. It
+// reads QueltaEemem.ini when it opens and writes it on "Accept"; of all this only the
+// two DAC values go to the controller, live, through slot 47 (slot 48 reads them when
+// the window opens).
+#include <QDialog>
+
+#include "config/i2c_tasks.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QTableWidget;
+
+namespace tarvik {
+
+class Frame;
+
+class TfrmI2C : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int SlotDacSend = 47, SlotDacRead = 48;
+    // Grid columns.
+    static constexpr int ColNo = 0, ColLabel = 1, ColOp = 2, ColGroup = 3, ColAddr = 4,
+                         ColBit15 = 5, ColData = 21, ColumnCount = 22;
+    static constexpr int ColBit(int bit) { return ColBit15 + (15 - bit); }
+
+    explicit TfrmI2C(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmI2C() override;
+
+    // The table behind the grid.
+    I2cTaskTable Tasks;
+    // The DAC edit changed last ('M' mixer, 'S' squarer), and which changes are still
+    // to go out with the next slot 47 exchange.
+    char LastDac = 0;
+    bool MixerPending = false, SquarerPending = false;
+
+    QTableWidget* dxDBGrid_Tasks;
+    QLabel* BandSoftKeys;
+    QLabel* BandAddress;
+    QLabel* BandDataWord;
+    QCheckBox* RzChBox_EnablePCA9555;
+    QComboBox* RzCombo_BpfType;
+    QComboBox* RzCombo_BpfAddress;
+    QCheckBox* RzChBox_Roofer;
+    QLabel* RzLabel_Roofer;
+    QComboBox* RzCombo_Roofer;
+    QCheckBox* RzChBox_Mixer;
+    QLabel* RzLabel_SquarerAddress;
+    QComboBox* RzCombo_SquarerAddress;
+    QLabel* RzLabel_MixerAddress;
+    QComboBox* RzCombo_MixerAddress;
+    QLabel* RzLabel_Squarer;
+    QSpinBox* RzSpinEdit_Squarer;
+    QLabel* RzLabel_Mixer;
+    QSpinBox* RzSpinEdit_Mixer;
+    QGroupBox* RzRG_AdjustIncrement;
+    QButtonGroup* IncrementGroup;
+    QPushButton* RzBitBtn_Help;
+    QPushButton* RzBitBtn_Accept;
+    QPushButton* RzBitBtn_Exit;
+
+    // The combo boxes of a row's operation and address cells.
+    QComboBox* operationCombo(int row) const;
+    QComboBox* addressCombo(int row) const;
+
+    // Handlers.
+    void RzChBox_EnablePCA9555Click();
+    void RzChBox_RooferClick();
+    void RzChBox_MixerClick();
+    void IncrementClick(int step);
+    void DacChange(char which);
+    void RzBitBtn_AcceptClick();
+    void RzBitBtn_HelpClick();
+    // A typed group goes through the same rule as the grid's editor.
+    void SetGroup(int row, int group);
+
+    // The slot exchanges.
+    void ExchangeDacSend();  // 47
+    void ExchangeDacRead();  // 48
+
+    void done(int r) override;
+
+private:
+    void buildGrid();
+    void buildPanels(QWidget* host);
+    void fillGrid();
+    void showRow(int row);
+    void setupFromImage();
+
+    Frame& frame_;
+    bool filling_ = false;
+};
+
+}  // namespace tarvik

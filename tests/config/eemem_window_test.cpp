@@ -1,0 +1,191 @@
+// The frame's image at start, the EEMEM window from its menu item, and its two slots
+// run by the frame's queue against the simulated board.
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "config/config_feature.h"
+#include "config/eemem_window.h"
+#include "sim/sim_eemem.h"
+#include "tests/support/fixtures.h"
+
+using namespace tarvik;
+
+namespace {
+class EememWindow : public tarvik::test::FrameFixture {
+protected:
+    void SetUp() override
+    {
+        board = &addStandardBoard();
+        auto m = std::make_shared<SimEemem>();
+        eemem = m.get();
+        board->addModel(m);
+        std::filesystem::create_directories(vale);
+        store->writeString("Vale", "ValeFolder", vale);
+    }
+    void startFrame()
+    {
+        frame = makeFrame();
+        frame->Timer_USBstatusTimer();
+        serve();
+    }
+    bool anyPending() const
+    {
+        for (int s = 0; s < UsbQueue::SlotCount; ++s)
+            if (frame->Queue.isPending(s)) return true;
+        return false;
+    }
+    void serve()
+    {
+        for (int i = 0; i < 2 * UsbQueue::SlotCount && anyPending(); ++i) {
+            frame->Timer_USBqueueTimer();
+            frame->Timer_USBqueue->stop();
+        }
+    }
+    TfrmEEMEM* open()
+    {
+        frame->Menu_LoadSaveEEMEM->trigger();
+        return eememWindow(*frame);
+    }
+
+    SimBoard* board = nullptr;
+    SimEemem* eemem = nullptr;
+    std::string vale = tempPath("vale");
+    std::unique_ptr<TfrmMain> frame;
+};
+}  // namespace
+
+TEST_F(EememWindow, TheFrameReadsTheImageAtStart)
+{
+    startFrame();
+    EXPECT_EQ(frame->EememIniData.ddsclock, 175000000);
+    EXPECT_FALSE(std::filesystem::exists(eememIniPath(vale))) << "reading creates nothing";
+    frame.reset();
+
+    std::ofstream(eememIniPath(vale)) << "[rfconfig]\nddsclock=180000000\n";
+    startFrame();
+    EXPECT_EQ(frame->EememIniData.ddsclock, 180000000);
+    EXPECT_EQ(frame->eememIniData().lsboffset, 10751000);
+}
+
+TEST_F(EememWindow, OpensOnlyWithAValeFolderAndOnceAtATime)
+{
+    startFrame();
+    EXPECT_TRUE(frame->Menu_LoadSaveEEMEM->isEnabled());
+    TfrmEEMEM* w = open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Load /save data to/from Quelta internal EEPROM");
+    EXPECT_EQ(w->size(), QSize(404, 305));
+    EXPECT_EQ(w->minimumSize(), w->maximumSize());
+    EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(w->isModal());
+    EXPECT_EQ(open(), w);
+    w->close();
+    QApplication::processEvents();
+    EXPECT_EQ(eememWindow(*frame), nullptr);
+
+    // Without the Vale folder: the frame's warning, and nothing opens.
+    frame->RegIniData.ValeFolder = tempPath("gone");
+    messages.clear();
+    EXPECT_EQ(open(), nullptr);
+    EXPECT_EQ(messages.lastText(), "Cannot find your Vale folder :  " + tempPath("gone"));
+
+    // The item follows the controller like the other controller menus.
+    bus.unplug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    serve();
+    EXPECT_FALSE(frame->Menu_LoadSaveEEMEM->isEnabled());
+    EXPECT_TRUE(frame->Menu_I2C->isEnabled());  // not a controller menu
+}
+
+TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
+{
+    startFrame();
+    TfrmEEMEM* w = open();
+    ASSERT_NE(w, nullptr);
+    eemem->blocks[0][0] = 0xC1;  // the controller's clock: 175000001
+    bool hourglass = false;
+    clock.setMessageHook([&] {
+        hourglass = QApplication::overrideCursor() &&
+                    QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+
+    messages.clear();
+    w->RzBitBtn_SaveEemem->click();
+    EXPECT_TRUE(frame->Queue.isPending(TfrmEEMEM::SlotSave));
+    EXPECT_TRUE(board->commands.empty() || board->commands.back() != "$$$CFG_S")
+        << "the click only marks the slot";
+    serve();
+    EXPECT_TRUE(hourglass);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
+    EXPECT_EQ(frame->EememIniData.ddsclock, 175000001);
+    EememIniData_type fromFile;
+    ReadEememIni(vale, fromFile);
+    EXPECT_EQ(fromFile, frame->EememIniData);
+
+    // A hand edit reaches the controller with the next Load.
+    {
+        std::ifstream in(eememIniPath(vale), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const size_t at = text.find("usboffset=10753700");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 18, "usboffset=10753900");
+        std::ofstream(eememIniPath(vale), std::ios::binary) << text;
+    }
+    messages.clear();
+    w->RzBitBtn_LoadEemem->click();
+    serve();
+    EXPECT_EQ(messages.lastText(),
+              "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta");
+    EXPECT_EQ(eemem->usbOffset(), 10753900);
+    EXPECT_EQ(frame->EememIniData.usboffset, 10753900);
+
+    // A failed transfer warns, and the queue goes on serving.
+    board->silent = true;
+    messages.clear();
+    w->RzBitBtn_SaveEemem->click();
+    serve();
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data save FAILED");
+    board->silent = false;
+    frame->Timer_USBstatusTimer();
+    serve();
+    EXPECT_TRUE(frame->ControllerPresent);
+}
+
+TEST_F(EememWindow, ABadTimeOffsetSendsNothingAndTheQueueGoesOn)
+{
+    startFrame();
+    std::ofstream(eememIniPath(vale)) << "[RTC]\nLocalTimeOffset=one\n";
+    TfrmEEMEM* w = open();
+    w->RzBitBtn_LoadEemem->click();
+    serve();
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.lastText().rfind("Quelta internal EEPROM data load FAILED\r\n", 0), 0u);
+    EXPECT_EQ(eemem->blocksLoaded, 0);
+    w->RzBitBtn_SaveEemem->click();
+    serve();
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
+}
+
+TEST_F(EememWindow, ATransferStillAskedForWhenTheWindowClosesIsDropped)
+{
+    startFrame();
+    TfrmEEMEM* w = open();
+    w->RzBitBtn_LoadEemem->click();
+    w->close();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->Queue.isPending(TfrmEEMEM::SlotLoad));
+    frame->Queue.request(TfrmEEMEM::SlotLoad);  // whatever marks it now finds no window
+    serve();
+    EXPECT_EQ(eemem->blocksLoaded, 0);
+    EXPECT_TRUE(messages.shown().empty());
+}

@@ -1,0 +1,212 @@
+// The DDS clock window: its wire bytes and number texts, then the window against the
+// simulated board through a frame of the test's own, and its menu item in the frame.
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QToolButton>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "sim/sim_eemem.h"
+#include "tests/support/fake_frame.h"
+#include "tests/support/fixtures.h"
+#include "trxpanel/dds_clock_blocks.h"
+#include "trxpanel/dds_clock_feature.h"
+#include "trxpanel/dds_clock_window.h"
+
+using namespace tarvik;
+
+TEST(DdsClockBlocks, ValuesGoLowByteFirst)
+{
+    using B = std::array<uint8_t, 5>;
+    EXPECT_EQ(ddsClockSendBuffer(175000000), (B{0xC0, 0x49, 0x6E, 0x0A, 0}));
+    EXPECT_EQ(ddsClockSendBuffer(10752350, true), (B{0x5E, 0x11, 0xA4, 0x00, 1}));
+    // A negative offset goes as the number it is.
+    EXPECT_EQ(ddsClockSendBuffer(-1500), (B{0x24, 0xFA, 0xFF, 0xFF, 0}));
+}
+
+TEST(DdsClockBlocks, OffsetTexts)
+{
+    const std::pair<int32_t, const char*> shown[] = {
+        {10751000, "10,751,000"}, {0, "0"}, {999, "999"}, {1000, "1,000"}, {-1500, "(1,500)"},
+        {INT32_MIN, "(2,147,483,648)"}};
+    for (auto [v, t] : shown) EXPECT_EQ(offsetText(v), t);
+
+    struct Case {
+        const char* text;
+        bool ok;
+        int32_t value;
+    };
+    const Case typed[] = {{"10,751,000", true, 10751000}, {"10751000", true, 10751000},
+                          {"(1,500)", true, -1500},       {"-1500", true, -1500},
+                          {" 1 500 ", true, 1500},        {"1500.9", true, 1500},
+                          {"2147483648", false, 0},       {"(-5)", false, 0},
+                          {"", false, 0},                 {"12a", false, 0},
+                          {"1.2.3", false, 0}};
+    for (const Case& c : typed) {
+        int32_t v = 0;
+        EXPECT_EQ(parseOffsetText(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_EQ(stepOffset(100, 1000, true), 1100);  // down adds
+    EXPECT_EQ(stepOffset(100, 1000, false), -900);
+    EXPECT_EQ(stepOffset(INT32_MAX - 5, 10, true), INT32_MAX);
+}
+
+namespace {
+class DdsClockWindow : public tarvik::test::FrameFixture {
+protected:
+    void SetUp() override
+    {
+        board = &addStandardBoard();
+        auto m = std::make_shared<SimEemem>();
+        eemem = m.get();
+        board->addModel(m);
+        ASSERT_TRUE(usb.CheckConnection());
+        std::filesystem::create_directories(vale);
+        frame.RegIniData.ValeFolder = vale;
+        ReadEememIni(vale, frame.EememIniData);
+        frame.EememIniData.cwoffsetenable = 1;
+    }
+    long count(const std::string& cmd) const
+    {
+        return long(std::count(board->commands.begin(), board->commands.end(), cmd));
+    }
+    SimBoard* board = nullptr;
+    SimEemem* eemem = nullptr;
+    std::string vale = tempPath("vale");
+    test::FakeFrame frame{usb, *store, places};
+};
+}  // namespace
+
+TEST_F(DdsClockWindow, OpensWithTheImagesValues)
+{
+    TfrmDDSclock w(frame);
+    EXPECT_EQ(w.windowTitle().toStdString(), "DDS clock, IF offsets");
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(w.StepGroup->button(10)->isChecked());
+    EXPECT_EQ(w.RzSpinEdit_DDSclock->singleStep(), 10);
+    EXPECT_EQ(w.RzSpinEdit_DDSclock->minimum(), 5000000);
+    EXPECT_EQ(w.RzSpinEdit_DDSclock->maximum(), 500000000);
+    EXPECT_EQ(w.RzSpinEdit_DDSclock->value(), 175000000);
+    EXPECT_EQ(w.RzNumEdit_LSBoffset->text().toStdString(), "10,751,000");
+    EXPECT_EQ(w.RzNumEdit_USBoffset->text().toStdString(), "10,753,700");
+    EXPECT_EQ(w.RzNumEdit_CWoffset->value(), 10752350);
+    EXPECT_TRUE(w.RzChBox_EnableCWoffset->isChecked());
+    EXPECT_TRUE(w.RzNumEdit_CWoffset->isEnabled());
+}
+
+TEST_F(DdsClockWindow, SpinButtonsStepBothOffsetsTheWayTheControllerDoes)
+{
+    TfrmDDSclock w(frame);
+    w.StepGroup->button(1000)->click();
+    w.RzSpinButtons_offsets->down()->click();
+    EXPECT_EQ(w.RzNumEdit_LSBoffset->value(), 10752000);
+    EXPECT_EQ(w.RzNumEdit_USBoffset->value(), 10754700);
+    w.StepGroup->button(1)->click();
+    w.RzSpinButtons_offsets->up()->click();
+    EXPECT_EQ(w.RzNumEdit_LSBoffset->value(), 10751999);
+    w.RzSpinButtons_CWoffset->up()->click();
+    EXPECT_EQ(w.RzNumEdit_CWoffset->value(), 10752349);
+    // The clock's spin edit steps the usual way, by the increment, within its limits.
+    w.StepGroup->button(100)->click();
+    w.RzSpinEdit_DDSclock->stepUp();
+    EXPECT_EQ(w.RzSpinEdit_DDSclock->value(), 175000100);
+    w.RzSpinEdit_DDSclock->setValue(600000000);
+    EXPECT_EQ(w.RzSpinEdit_DDSclock->value(), 500000000);
+    // Typed text that is not a number goes back to the value when editing ends.
+    w.RzNumEdit_USBoffset->setText("ten");
+    emit w.RzNumEdit_USBoffset->editingFinished();
+    EXPECT_EQ(w.RzNumEdit_USBoffset->text().toStdString(), "10,754,699");
+}
+
+TEST_F(DdsClockWindow, EachSendIsItsOwnExchange)
+{
+    TfrmDDSclock w(frame);
+    w.RzSpinEdit_DDSclock->setValue(175000000);
+    w.RzBitBtn_SendDDS->click();
+    EXPECT_EQ(count("$$$CFG_D"), 0) << "the click only marks slot 24";
+    EXPECT_TRUE(frame.Queue.isPending(24));
+    frame.serve();
+    EXPECT_EQ(board->written.count("$$$CFG_D"), 0u);  // the EEMEM model took it
+    EXPECT_EQ(eemem->ddsClock(), 175000000);
+    EXPECT_EQ(std::vector<uint8_t>(eemem->blocks[0].begin(), eemem->blocks[0].begin() + 4),
+              (std::vector<uint8_t>{0xC0, 0x49, 0x6E, 0x0A}));
+
+    w.RzNumEdit_LSBoffset->setValue(10751100);
+    w.RzNumEdit_USBoffset->setValue(10753300);
+    w.RzBitBtn_SendOffsets->click();
+    EXPECT_TRUE(frame.Queue.isPending(25));
+    EXPECT_TRUE(frame.Queue.isPending(26));
+    const size_t before = board->commands.size();
+    frame.serve();
+    ASSERT_EQ(board->commands.size(), before + 2);
+    EXPECT_EQ(board->commands[before], "$$$CFG_U");
+    EXPECT_EQ(board->commands[before + 1], "$$$CFG_L");
+    EXPECT_EQ(eemem->usbOffset(), 10753300);
+    EXPECT_EQ(eemem->lsbOffset(), 10751100);
+
+    // "Enable" off greys the CW offset out; "send" still sends it, with enable 0.
+    w.RzChBox_EnableCWoffset->click();
+    EXPECT_FALSE(w.RzNumEdit_CWoffset->isEnabled());
+    EXPECT_FALSE(w.RzSpinButtons_CWoffset->isEnabled());
+    EXPECT_FALSE(w.RzLabel_CWoffset->isEnabled());
+    w.RzBitBtn_SendCWoffset->click();
+    frame.serve();
+    EXPECT_EQ(eemem->cwOffset(), 10752350);
+    EXPECT_FALSE(eemem->cwOffsetEnabled());
+    EXPECT_EQ(frame.EememIniData.ddsclock, 175000000) << "a send stores nothing in the image";
+    EXPECT_FALSE(std::filesystem::exists(eememIniPath(vale)));
+}
+
+TEST_F(DdsClockWindow, SaveKeepsTheValuesInTheImageAndTheFile)
+{
+    TfrmDDSclock w(frame);
+    w.show();
+    w.RzSpinEdit_DDSclock->setValue(180000000);
+    w.RzNumEdit_LSBoffset->setText("(1,500)");  // typed, not yet left
+    w.RzChBox_EnableCWoffset->click();
+    w.RzBitBtn_Save->click();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(frame.EememIniData.ddsclock, 180000000);
+    EXPECT_EQ(frame.EememIniData.lsboffset, -1500);
+    EXPECT_EQ(frame.EememIniData.cwoffsetenable, 0);
+    EememIniData_type d;
+    ReadEememIni(vale, d);
+    EXPECT_EQ(d, frame.EememIniData);
+    EXPECT_EQ(eemem->ddsClock(), 175000000) << "saving sends nothing";
+    EXPECT_FALSE(frame.Exchanges.has(24)) << "the slots go with the window";
+}
+
+TEST_F(DdsClockWindow, SaveThatCannotWriteKeepsTheWindowOpen)
+{
+    frame.RegIniData.ValeFolder = tempPath("gone");
+    TfrmDDSclock w(frame);
+    w.show();
+    w.RzBitBtn_Save->click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(messages.lastText(), "Unable to write to " + eememIniPath(tempPath("gone")));
+}
+
+TEST_F(DdsClockWindow, TheMenuItemOpensOneWindow)
+{
+    auto f = makeFrame();
+    ASSERT_TRUE(f->Menu_DDSclockOffsets->isEnabled());
+    f->Menu_DDSclockOffsets->trigger();
+    TfrmDDSclock* w = ddsClockWindow(*f);
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->isModal());
+    f->Menu_DDSclockOffsets->trigger();
+    EXPECT_EQ(ddsClockWindow(*f), w);
+    w->RzBitBtn_Exit->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(ddsClockWindow(*f), nullptr);
+    EXPECT_FALSE(f->Exchanges.has(24));
+}

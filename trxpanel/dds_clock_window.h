@@ -1,0 +1,105 @@
+#pragma once
+// TfrmDDSclock, "DDS clock, IF offsets": the synthesiser's reference clock, the LSB and
+// USB IF offsets and the CW offset. Each "send" stores its value and marks its slot;
+// the frame's queue sends it. "&Save" keeps the values in the EEMEM image and
+// QueltaEemem.ini, so the next full EEMEM load carries them.
+#include <QDialog>
+#include <QLineEdit>
+
+class QButtonGroup;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QToolButton;
+
+namespace tarvik {
+
+class Frame;
+
+// A numeric edit for Hz values: thousands separators, negatives in parentheses; typed
+// text that is not a number goes back to the last value when editing ends.
+class NumEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NumEdit(QWidget* parent = nullptr);
+    int32_t value() const;
+    void setValue(int32_t hz);
+
+private:
+    int32_t value_ = 0;
+};
+
+// Two arrow buttons side by side: "down" on the left, "up" on the right.
+class HSpinButtons : public QWidget {
+    Q_OBJECT
+public:
+    explicit HSpinButtons(QWidget* parent = nullptr);
+    QToolButton* down() const { return down_; }
+    QToolButton* up() const { return up_; }
+
+private:
+    QToolButton* down_;
+    QToolButton* up_;
+};
+
+class TfrmDDSclock : public QDialog {
+    Q_OBJECT
+public:
+    static constexpr int SlotClock = 24, SlotUsbOffset = 25, SlotLsbOffset = 26, SlotCwOffset = 28;
+
+    explicit TfrmDDSclock(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmDDSclock() override;
+
+    int Increment = 10;
+    // What the next exchange of each slot sends (the last click wins).
+    int32_t PendingClock = 0, PendingUsb = 0, PendingLsb = 0, PendingCw = 0;
+    bool PendingCwEnable = false;
+
+    QGroupBox* RzRG_Step;
+    QButtonGroup* StepGroup;
+    QSpinBox* RzSpinEdit_DDSclock;
+    QPushButton* RzBitBtn_SendDDS;
+    NumEdit* RzNumEdit_LSBoffset;
+    NumEdit* RzNumEdit_USBoffset;
+    HSpinButtons* RzSpinButtons_offsets;
+    QPushButton* RzBitBtn_SendOffsets;
+    QLabel* RzLabel_CWoffset;
+    NumEdit* RzNumEdit_CWoffset;
+    HSpinButtons* RzSpinButtons_CWoffset;
+    QCheckBox* RzChBox_EnableCWoffset;
+    QPushButton* RzBitBtn_SendCWoffset;
+    QPushButton* RzBitBtn_Save;
+    QPushButton* RzBitBtn_Exit;
+    QPushButton* RzBitBtn_Help;
+
+    // Handlers.
+    void RzRG_StepClick(int increment);
+    void RzBitBtn_SendDDSClick();
+    void RzBitBtn_SendOffsetsClick();
+    void RzBitBtn_SendCWoffsetClick();
+    void RzSpinButtons_offsetsClick(bool downButton);
+    void RzSpinButtons_CWoffsetClick(bool downButton);
+    void RzChBox_EnableCWoffsetClick();
+    void RzBitBtn_SaveClick();
+    void RzBitBtn_HelpClick();
+
+    // The slot exchanges.
+    void ExchangeClock();      // 24
+    void ExchangeUsbOffset();  // 25
+    void ExchangeLsbOffset();  // 26
+    void ExchangeCwOffset();   // 28
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildControls();
+    void FormShow();
+    void releaseSlots();
+
+    Frame& frame_;
+};
+
+}  // namespace tarvik
