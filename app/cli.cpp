@@ -29,6 +29,9 @@
 #ifdef TARVIK_HAVE_DEBUG
 #include "debug/debug_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CAT
+#include "cat/cat_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -87,6 +90,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DEBUG
     add(debugCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CAT
+    add(catCliVerbs());
 #endif
     (void)add;
     return v;

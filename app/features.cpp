@@ -23,6 +23,9 @@
 #ifdef TARVIK_HAVE_DEBUG
 #include "debug/debug_feature.h"
 #endif
+#ifdef TARVIK_HAVE_CAT
+#include "cat/cat_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -50,6 +53,18 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_DEBUG
     installDebug(frame);
+#endif
+#ifdef TARVIK_HAVE_CAT
+    installCat(frame);
+#endif
+}
+
+bool startCatServerOption([[maybe_unused]] TfrmMain& frame, [[maybe_unused]] const std::string& port)
+{
+#ifdef TARVIK_HAVE_CAT
+    return startCatServer(frame, port);
+#else
+    return false;
 #endif
 }
 

@@ -10,12 +10,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #ifndef Q_OS_WIN
 #include <unistd.h>
 #endif
 
 #include "app/connection_dialogs.h"
 #include "app/controller_select_window.h"
+#include "app/features.h"
 #include "app/hints.h"
 #include "app/main_window.h"
 #include "app/qt_messages.h"
@@ -100,8 +102,17 @@ int main(int argc, char** argv)
     QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
     QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
     QCommandLineOption click("click", "Click the toolbar button or menu item NAME after start-up (repeatable), e.g. RzBitBtn_DSP or Menu_RTC.", "NAME");
-    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click});
-    cmd.process(app);
+    QCommandLineOption catServer("cat-server", "Share the radio with other programs over the network (rigctld protocol), on port PORT when given as --cat-server=PORT.");
+    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer});
+    // "--cat-server=PORT": Qt's parser takes an option with a value or one without, not both.
+    QStringList args = app.arguments();
+    QString catPort;
+    for (QString& a : args)
+        if (a.startsWith("--cat-server=")) {
+            catPort = a.mid(int(std::strlen("--cat-server=")));
+            a = "--cat-server";
+        }
+    cmd.process(args);
 
     RealClock clock;
     QtMessages messages;
@@ -142,6 +153,7 @@ int main(int argc, char** argv)
     frame.show();
     TAboutBox about(&frame);
     Q_UNUSED(about);
+    if (cmd.isSet(catServer)) startCatServerOption(frame, catPort.toStdString());
 
     const QStringList clicks = cmd.values(click);
     if (!clicks.isEmpty()) {

@@ -28,4 +28,10 @@ bool commandExchange(TUsb& usb, const std::string& command);
 enum class MoxResult { NotOnUsb, ReadFailed, SentReceive, SentTransmit, SendFailed };
 MoxResult runMoxExchange(TUsb& usb, char telemetrySource);
 
+// The same exchange towards a wanted state, for callers that say which one they want
+// (a CAT client's PTT): the switch command goes out only when the telemetry shows the
+// transceiver in the other state.
+enum class MoxSetResult { NotOnUsb, ReadFailed, AlreadyThere, Switched, SendFailed };
+MoxSetResult runMoxExchangeTo(TUsb& usb, char telemetrySource, bool transmit);
+
 }  // namespace tarvik

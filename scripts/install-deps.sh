@@ -11,6 +11,7 @@ packages=(
   xvfb xauth fonts-dejavu-core
   qt6-webengine-dev qt6-pdf-dev libcurl4-openssl-dev libsodium-dev python3-pyftpdlib python3-openssl openssl
   poppler-utils
+  libhamlib-utils
 )
 
 missing=()

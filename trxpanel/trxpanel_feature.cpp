@@ -7,6 +7,7 @@
 
 #include "core/frame.h"
 #include "trxpanel/dds_clock_feature.h"
+#include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_window.h"
 
 namespace tarvik {
@@ -30,6 +31,13 @@ PanelRef* panelRef(Frame& frame)
     return r ? r : new PanelRef(frame.frameWidget());
 }
 
+// The frame's shared transceiver state, kept with the frame as the panel reference is.
+class SharedRef final : public QObject {
+public:
+    explicit SharedRef(QObject* parent) : QObject(parent) { setObjectName("tarvikDdsShared"); }
+    DdsShared shared;
+};
+
 void registerExchanges(Frame& frame, TfrmDDS* w)
 {
     // A guarded pointer: a request still queued when the window has gone is consumed
@@ -52,6 +60,13 @@ void registerExchanges(Frame& frame, TfrmDDS* w)
 TfrmDDS* ddsPanel(Frame& frame)
 {
     return panelRef(frame)->panel.data();
+}
+
+DdsShared& ddsShared(Frame& frame)
+{
+    auto* r = dynamic_cast<SharedRef*>(
+        frame.frameWidget()->findChild<QObject*>("tarvikDdsShared", Qt::FindDirectChildrenOnly));
+    return (r ? r : new SharedRef(frame.frameWidget()))->shared;
 }
 
 TfrmDDS* openDdsPanel(Frame& frame)

@@ -3,6 +3,7 @@
 // TfrmDDS, whose slot exchanges are registered while it is open.
 namespace tarvik {
 
+class DdsShared;
 class Frame;
 class TfrmDDS;
 
@@ -11,5 +12,7 @@ void installTrxPanel(Frame& frame);
 TfrmDDS* openDdsPanel(Frame& frame);
 // The open panel of this frame, or null.
 TfrmDDS* ddsPanel(Frame& frame);
+// The transceiver state this frame's panel and CAT server share (made on first use).
+DdsShared& ddsShared(Frame& frame);
 
 }  // namespace tarvik

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "link/exchange.h"
+#include "sim/sim_dsp_model.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -35,6 +36,28 @@ TEST_F(Exchange, MoxSwitchesToTheOtherStateOnlyOnTheUsbRoute)
     b.silent = true;
     EXPECT_EQ(runMoxExchange(usb, 'U'), MoxResult::ReadFailed);
     EXPECT_EQ(b.commands.back(), "$$$DSP_T");  // nothing after a failed read
+}
+
+TEST_F(Exchange, MoxTowardsAStateSwitchesOnlyWhenTheTransceiverIsElsewhere)
+{
+    SimBoard& b = addStandardBoard();
+    ensureSimDspModel(b, true);  // its telemetry carries the board's transmit state
+    ASSERT_TRUE(usb.CheckConnection());
+    EXPECT_EQ(runMoxExchangeTo(usb, 'U', true), MoxSetResult::Switched);
+    EXPECT_EQ(b.commands.back(), "$$$CTL_T");
+    EXPECT_TRUE(b.transmitting);
+    EXPECT_EQ(runMoxExchangeTo(usb, 'U', true), MoxSetResult::AlreadyThere);
+    EXPECT_EQ(b.commands.back(), "$$$DSP_T");
+    EXPECT_EQ(runMoxExchangeTo(usb, 'U', false), MoxSetResult::Switched);
+    EXPECT_EQ(b.commands.back(), "$$$CTL_R");
+    EXPECT_FALSE(b.transmitting);
+
+    const size_t before = b.commands.size();
+    EXPECT_EQ(runMoxExchangeTo(usb, 'S', true), MoxSetResult::NotOnUsb);
+    EXPECT_EQ(b.commands.size(), before);
+    b.silent = true;
+    EXPECT_EQ(runMoxExchangeTo(usb, 'U', true), MoxSetResult::ReadFailed);
+    EXPECT_EQ(b.commands.back(), "$$$DSP_T");
 }
 
 TEST_F(Exchange, WriteExchangeDeliversTheBlockAndTheBoardReadsItBack)

@@ -1,0 +1,119 @@
+#include "cat/cat_feature.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QObject>
+#include <QWidget>
+#include <memory>
+
+#include "cat/cat_dialog.h"
+#include "cat/cat_rig.h"
+#include "cat/cat_server.h"
+#include "cat/cat_usb_host.h"
+#include "common/runtime.h"
+#include "core/frame.h"
+#include "trxpanel/trxpanel_feature.h"
+
+namespace tarvik {
+
+namespace {
+
+// The frame as the CAT server's host: its request slots, its status poll's verdict,
+// its telemetry route, and the state its DDS panel shares.
+class FrameCatHost final : public CatHost {
+public:
+    explicit FrameCatHost(Frame& f) : frame_(f), radio_(f.usb()), shared_(ddsShared(f)) {}
+    UsbQueue& queue() override { return frame_.queue(); }
+    SlotExchanges& exchanges() override { return frame_.exchanges(); }
+    bool controllerPresent() const override { return frame_.controllerPresent(); }
+    char telemetrySource() const override { return frame_.telemetrySource(); }
+    RadioIo& radio() override { return radio_; }
+    DdsShared& shared() override { return shared_; }
+
+private:
+    Frame& frame_;
+    UsbRadioIo radio_;
+    DdsShared& shared_;
+};
+
+// Kept with the frame: the host, the rig and the server, made once.
+class CatService final : public QObject {
+public:
+    explicit CatService(Frame& frame)
+        : QObject(frame.frameWidget()), frame(frame), host(frame), rig(host)
+    {
+        setObjectName("tarvikCatService");
+        server = new CatServer(rig, this);
+    }
+    // The server (and its clients' sessions) goes before the rig they call into.
+    ~CatService() override { delete server; }
+    // Listens with these settings; the reason in a message box when it cannot.
+    bool apply(const CatSettings_type& s)
+    {
+        if (!s.Enabled) {
+            server->stop();
+            return true;
+        }
+        if (server->reconfigure(s)) return true;
+        std::string error;
+        if (server->start(s, error)) return true;
+        appMessages().show(MsgIcon::Warning, "", error, BtnOk);
+        return false;
+    }
+
+    Frame& frame;
+    FrameCatHost host;
+    CatRig rig;
+    CatServer* server;
+};
+
+CatService* service(Frame& frame)
+{
+    return dynamic_cast<CatService*>(
+        frame.frameWidget()->findChild<QObject*>("tarvikCatService", Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
+void installCat(Frame& frame)
+{
+    auto* svc = new CatService(frame);
+    QMenu* setup = frame.items().Menu_Setup;
+    setup->addSeparator();
+    QAction* item = setup->addAction("CAT server");
+    item->setObjectName("Menu_CatServer");
+    QObject::connect(item, &QAction::triggered, svc, [svc] {
+        TfrmCatServer dlg(*svc->server, svc->frame.settings(), svc->frame.frameWidget());
+        if (dlg.exec() == QDialog::Accepted) svc->apply(dlg.chosen());
+    });
+    frame.markBuilt(item);
+    const CatSettings_type s = ReadCatSettings(frame.settings());
+    if (s.Enabled) svc->apply(s);
+}
+
+bool startCatServer(Frame& frame, const std::string& port)
+{
+    CatService* svc = service(frame);
+    if (!svc) return false;
+    CatSettings_type s = ReadCatSettings(frame.settings());
+    s.Enabled = true;
+    if (!port.empty()) {
+        const bool digits = port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;
+        const int p = digits ? std::stoi(port) : -1;
+        if (p < 1 || p > 65535) {
+            appMessages().show(MsgIcon::Warning, "", "--cat-server needs a port from 1 to 65535, not \"" +
+                                                         printableText(port) + "\"", BtnOk);
+            return false;
+        }
+        s.Port = p;
+    }
+    return svc->apply(s);
+}
+
+CatServer* catServer(Frame& frame)
+{
+    CatService* svc = service(frame);
+    return svc ? svc->server : nullptr;
+}
+
+}  // namespace tarvik

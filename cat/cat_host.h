@@ -1,0 +1,42 @@
+#pragma once
+// What the CAT server needs of the program it runs in: the request slots, whether the
+// controller answers, the telemetry route, the transceiver's exchanges and the state
+// the DDS panel shares. The frame provides it in the program; `tarvik-cli serve` has
+// a small host of its own (cat_usb_host.h).
+#include <cstdint>
+
+#include "link/exchange.h"
+#include "link/usb_queue.h"
+#include "trxpanel/dds_command.h"
+#include "trxpanel/dds_shared.h"
+#include "trxpanel/dds_status.h"
+#include "trxpanel/meter_scale.h"
+
+namespace tarvik {
+
+// The transceiver's exchanges the CAT server runs from its slot; each is one exchange
+// frame (or, for a command, the panel's command with the status read after it).
+class RadioIo {
+public:
+    virtual ~RadioIo() = default;
+    virtual bool readStatus(DdsStatus& out) = 0;                  // "$$$DDS_S"
+    virtual bool writeFrequency(Vfo v, int32_t hz) = 0;           // "$$$DDS_F"
+    // "$$$DDS_B" and, when it was written, the status read that follows it.
+    virtual bool command(const DdsCommand& c, DdsStatus& after, bool& statusRead) = 0;
+    virtual MoxSetResult ptt(char route, bool transmit) = 0;      // the MOX exchange
+    virtual bool readPower(PowerReading& out) = 0;                // "$$$SWR_S"
+    virtual bool readFullScale(uint16_t& forward) = 0;            // "$$$SWR_F"
+};
+
+class CatHost {
+public:
+    virtual ~CatHost() = default;
+    virtual UsbQueue& queue() = 0;
+    virtual SlotExchanges& exchanges() = 0;
+    virtual bool controllerPresent() const = 0;
+    virtual char telemetrySource() const = 0;
+    virtual RadioIo& radio() = 0;
+    virtual DdsShared& shared() = 0;
+};
+
+}  // namespace tarvik

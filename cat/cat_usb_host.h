@@ -1,0 +1,60 @@
+#pragma once
+// The CAT server's exchanges over the controller session, and the host of a server
+// without the frame (`tarvik-cli serve`).
+#include <QObject>
+
+#include "cat/cat_host.h"
+
+class QTimer;
+
+namespace tarvik {
+
+class TUsb;
+
+// The exchanges over the controller session, with the DDS panel's own exchange code.
+class UsbRadioIo final : public RadioIo {
+public:
+    explicit UsbRadioIo(TUsb& usb) : usb_(usb) {}
+    bool readStatus(DdsStatus& out) override;
+    bool writeFrequency(Vfo v, int32_t hz) override;
+    bool command(const DdsCommand& c, DdsStatus& after, bool& statusRead) override;
+    MoxSetResult ptt(char route, bool transmit) override;
+    bool readPower(PowerReading& out) override;
+    bool readFullScale(uint16_t& forward) override;
+
+private:
+    TUsb& usb_;
+};
+
+// The host of a server without the frame: its own request slots served every 10 ms,
+// the status poll every 500 ms (a failed poll drops every pending request, as the
+// frame's does), the route through the controller.
+class HeadlessCatHost final : public QObject, public CatHost {
+    Q_OBJECT
+public:
+    explicit HeadlessCatHost(TUsb& usb, QObject* parent = nullptr);
+    ~HeadlessCatHost() override;
+
+    UsbQueue& queue() override { return queue_; }
+    SlotExchanges& exchanges() override { return exchanges_; }
+    bool controllerPresent() const override { return present_; }
+    char telemetrySource() const override { return 'U'; }
+    RadioIo& radio() override { return radio_; }
+    DdsShared& shared() override { return shared_; }
+
+    // The status poll (slot 0) and one queue tick, as the frame's timers run them.
+    void statusPoll();
+    void queueTick();
+
+private:
+    TUsb& usb_;
+    UsbQueue queue_;
+    SlotExchanges exchanges_;
+    UsbRadioIo radio_;
+    DdsShared shared_;
+    bool present_ = false;
+    QTimer* statusTimer_;
+    QTimer* queueTimer_;
+};
+
+}  // namespace tarvik
