@@ -10,14 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/controller_select_window.h"
 #include "app/connection_dialogs.h"
-#include "core/error_log.h"
-#include "core/link_context.h"
+#include "app/controller_select_window.h"
+#include "app/hints.h"
 #include "app/main_window.h"
 #include "app/qt_messages.h"
 #include "app/single_instance.h"
 #include "common/runtime.h"
+#include "core/error_log.h"
+#include "core/link_context.h"
 #include "sim/sim_bench.h"
 
 using namespace tarvik;
@@ -74,6 +75,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName("tarvik");
     QApplication::setOrganizationName("morvanta");
     QApplication::setApplicationVersion(ProgramVersion);
+    installHints(app);
 
     QCommandLineParser cmd;
     cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");

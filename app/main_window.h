@@ -14,6 +14,7 @@
 #include "link/usb_queue.h"
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -122,6 +123,7 @@ private:
     void setControllerMenus(bool enabled);
     void showComPane(const QString& text, bool ok);
     void updateClockPane();
+    int statusPanesWidth() const;
     QAction* webItem(QMenu* menu, const QString& caption, const std::string& key);
 
     TUsb& usb_;
@@ -135,6 +137,9 @@ private:
     int screenW_, screenH_;
     bool pollDone_ = false;
 };
+
+// The clock pane's width: 113 pixels unless the locale's date and time need more.
+int clockPaneWidth(const QFontMetrics& fm);
 
 // "DATA_" + hhmmsszzz + ".RTF" in the temporary folder.
 std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int ms);
