@@ -185,5 +185,7 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
     poll(*f);
     EXPECT_TRUE(loaders->isEnabled());
     EXPECT_FALSE(f->Menu_hardware->isEnabled());  // its window is not built
-    EXPECT_FALSE(f->Menu_SwrCal->menuAction()->isEnabled());
+    // A submenu follows the poll once any of its items is built.
+    EXPECT_EQ(f->Menu_SwrCal->menuAction()->isEnabled(),
+              f->isBuilt(f->Menu_FwdCal) || f->isBuilt(f->Menu_RefCal) || f->isBuilt(f->Menu_CalSummary));
 }
