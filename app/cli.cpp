@@ -22,6 +22,9 @@
 #ifdef TARVIK_HAVE_UPDATE
 #include "update/update_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CONFIG
+#include "config/hardware_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -72,6 +75,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_UPDATE
     add(updateCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+    add(hardwareCliVerbs());
 #endif
     (void)add;
     return v;
