@@ -1,6 +1,7 @@
 #include "app/cli.h"
 
 #include <algorithm>
+#include <exception>
 
 #include "core/link_context.h"
 #include "common/runtime.h"
@@ -107,7 +108,8 @@ bool smallNumber(const std::string& n)
 std::string usageText()
 {
     std::string u =
-        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--trace FILE] [--select N] COMMAND\n"
+        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--sim-fault F] [--trace FILE] [--select N] COMMAND\n"
+        "  --sim-fault F        " + std::string(SimFaultHelp) + "\n"
         "commands:\n";
     for (const CliVerbEntry& v : allVerbs()) u += std::string("  ") + v.help + "\n";
     return u;
@@ -143,6 +145,12 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             lo.simBoards = std::max(1, std::stoi(n));
         } else if (a == "--trace") {
             if (!value(lo.trace)) { err = "--trace needs a file name\n"; return 2; }
+        } else if (a == "--sim-fault") {
+            std::string f;
+            if (!value(f) || !parseSimFault(f, lo.simFaults, err)) {
+                err = (err.empty() ? std::string("--sim-fault needs a fault") : err) + "\n";
+                return 2;
+            }
         } else if (a == "--select") {
             std::string n;
             if (!value(n) || !smallNumber(n)) {
@@ -180,9 +188,18 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
 
     CliContext ctx{link, std::vector<std::string>(rest.begin() + 1, rest.end()), out, err,
                    lo.simulate};
-    int rc = verb->run(ctx);
-    if (!link.saveSimState()) {
-        err += "Cannot write the simulated board's state file " + lo.simState + "\n";
+    int rc = 1;
+    try {
+        rc = verb->run(ctx);
+    } catch (const std::exception& e) {
+        // The last guard: a verb that meets a path or file it did not expect ends with
+        // a message, never with an abort.
+        err += std::string("tarvik-cli: ") + e.what() + "\n";
+        rc = 1;
+    }
+    std::string saveError;
+    if (!link.saveSimState(&saveError)) {
+        err += saveError + "\n";
         if (rc == 0) rc = 1;
     }
     return rc;

@@ -53,14 +53,19 @@ void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
         else
             bench.bus().unplug(serial);
     });
+    // Ticked as --sim-fault left them.
     QAction* slow = m->addAction("Answer late");
     slow->setCheckable(true);
-    QObject::connect(slow, &QAction::toggled, [&board](bool on) { board.latencyMs = on ? 400 : 8; });
+    slow->setChecked(board.latencyMs >= SimFaults::LateMs);
+    QObject::connect(slow, &QAction::toggled,
+                     [&board](bool on) { board.latencyMs = on ? SimFaults::LateMs : 8; });
     QAction* shortAns = m->addAction("Answer short");
     shortAns->setCheckable(true);
+    shortAns->setChecked(board.shortBy > 0);
     QObject::connect(shortAns, &QAction::toggled, [&board](bool on) { board.shortBy = on ? 1 : 0; });
     QAction* wrong = m->addAction("Answer wrong");
     wrong->setCheckable(true);
+    wrong->setChecked(board.corrupt);
     QObject::connect(wrong, &QAction::toggled, [&board](bool on) { board.corrupt = on; });
 }
 }  // namespace
@@ -103,7 +108,8 @@ int main(int argc, char** argv)
     QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
     QCommandLineOption click("click", "Click the toolbar button or menu item NAME after start-up (repeatable), e.g. RzBitBtn_DSP or Menu_RTC.", "NAME");
     QCommandLineOption catServer("cat-server", "Share the radio with other programs over the network (rigctld protocol), on port PORT when given as --cat-server=PORT.");
-    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer});
+    QCommandLineOption simFault("sim-fault", SimFaultHelp, "F");
+    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer, simFault});
     // "--cat-server=PORT": Qt's parser takes an option with a value or one without, not both.
     QStringList args = app.arguments();
     QString catPort;
@@ -113,25 +119,38 @@ int main(int argc, char** argv)
             a = "--cat-server";
         }
     cmd.process(args);
+    SimFaults faults;
+    for (const QString& f : cmd.values(simFault)) {
+        std::string error;
+        if (!parseSimFault(f.toStdString(), faults, error)) {
+            std::fprintf(stderr, "tarvik: %s\n", error.c_str());
+            return 2;
+        }
+    }
 
     RealClock clock;
     QtMessages messages;
     installRuntime(&clock, &messages);
 
     SingleInstance instance;
-    if (!instance.acquired()) {
-        messages.show(MsgIcon::Warning, "", "Another instance of TARVIK is already running",
-                      BtnAbort);
+    if (instance.anotherRunning()) {
+        reportAnotherInstance(messages, platformCanShowWindows());
         return 1;
     }
+    if (!instance.failure().empty()) std::fprintf(stderr, "tarvik: %s\n", instance.failure().c_str());
 
     LinkOptions lo;
     lo.simulate = cmd.isSet(simulate);
     lo.simState = cmd.value(simState).toStdString();
     lo.simBoards = std::max(1, cmd.value(simBoards).toInt());
     lo.trace = cmd.value(trace).toStdString();
+    lo.simFaults = faults;
+    lo.simStateWaitMs = 3000;  // a window should not keep the user waiting long
     LinkContext link(lo, clock);
-    if (!link.ok()) messages.show(MsgIcon::Warning, "", link.error(), BtnOk);
+    if (!link.ok()) {
+        std::fprintf(stderr, "tarvik: %s\n", link.error().c_str());
+        if (platformCanShowWindows()) messages.show(MsgIcon::Warning, "", link.error(), BtnOk);
+    }
     link.usb().setChooser(chooseControllerDialog);
 
     // A simulated run keeps its own settings, so it never changes those of a real one.
@@ -180,8 +199,19 @@ int main(int argc, char** argv)
             frame.close();
         });
     }
-    const int rc = app.exec();
-    link.saveSimState();
+    int rc = app.exec();
+    std::string saveError;
+    if (!link.saveSimState(&saveError)) {
+        std::fprintf(stderr, "tarvik: %s\n", saveError.c_str());
+        if (platformCanShowWindows()) messages.show(MsgIcon::Warning, "", saveError, BtnOk);
+        if (rc == 0) rc = 1;
+    }
+    if (link.simStateRefused()) {
+        // Said at the start; the exit code tells a script too.
+        std::fprintf(stderr, "tarvik: the simulated board's state was not saved to %s\n",
+                     lo.simState.c_str());
+        if (rc == 0) rc = 1;
+    }
     installRuntime(nullptr, nullptr);
     return rc;
 }

@@ -5,8 +5,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
+#include "common/file_io.h"
 #include "common/ini_file.h"
 
 namespace tarvik {
@@ -89,17 +89,20 @@ void CalRecord::setComment(const std::string& text)
 
 bool readCalFile(const std::string& path, CalRecord& record, std::string* why)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (why) *why = "cannot be opened";
+    // A regular file only, and never more than a calibration could be: a FIFO or a
+    // device chosen in the file dialog is refused instead of waited on.
+    std::string text;
+    const FileReadResult r = readFileCapped(path, 64 * 1024, text);
+    if (!r.ok()) {
+        if (why) *why = r.status == ReadStatus::Missing ? "cannot be opened" : readFailureReason(r, 64 * 1024);
         return false;
     }
     CalRecord::Bytes b{};
-    in.read(reinterpret_cast<char*>(b.data()), static_cast<std::streamsize>(b.size()));
-    if (static_cast<size_t>(in.gcount()) != b.size()) {
-        if (why) *why = "holds only " + std::to_string(in.gcount()) + " of the 848 bytes of a calibration";
+    if (text.size() < b.size()) {
+        if (why) *why = "holds only " + std::to_string(text.size()) + " of the 848 bytes of a calibration";
         return false;
     }
+    std::memcpy(b.data(), text.data(), b.size());
     record = CalRecord::decode(b.data());
     return true;
 }

@@ -3,9 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace tarvik {
 
@@ -54,15 +51,10 @@ bool keyValue(const std::string& raw, std::string& key, std::string& value)
 
 bool IniFile::load(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        setText(std::string());
-        return false;
-    }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    setText(ss.str());
-    return true;
+    std::string text;
+    lastRead_ = readFileCapped(path, IniFileMax, text);
+    setText(lastRead_.ok() ? text : std::string());
+    return lastRead_.ok();
 }
 
 IniFile::Line IniFile::makeLine(const std::string& raw, const std::string& section)
@@ -162,30 +154,5 @@ void IniFile::setValue(const std::string& section, const std::string& key,
 }
 
 bool IniFile::save(const std::string& path) const { return writeFileAtomically(path, text()); }
-
-bool writeFileAtomically(const std::string& path, const std::string& data)
-{
-    namespace fs = std::filesystem;
-    const std::string tmp = path + ".tmp~";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(data.data(), static_cast<std::streamsize>(data.size()));
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            fs::remove(tmp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(tmp, path, ec);
-    if (ec) {
-        fs::remove(tmp, ec);
-        return false;
-    }
-    return true;
-}
 
 }  // namespace tarvik

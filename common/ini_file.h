@@ -5,12 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "common/file_io.h"
+
 namespace tarvik {
+
+// INI files are a few lines; anything larger is not one of ours.
+constexpr size_t IniFileMax = 256 * 1024;
 
 class IniFile {
 public:
-    // A missing file gives an empty document and false; a read error likewise.
+    // A missing file gives an empty document and false; so does a file that cannot be
+    // read (not a regular file, larger than IniFileMax, unreadable): lastRead() says
+    // which, so a caller never writes over a file it could not read.
     bool load(const std::string& path);
+    const FileReadResult& lastRead() const { return lastRead_; }
     void setText(const std::string& text);
     std::string text() const;
 
@@ -21,7 +29,8 @@ public:
     // the section at the end of the file.
     void setValue(const std::string& section, const std::string& key, const std::string& value);
 
-    // Writes beside the file and renames over it, so a failed write leaves the old file.
+    // Writes beside the file and renames over it (writeFileAtomically), so a failed
+    // write leaves the old file.
     bool save(const std::string& path) const;
 
 private:
@@ -39,9 +48,7 @@ private:
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";
     bool finalEol_ = true;
+    FileReadResult lastRead_;
 };
-
-// Writes data to path through a temporary file in the same folder and a rename.
-bool writeFileAtomically(const std::string& path, const std::string& data);
 
 }  // namespace tarvik

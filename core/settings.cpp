@@ -257,23 +257,33 @@ void WriteDebugOptions(SettingsStore& s, const DebugFormData_type& d)
 
 std::string kvxIniPath(const std::string& valeFolder) { return joinPath(valeFolder, "kvx.ini"); }
 
-void ReadKvxIni(const std::string& valeFolder, KvxIniData_type& d)
-{
-    IniFile ini;
-    ini.load(kvxIniPath(valeFolder));
-    d.DspFile = ini.value("DSP file", "file", "VALE2b1x.kvx");
-    d.ParamsFile = ini.value("Params", "file", "User2B2.KVX");
-}
-
-bool WriteKvxIni(const std::string& valeFolder, const KvxIniData_type& d)
+bool ReadKvxIni(const std::string& valeFolder, KvxIniData_type& d, std::string* error)
 {
     const std::string path = kvxIniPath(valeFolder);
     IniFile ini;
     ini.load(path);
+    d.DspFile = ini.value("DSP file", "file", "VALE2b1x.kvx");
+    d.ParamsFile = ini.value("Params", "file", "User2B2.KVX");
+    const FileReadResult& r = ini.lastRead();
+    if (r.ok() || r.status == ReadStatus::Missing) return true;
+    if (error) *error = describeReadFailure(path, r, IniFileMax);
+    return false;
+}
+
+bool WriteKvxIni(const std::string& valeFolder, const KvxIniData_type& d, std::string* error)
+{
+    const std::string path = kvxIniPath(valeFolder);
+    IniFile ini;
+    if (!ini.load(path) && ini.lastRead().status != ReadStatus::Missing) {
+        if (error) *error = describeReadFailure(path, ini.lastRead(), IniFileMax);
+        return false;
+    }
     ini.setValue("Directory", "path", valeFolder);
     ini.setValue("DSP file", "file", d.DspFile);
     ini.setValue("Params", "file", d.ParamsFile);
-    return ini.save(path);
+    if (ini.save(path)) return true;
+    if (error) *error = "Cannot write " + path;
+    return false;
 }
 
 }  // namespace tarvik

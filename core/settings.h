@@ -100,7 +100,12 @@ void ReadDebugOptions(const SettingsStore& s, DebugFormData_type& d);
 void WriteDebugOptions(SettingsStore& s, const DebugFormData_type& d);
 
 std::string kvxIniPath(const std::string& valeFolder);
-void ReadKvxIni(const std::string& valeFolder, KvxIniData_type& d);
-bool WriteKvxIni(const std::string& valeFolder, const KvxIniData_type& d);
+// A missing kvx.ini gives the defaults. One that cannot be read (not a regular file,
+// over IniFileMax, unreadable) gives the defaults too, but false and the reason.
+bool ReadKvxIni(const std::string& valeFolder, KvxIniData_type& d, std::string* error = nullptr);
+// Keeps the file's other lines; refuses (false, reason) to replace a kvx.ini that
+// exists but cannot be read, since its other lines would be lost.
+bool WriteKvxIni(const std::string& valeFolder, const KvxIniData_type& d,
+                 std::string* error = nullptr);
 
 }  // namespace tarvik

@@ -1,11 +1,11 @@
 #include "dspload/dspload_cli.h"
 
-#include <filesystem>
+#include <memory>
 
+#include "common/file_io.h"
 #include "core/cli_verbs.h"
 #include "core/link_context.h"
 #include "core/settings.h"
-#include "common/ini_file.h"
 #include "dspload/loader.h"
 #include "dspload/params.h"
 #include "link/usb_session.h"
@@ -22,18 +22,30 @@ bool valeOption(CliContext& c, std::string& vale)
         c.err += "--vale DIR is needed\n";
         return false;
     }
-    if (!std::filesystem::is_directory(vale)) {
-        c.err += "Cannot find your Vale folder :  " + vale + "\n";
+    std::string why;
+    if (!isFolder(vale, &why)) {
+        c.err += why.empty() ? "Cannot find your Vale folder :  " + vale + "\n"
+                             : "Cannot open your Vale folder :  " + vale + " (" + why + ")\n";
         return false;
     }
     return true;
 }
 
-TParams paramsOf(const std::string& vale)
+// kvx.ini names the files; one that exists but cannot be read stops the verb rather
+// than loading the default names.
+bool kvxOf(CliContext& c, const std::string& vale, KvxIniData_type& kvx)
+{
+    std::string error;
+    if (ReadKvxIni(vale, kvx, &error)) return true;
+    c.err += error + "\n";
+    return false;
+}
+
+std::unique_ptr<TParams> paramsOf(CliContext& c, const std::string& vale)
 {
     KvxIniData_type kvx;
-    ReadKvxIni(vale, kvx);
-    return TParams(vale, kvx.ParamsFile);
+    if (!kvxOf(c, vale, kvx)) return nullptr;
+    return std::make_unique<TParams>(vale, kvx.ParamsFile);
 }
 
 bool writeOut(CliContext& c, const std::vector<uint8_t>& bytes)
@@ -61,8 +73,9 @@ void printLabels(CliContext& c, const DspLoader& l)
 
 int runLoader(CliContext& c, const LoaderSetup& setup, TUsb* usb, ValeComPort* port)
 {
-    TParams params = paramsOf(setup.valeFolder);
-    DspLoader l(params, usb, port);
+    std::unique_ptr<TParams> params = paramsOf(c, setup.valeFolder);
+    if (!params) return 1;
+    DspLoader l(*params, usb, port);
     l.setUp(setup);
     const DspLoader::Result r = l.run();
     printLabels(c, l);
@@ -76,10 +89,11 @@ int verbParamsImage(CliContext& c)
 {
     std::string vale;
     if (!valeOption(c, vale)) return 2;
-    TParams params = paramsOf(vale);
-    const std::vector<uint8_t> img = params.ParamImageFromFiles();
+    std::unique_ptr<TParams> params = paramsOf(c, vale);
+    if (!params) return 1;
+    const std::vector<uint8_t> img = params->ParamImageFromFiles();
     if (img.empty()) {
-        c.err += params.lastError() + "\n";
+        c.err += params->lastError() + "\n";
         return 1;
     }
     if (!writeOut(c, img)) return 1;
@@ -92,7 +106,7 @@ int verbLoadImage(CliContext& c)
     std::string vale;
     if (!valeOption(c, vale)) return 2;
     KvxIniData_type kvx;
-    ReadKvxIni(vale, kvx);
+    if (!kvxOf(c, vale, kvx)) return 1;
     LoadImageInput in{codeFilePath(vale, kvx.DspFile), filterListPath(vale), kvx.DspFile,
                       c.flag("--direct") ? LoadPrefix::Direct : LoadPrefix::Usb};
     const LoadImage img = buildLoadImage(in);

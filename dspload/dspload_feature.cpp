@@ -5,6 +5,7 @@
 #include <QDir>
 #include <filesystem>
 
+#include "common/file_io.h"
 #include "core/frame.h"
 #include "dspload/loader_window.h"
 #include "dspload/params.h"
@@ -37,7 +38,7 @@ std::string demoSource()
     const std::string here = QCoreApplication::applicationDirPath().toStdString();
     for (const std::string& c : {std::string(TARVIK_DEMO_VALE_DIR),
                                  here + "/../share/tarvik/vale-demo", here + "/vale-demo"})
-        if (std::filesystem::is_directory(c)) return c;
+        if (isFolder(c)) return c;
     return {};
 }
 
@@ -56,8 +57,10 @@ std::string prepareDemoValeFolder(const PlatformPlaces& places)
         if (ec) return {};
         // The repository's files may be read-only (installed copies): the demo folder
         // is the user's, and the upload writes into it.
-        for (auto& e : fs::recursive_directory_iterator(dst, ec))
-            fs::permissions(e.path(), fs::perms::owner_write, fs::perm_options::add, ec);
+        std::error_code walk;
+        for (fs::recursive_directory_iterator it(dst, walk), end; !walk && it != end;
+             it.increment(walk))
+            fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
     }
     return dst.string();
 }

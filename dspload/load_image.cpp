@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 
+#include "common/file_io.h"
 #include "core/error_log.h"
 #include "core/settings.h"
 #include "common/runtime.h"
@@ -75,18 +75,18 @@ void putBlockHeader(std::vector<uint8_t>& img, bool program, uint16_t addr, uint
 }
 
 enum class ReadResult { Ok, Missing, TooLarge, Unreadable };
+// Regular files only, at most LoadTextFileMax bytes: a FIFO or a device in the Vale
+// folder is refused instead of hanging or filling memory.
 ReadResult readText(const std::string& path, std::string& out)
 {
-    std::error_code ec;
-    if (path.empty() || !std::filesystem::is_regular_file(path, ec)) return ReadResult::Missing;
-    const auto size = std::filesystem::file_size(path, ec);
-    if (ec) return ReadResult::Unreadable;
-    if (size > LoadTextFileMax) return ReadResult::TooLarge;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return ReadResult::Unreadable;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (out.size() > LoadTextFileMax) return ReadResult::TooLarge;
-    return ReadResult::Ok;
+    switch (readFileCapped(path, LoadTextFileMax, out).status) {
+    case ReadStatus::Ok: return ReadResult::Ok;
+    case ReadStatus::Missing: return ReadResult::Missing;
+    case ReadStatus::TooLarge: return ReadResult::TooLarge;
+    case ReadStatus::NotAFile:
+    case ReadStatus::Unreadable: return ReadResult::Unreadable;
+    }
+    return ReadResult::Unreadable;
 }
 
 }  // namespace

@@ -32,7 +32,8 @@ std::string DspLoader::setUp(const LoaderSetup& setup)
 {
     appClock().processMessages();
     setup_ = setup;
-    ReadKvxIni(setup.valeFolder, kvx_);
+    kvxError_.clear();
+    if (!ReadKvxIni(setup.valeFolder, kvx_, &kvxError_)) LogError(51, kvxError_);
     codePath_ = codeFilePath(setup.valeFolder, kvx_.DspFile);
     filterPath_ = filterListPath(setup.valeFolder);
     return caption(setup.mode, setup.flags, setup.comPortName);
@@ -66,6 +67,12 @@ bool DspLoader::succeeded() const
 
 bool DspLoader::buildImage(LoadPrefix prefix, LoadImage& img)
 {
+    if (!kvxError_.empty()) {
+        // Without kvx.ini the code file is not known: the defaults could name
+        // another program than the one the user chose.
+        appMessages().warning(kvxError_ + ". Nothing was sent.");
+        return false;
+    }
     LoadImageInput in;
     in.codeFilePath = codePath_;
     in.filterListPath = filterPath_;
@@ -79,25 +86,58 @@ bool DspLoader::buildImage(LoadPrefix prefix, LoadImage& img)
     return true;
 }
 
+bool DspLoader::prepareParams()
+{
+    if (setup_.mode == LoaderDirect) {
+        if (params_.LoadParams()) return true;
+    } else {
+        paramImage_ = params_.ParamImageFromFiles();
+        if (!paramImage_.empty()) return true;
+    }
+    refuseParams();
+    return false;
+}
+
+void DspLoader::refuseParams()
+{
+    nothingSent = true;
+    set(LoaderLabel::Bytes1, setup_.mode == LoaderDirect ? "Nothing was sent to the DSP"
+                                                         : "Nothing was sent to Quelta");
+    set(LoaderLabel::Bytes2, "DSP params transmission failed");
+    if (!params_.lastError().empty()) set(LoaderLabel::Bytes3, params_.lastError());
+}
+
 DspLoader::Result DspLoader::run()
 {
     Clock& clock = appClock();
     clock.processMessages();
     Result r = Result::Done;
-    if (setup_.flags & LoaderCode)
-        r = setup_.mode == LoaderDirect ? sendDirect() : sendUsb();
-    else if (setup_.flags & LoaderParams)
-        sendParamsOnly();
-    else if (setup_.flags & LoaderUpload)
+    // Everything a transfer will send is read and checked before its first command:
+    // a load that cannot be complete sends nothing (a "$$$DSP_P" without its image
+    // would make the controller take later commands as presets).
+    if (setup_.flags & LoaderCode) {
+        LoadImage img;
+        const bool direct = setup_.mode == LoaderDirect;
+        if (!buildImage(direct ? LoadPrefix::Direct : LoadPrefix::Usb, img)) {
+            nothingSent = true;
+            r = Result::Abort;
+        } else if ((setup_.flags & LoaderParams) && !prepareParams()) {
+            r = Result::Done;
+        } else {
+            r = direct ? sendDirect(img) : sendUsb(img);
+        }
+    } else if (setup_.flags & LoaderParams) {
+        set(LoaderLabel::Bytes1, "Sending default parameters to Quelta");
+        if (prepareParams()) sendParamsOnly();
+    } else if (setup_.flags & LoaderUpload) {
         upload();
+    }
     clock.processMessages();
     return r;
 }
 
-DspLoader::Result DspLoader::sendUsb()
+DspLoader::Result DspLoader::sendUsb(const LoadImage& img)
 {
-    LoadImage img;
-    if (!buildImage(LoadPrefix::Usb, img)) return Result::Abort;
     Clock& clock = appClock();
     const std::vector<uint8_t>& bytes = img.bytes;
     const uint16_t len = static_cast<uint16_t>(bytes.size());
@@ -110,13 +150,22 @@ DspLoader::Result DspLoader::sendUsb()
         size_t sent = 0;
         for (size_t off = 0; off < bytes.size(); off += PieceSize) {
             const uint32_t n = uint32_t(std::min(PieceSize, bytes.size() - off));
-            usb_->WriteBlock(bytes.data() + off, n);
+            if (!usb_->WriteBlock(bytes.data() + off, n)) {
+                // The device refused a piece (unplugged, powered off): the rest cannot
+                // follow, and "sent" would not be true.
+                pieceFailed = true;
+                break;
+            }
             if (n == PieceSize) sent += n;
             set(LoaderLabel::Bytes1, "bytes:  " + std::to_string(sent));
             clock.processMessages();
         }
-        codeSent = true;
-        set(LoaderLabel::Bytes1, "DSP code: " + std::to_string(len) + " bytes sent");
+        codeSent = !pieceFailed;
+        if (codeSent)
+            set(LoaderLabel::Bytes1, "DSP code: " + std::to_string(len) + " bytes sent");
+        else
+            set(LoaderLabel::Bytes1, "DSP code transmission by USB failed after " +
+                                         std::to_string(sent) + " bytes");
     } else {
         headerFailed = true;
         set(LoaderLabel::Bytes1, "DSP header transmission by USB failed");
@@ -127,9 +176,16 @@ DspLoader::Result DspLoader::sendUsb()
     controllerChecksum = word;
 
     if (setup_.flags & LoaderParams) {
-        usb_->device().PurgeRx();
-        paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamsUsb(*usb_);
-        set(LoaderLabel::Bytes2, paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
+        if (pieceFailed) {
+            // The controller may still be collecting code bytes: a parameter command
+            // now would be stored as code.
+            set(LoaderLabel::Bytes2, "DSP params not sent: the code transfer failed");
+        } else {
+            usb_->device().PurgeRx();
+            paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamImageUsb(*usb_, paramImage_);
+            set(LoaderLabel::Bytes2,
+                paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
+        }
     }
     if (codeSent) {
         set(LoaderLabel::ChecksumPc,
@@ -143,9 +199,8 @@ DspLoader::Result DspLoader::sendUsb()
 
 void DspLoader::sendParamsOnly()
 {
-    set(LoaderLabel::Bytes1, "Sending default parameters to Quelta");
     usb_->device().PurgeRx();
-    paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamsUsb(*usb_);
+    paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamImageUsb(*usb_, paramImage_);
     set(LoaderLabel::Bytes2, paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
 }
 
@@ -168,10 +223,8 @@ void DspLoader::upload()
     show(LoaderLabel::Checksum);
 }
 
-DspLoader::Result DspLoader::sendDirect()
+DspLoader::Result DspLoader::sendDirect(const LoadImage& img)
 {
-    LoadImage img;
-    if (!buildImage(LoadPrefix::Direct, img)) return Result::Abort;
     Clock& clock = appClock();
     const std::vector<uint8_t>& bytes = img.bytes;
     show(LoaderLabel::Bytes1);
@@ -202,7 +255,7 @@ DspLoader::Result DspLoader::sendDirect()
     if (setup_.flags & LoaderParams) {
         // The files may be unreadable or the port may refuse: only a set that went
         // out is reported as sent.
-        paramsOk = params_.SendParamsDirect(*port_, setup_.comPortName);
+        paramsOk = params_.SendLoadedParamsDirect(*port_, setup_.comPortName);
         set(LoaderLabel::Bytes2, paramsOk ? "Params sent to DSP" : "DSP params transmission failed");
         if (!paramsOk && !params_.lastError().empty())
             set(LoaderLabel::Bytes3, params_.lastError());

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/settings.h"
 #include "dspload/load_image.h"
@@ -54,6 +55,8 @@ public:
     // Results, for tarvik-cli's exit code and the tests.
     bool codeSent = false;        // all pieces of the code image went out
     bool headerFailed = false;    // "$$$DSP_C" or the length block refused
+    bool pieceFailed = false;     // a code piece was refused (the cable went mid-transfer)
+    bool nothingSent = false;     // the files could not all be read: no command went out
     bool paramsOk = false;        // parameters sent / uploaded
     uint16_t codeChecksum = 0;    // over what was sent
     uint16_t controllerChecksum = 0;
@@ -71,18 +74,25 @@ public:
 private:
     void set(LoaderLabel l, const std::string& text, bool show = true);
     void show(LoaderLabel l);
-    Result sendUsb();
-    Result sendDirect();
+    Result sendUsb(const LoadImage& img);
+    Result sendDirect(const LoadImage& img);
     void sendParamsOnly();
     void upload();
     bool buildImage(LoadPrefix prefix, LoadImage& img);
+    // Reads and checks the parameter files before anything goes out: the image for
+    // USB, the table for the direct send. False (labels set, nothing sent) when they
+    // cannot be read.
+    bool prepareParams();
+    void refuseParams();
 
     TParams& params_;
     TUsb* usb_;
     ValeComPort* port_;
     LoaderSetup setup_;
     KvxIniData_type kvx_;
+    std::string kvxError_;  // kvx.ini exists but could not be read
     std::string codePath_, filterPath_;
+    std::vector<uint8_t> paramImage_;
     std::array<Label, LoaderLabelCount> labels_{};
 };
 

@@ -5,12 +5,11 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
+#include "common/file_io.h"
 #include "core/error_log.h"
 #include "core/settings.h"
-#include "common/ini_file.h"
 #include "common/runtime.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
@@ -64,30 +63,15 @@ private:
     int lineNo_ = 0;
 };
 
-bool readWholeFile(const std::string& path, size_t limit, std::string& out, bool& tooLarge)
-{
-    tooLarge = false;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.clear();
-    char buf[4096];
-    while (in) {
-        in.read(buf, sizeof buf);
-        const std::streamsize got = in.gcount();
-        if (got <= 0) break;
-        if (out.size() + static_cast<size_t>(got) > limit) {
-            tooLarge = true;
-            return false;
-        }
-        out.append(buf, static_cast<size_t>(got));
-    }
-    return !in.bad();
-}
-
-bool fileExists(const std::string& path)
+// Something is at the path (a file, or anything that will be refused when read with a
+// reason); "Cannot find" is kept for paths where there is nothing.
+bool somethingAt(const std::string& path)
 {
     std::error_code ec;
-    return !path.empty() && std::filesystem::is_regular_file(path, ec);
+    if (path.empty()) return false;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec) return ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory;
+    return std::filesystem::exists(st);
 }
 
 }  // namespace
@@ -382,18 +366,20 @@ bool TParams::ParseParamFile(const std::string& text, const std::string& fileNam
 bool TParams::LoadParamFile(const std::string& path)
 {
     std::string text;
-    bool tooLarge = false;
-    if (!readWholeFile(path, ParamFileBufferSize, text, tooLarge)) {
-        if (tooLarge) {
+    const FileReadResult r = readFileCapped(path, ParamFileBufferSize, text);
+    if (!r.ok()) {
+        if (r.status == ReadStatus::TooLarge)
             lastError_ = "The parameter file " + path + " is larger than " +
                          std::to_string(ParamFileBufferSize) +
                          " bytes and is not in the parameter file format. The parameters were "
                          "not loaded.";
-            appMessages().warning(lastError_);
-        } else {
+        else if (r.status == ReadStatus::NotAFile)
+            lastError_ = "Cannot read your parameter file:  " + path + " (it is not a file)";
+        else if (!r.reason.empty())
+            lastError_ = "Cannot read your parameter file:  " + path + " (" + r.reason + ")";
+        else
             lastError_ = "Cannot read your parameter file:  " + path;
-            appMessages().warning(lastError_);
-        }
+        appMessages().warning(lastError_);
         return false;
     }
     return ParseParamFile(text, path);
@@ -402,12 +388,12 @@ bool TParams::LoadParamFile(const std::string& path)
 bool TParams::LoadParams()
 {
     lastError_.clear();
-    if (!fileExists(UserParamPath)) {
+    if (!somethingAt(UserParamPath)) {
         lastError_ = "Cannot find your parameter file:  " + UserParamPath;
         appMessages().warning(lastError_);
         return false;
     }
-    if (!fileExists(XparamsPath)) {
+    if (!somethingAt(XparamsPath)) {
         lastError_ = "Cannot find your parameter file:  " + XparamsPath;
         appMessages().warning(lastError_);
         return false;
@@ -505,10 +491,15 @@ bool TParams::SaveParams(bool backup)
 {
     const std::string user = backup ? changeFileExt(UserParamPath, ".BAK") : UserParamPath;
     const std::string extra = backup ? changeFileExt(XparamsPath, ".BAK") : XparamsPath;
-    bool ok = WriteParamFile(user, false);
-    ok = WriteParamFile(extra, true) && ok;
-    ok = WriteXparamsDat(XparamsDatPath) && ok;
-    return ok;
+    // The three files belong together: all are prepared before any replaces its old
+    // copy, so a folder that cannot be written leaves the old set whole.
+    const std::vector<FileWrite> files = {
+        {user, ParamFileText(false)}, {extra, ParamFileText(true)}, {XparamsDatPath, XparamsDatText()}};
+    std::string failed, why;
+    if (writeFilesTogether(files, &failed, &why)) return true;
+    lastError_ = "Cannot write the file:  " + failed + (why.empty() ? "" : " (" + why + ")");
+    appMessages().warning(lastError_);
+    return false;
 }
 
 bool TParams::ParseAd603Text(const std::string& text)
@@ -538,9 +529,9 @@ bool TParams::ParseAd603Text(const std::string& text)
 bool TParams::LoadAd603Table()
 {
     std::string text;
-    bool tooLarge = false;
-    if (!readWholeFile(Ad603Path, 1 << 20, text, tooLarge)) {
-        LogError(12, Ad603Path, tooLarge ? "file too large" : "cannot open");
+    const FileReadResult r = readFileCapped(Ad603Path, 1 << 20, text);
+    if (!r.ok()) {
+        LogError(12, Ad603Path, r.status == ReadStatus::TooLarge ? "file too large" : "cannot open");
         return false;
     }
     return ParseAd603Text(text);
@@ -587,6 +578,11 @@ bool TParams::SendParamsUsb(TUsb& usb)
 {
     const std::vector<uint8_t> img = ParamImageFromFiles();
     if (img.empty()) return false;
+    return SendParamImageUsb(usb, img);
+}
+
+bool TParams::SendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& img)
+{
     Clock& clock = appClock();
     clock.processMessages();
     for (size_t off = 0; off < img.size(); off += ParamPieceSize) {
@@ -651,6 +647,11 @@ bool TParams::SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value)
 bool TParams::SendParamsDirect(ValeComPort& port, const std::string& portName)
 {
     if (!LoadParams()) return false;
+    return SendLoadedParamsDirect(port, portName);
+}
+
+bool TParams::SendLoadedParamsDirect(ValeComPort& port, const std::string& portName)
+{
     if (!port.isOpen() && !port.open(portName)) {
         lastError_ = "Failed to open serial port " + portName;
         appMessages().error(lastError_);

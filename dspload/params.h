@@ -112,8 +112,9 @@ public:
     // the file and the reason, false.
     bool LoadParams();
     // Writes the user file, the extra-parameter file (to ".BAK" when backup) and
-    // xparams.dat; each through a file beside it renamed over it. False when a
-    // write failed (reported).
+    // xparams.dat together: all three temporaries are written before any is renamed
+    // over its file, so a failure leaves the old set. False when a write failed
+    // (reported).
     bool SaveParams(bool backup);
     // Fills Ad603Table from "Filters/AD603.dat"; failures: LogError 12. True when
     // all 42 lines were read.
@@ -121,6 +122,9 @@ public:
     // After the loader sent "$$$DSP_P": LoadParams, derive 65, build the image, send
     // it in 64-byte pieces with 20 ms after each.
     bool SendParamsUsb(TUsb& usb);
+    // The pieces of an image already built (ParamImageFromFiles): the loader reads and
+    // checks the files before its first command, then sends what it checked.
+    bool SendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& image);
     // After the loader sent "$$$DSP_S": LoadParams, 200 ms, six 100-byte blocks,
     // SaveParams(false). Sound form: when LoadParams failed, the presets are read
     // into memory but no file is written and the result is false (lastError()).
@@ -130,6 +134,8 @@ public:
     // False when nothing or not all of it went out (files unreadable, port not
     // opened, a write refused), so the loader does not report the set as sent.
     bool SendParamsDirect(ValeComPort& port, const std::string& portName);
+    // The same from the table as it stands (after a LoadParams the caller checked).
+    bool SendLoadedParamsDirect(ValeComPort& port, const std::string& portName);
     // "~", number, value; 2 ms before each byte. False when a byte was refused.
     bool SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value);
     // SSB preset of 65 in colour := SSB preset of 63 * 75 / 100 + 45.

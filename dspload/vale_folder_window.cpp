@@ -187,11 +187,13 @@ void TfrmParamFile::RzBitBtn_AcceptClick()
     if (!item) return;
     const std::string previous = kvx_.ParamsFile;
     kvx_.ParamsFile = item->text().toStdString();
-    if (!WriteKvxIni(vale_, kvx_)) {
+    std::string why;
+    if (!WriteKvxIni(vale_, kvx_, &why)) {
         // Closing with OK would tell the user the choice was kept when it was not.
         kvx_.ParamsFile = previous;
         appMessages().warning("Cannot write the file KVX.ini in " + vale_ +
-                              ". The parameter file entry was not changed.");
+                              ". The parameter file entry was not changed." +
+                              (why.empty() ? std::string() : "\n" + why));
         return;
     }
     accept();

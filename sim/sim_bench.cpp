@@ -1,11 +1,12 @@
 #include "sim/sim_bench.h"
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <QByteArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include "common/ini_file.h"
 #include "sim/sim_debug_model.h"
+#include "common/file_io.h"
 #include "sim/sim_display.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
@@ -58,20 +59,45 @@ SimBench::~SimBench() = default;
 
 bool SimBench::loadState(const std::string& path, std::string& error)
 {
-    if (!std::filesystem::exists(path)) return true;
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (!board_->loadState(ss.str())) {
+    std::string text;
+    const FileReadResult r = readFileCapped(path, StateFileMax, text);
+    if (r.status == ReadStatus::Missing) return true;  // a fresh board
+    if (!r.ok()) {
+        error = "The simulated board's state file " + path + " cannot be read: " +
+                readFailureReason(r, StateFileMax) + ".";
+        return false;
+    }
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) {
         error = "The simulated board's state file " + path + " is not a state file.";
         return false;
     }
+    const QJsonObject root = doc.object();
+    board_->loadStateObject(root);
+    QJsonObject others = root["otherBoards"].toObject();
+    for (size_t i = 1; i < boards_.size(); ++i) {
+        const QString serial = QString::fromStdString(boards_[i]->serial());
+        if (others.contains(serial)) boards_[i]->loadStateObject(others[serial].toObject());
+    }
+    otherBoards_ = std::make_unique<QJsonObject>(others);
     return true;
 }
 
-bool SimBench::saveState(const std::string& path) const
+bool SimBench::saveState(const std::string& path, std::string* error) const
 {
-    return writeFileAtomically(path, board_->saveState());
+    QJsonObject root = board_->stateObject();
+    QJsonObject others = otherBoards_ ? *otherBoards_ : QJsonObject();
+    for (size_t i = 1; i < boards_.size(); ++i)
+        others[QString::fromStdString(boards_[i]->serial())] = boards_[i]->stateObject();
+    if (!others.isEmpty()) root["otherBoards"] = others;
+    std::string failed, why;
+    if (writeFilesTogether({{path, QJsonDocument(root).toJson().toStdString()}}, &failed, &why))
+        return true;
+    if (error)
+        *error = "Cannot write the simulated board's state file " + path +
+                 (why.empty() ? "" : " (" + why + ")");
+    return false;
 }
 
 }  // namespace tarvik

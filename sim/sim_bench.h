@@ -9,6 +9,8 @@
 #include "sim/sim_bus.h"
 #include "sim/sim_dsp_pty.h"
 
+class QJsonObject;
+
 namespace tarvik {
 
 class SimDspSerial;
@@ -28,10 +30,15 @@ public:
     // The simulated DSP sends its telemetry frames on the serial line from now on.
     void startDspStreaming();
 
-    // Loads the board's state when the file exists; false when it exists but is not a
-    // state file. The file is written back by saveState().
+    // Loads every board's state when the file exists; false (error says why) when it
+    // exists but cannot be read or is not a state file. The file is written back by
+    // saveState(): the first board at the top, every other board under "otherBoards"
+    // by serial number. Boards of the file that are not on this bench are kept as
+    // they were, so a run with fewer boards loses nothing.
     bool loadState(const std::string& path, std::string& error);
-    bool saveState(const std::string& path) const;
+    bool saveState(const std::string& path, std::string* error = nullptr) const;
+    // State files are tens of kilobytes per board; anything far larger is not one.
+    static constexpr size_t StateFileMax = 16u << 20;
 
     static constexpr const char* Description = "Quelta USB controller";
     static constexpr const char* Serial = "QLT00417";
@@ -42,6 +49,7 @@ private:
     std::vector<SimBoard*> boards_;
     SimDspPty dsp_;
     std::unique_ptr<SimDspSerial> dspSerial_;
+    std::unique_ptr<QJsonObject> otherBoards_;  // as loaded, for boards not on this bench
 };
 
 }  // namespace tarvik

@@ -268,7 +268,7 @@ void SimBoard::reset()
     expect_ = 0;
 }
 
-std::string SimBoard::saveState() const
+QJsonObject SimBoard::stateObject() const
 {
     QJsonObject root;
     root["description"] = QString::fromStdString(description_);
@@ -288,15 +288,16 @@ std::string SimBoard::saveState() const
         models[QString::fromLatin1(m->name())] = o;
     }
     root["models"] = models;
-    return QJsonDocument(root).toJson().toStdString();
+    return root;
 }
 
-bool SimBoard::loadState(const std::string& json)
+std::string SimBoard::saveState() const
 {
-    QJsonParseError err{};
-    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &err);
-    if (err.error != QJsonParseError::NoError || !doc.isObject()) return false;
-    QJsonObject root = doc.object();
+    return QJsonDocument(stateObject()).toJson().toStdString();
+}
+
+void SimBoard::loadStateObject(const QJsonObject& root)
+{
     if (root.contains("firmware")) firmware = root["firmware"].toString().toStdString();
     transmitting = root["transmitting"].toBool();
     written.clear();
@@ -310,6 +311,14 @@ bool SimBoard::loadState(const std::string& json)
         const QString key = QString::fromLatin1(m->name());
         if (models.contains(key)) m->load(models[key].toObject());
     }
+}
+
+bool SimBoard::loadState(const std::string& json)
+{
+    QJsonParseError err{};
+    QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(json), &err);
+    if (err.error != QJsonParseError::NoError || !doc.isObject()) return false;
+    loadStateObject(doc.object());
     return true;
 }
 

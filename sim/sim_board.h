@@ -91,6 +91,8 @@ public:
     // The board's whole state as JSON text, and back (for --sim-state).
     std::string saveState() const;
     bool loadState(const std::string& json);
+    QJsonObject stateObject() const;
+    void loadStateObject(const QJsonObject& root);
 
     Clock& clock() { return clock_; }
     const std::string& currentCommand() const { return command_; }

@@ -1,5 +1,7 @@
 #include "sim/sim_bus.h"
 
+#include <algorithm>
+
 #include "common/clock.h"
 
 namespace tarvik {
@@ -48,6 +50,11 @@ void SimBus::plug(const std::string& serial)
 void SimBus::setBusy(const std::string& serial, bool busy)
 {
     if (Device* d = find(serial)) d->busy = busy;
+}
+
+void SimBus::unplugAfterBytes(const std::string& serial, long n)
+{
+    if (Device* d = find(serial)) d->unplugAfter = n;
 }
 
 SimBoard* SimBus::board(const std::string& serial)
@@ -155,6 +162,17 @@ int SimBus::write(const uint8_t* data, uint32_t n, uint32_t& written)
     written = 0;
     Device* d = openDevice();
     if (!d) return FT_IO_ERROR;
+    if (d->unplugAfter >= 0) {
+        const uint32_t take = static_cast<uint32_t>(std::min<long>(n, d->unplugAfter));
+        if (d->board) d->board->receive(data, take);
+        written = take;
+        d->unplugAfter -= take;
+        if (d->unplugAfter == 0) {
+            d->unplugAfter = -1;
+            unplug(d->serial);
+        }
+        return take == n ? FT_OK : FT_IO_ERROR;
+    }
     if (d->board) d->board->receive(data, n);
     written = n;
     return FT_OK;

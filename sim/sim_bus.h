@@ -27,6 +27,9 @@ public:
     void plug(const std::string& serial);
     // Another program holds the device: opening fails.
     void setBusy(const std::string& serial, bool busy);
+    // The cable comes out once the device has taken n more bytes from the PC: the
+    // write that reaches n delivers only up to n and fails; -1 never.
+    void unplugAfterBytes(const std::string& serial, long n);
 
     SimBoard* board(const std::string& serial);
     SimBoard* openBoard();
@@ -50,6 +53,7 @@ private:
         std::string serial;
         bool plugged = true;
         bool busy = false;
+        long unplugAfter = -1;
         std::unique_ptr<SimBoard> board;  // null for other FTDI devices
     };
     std::vector<Device*> pluggedDevices();

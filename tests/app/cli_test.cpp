@@ -1,4 +1,5 @@
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -75,4 +76,32 @@ TEST_F(Cli, SeveralSimulatedBoardsAreListedAndSelectChoosesOne)
     out.clear();
     EXPECT_EQ(runCli({"--simulate", "--sim-boards", "2", "--select", "3", "version"}, out, err), 1);
     EXPECT_EQ(err, "No Quelta controller found.\n");
+}
+
+TEST_F(Cli, EachSimulatedFaultSpoilsTheVersionReply)
+{
+    ASSERT_EQ(runCli({"--simulate", "version"}, out, err), 0);
+    for (const char* fault : {"late", "short", "wrong", "silent"}) {
+        out.clear();
+        err.clear();
+        EXPECT_EQ(runCli({"--simulate", "--sim-fault", fault, "version"}, out, err), 1) << fault;
+        EXPECT_EQ(err, "The controller gave no valid version reply.\n") << fault;
+    }
+    // The cable comes out with the command: no controller is left to answer.
+    err.clear();
+    EXPECT_EQ(runCli({"--simulate", "--sim-fault", "unplug-after=3", "version"}, out, err), 1);
+    err.clear();
+    EXPECT_EQ(runCli({"--simulate", "--sim-fault", "sometimes", "version"}, out, err), 2);
+    EXPECT_NE(err.find("--sim-fault takes late, short, wrong, silent or unplug-after=N"), std::string::npos);
+}
+
+TEST_F(Cli, AStateFileInASymlinkLoopEndsWithAMessage)
+{
+    QTemporaryDir dir;
+    const std::string a = dir.filePath("a.json").toStdString(), b = dir.filePath("b.json").toStdString();
+    std::filesystem::create_symlink(b, a);
+    std::filesystem::create_symlink(a, b);
+    EXPECT_EQ(runCli({"--simulate", "--sim-state", a, "version"}, out, err), 1);
+    EXPECT_NE(err.find("The simulated board's state file " + a + " cannot be read"), std::string::npos)
+        << err;
 }

@@ -1,4 +1,8 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QComboBox>
 #include <QLabel>
 #include <QListWidget>
@@ -7,6 +11,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "app/connection_dialogs.h"
 #include "app/controller_select_window.h"
@@ -176,7 +186,80 @@ TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
         ASSERT_TRUE(first.acquired());
         SingleInstance second(path);
         EXPECT_FALSE(second.acquired());
+        EXPECT_TRUE(second.anotherRunning());
     }
     SingleInstance third(path);
     EXPECT_TRUE(third.acquired());
+}
+
+TEST(SingleInstanceLock, AnythingButALiveCopyAtTheLockPathIsTakenOver)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("tarvik.lock").toStdString();
+    const std::string outside = dir.filePath("someone-elses.txt").toStdString();
+    std::ofstream(outside) << "keep me";
+    const std::vector<std::pair<const char*, std::function<void()>>> entries = {
+        {"empty file", [&] { std::ofstream{path}; }},
+        {"garbage", [&] { std::ofstream(path) << "4711\nsomehost\ntarvik\n\x01\x02"; }},
+        {"folder", [&] { fs::create_directories(path + "/inside"); }},
+        {"fifo", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"symlink", [&] { fs::create_symlink(outside, path); }},
+    };
+    for (const auto& [what, make] : entries) {
+        SCOPED_TRACE(what);
+        make();
+        {
+            SingleInstance s(path);
+            EXPECT_TRUE(s.acquired()) << s.failure();
+            EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(path)));
+        }
+        fs::remove(path);
+    }
+    std::ifstream in(outside);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+}
+
+TEST(SingleInstanceLock, TheLockFolderIsTheUsersAlone)
+{
+    QTemporaryDir dir;
+    auto folder = [&](const char* name, QFile::Permissions perms) {
+        const QString p = dir.filePath(name);
+        QDir().mkpath(p);
+        QFile::setPermissions(p, perms);
+        return p.toStdString();
+    };
+    const auto owner = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const std::string open = folder("open", owner | QFile::WriteGroup | QFile::WriteOther |
+                                                QFile::ExeGroup | QFile::ExeOther);
+    const std::string mine = folder("mine", owner);
+    const std::string file = dir.filePath("file").toStdString();
+    std::ofstream(file) << "x";
+    std::vector<std::string> candidates = {"", dir.filePath("missing").toStdString(), file, open};
+    // Owned by someone else (only root can give a folder away).
+    const std::string theirs = folder("theirs", owner);
+    if (::chown(theirs.c_str(), 65534, 65534) == 0) candidates.push_back(theirs);
+    candidates.push_back(mine);
+    EXPECT_EQ(SingleInstance::privateFolder(candidates), mine);
+    EXPECT_EQ(SingleInstance::privateFolder({open}), "");
+
+    // Whatever the runtime folder variable says, the lock ends up in a folder of the
+    // user's own, never in one shared with others.
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR"), oldData = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", dir.filePath("data").toUtf8());
+    for (const std::string& runtime : {std::string(), open, theirs}) {
+        SCOPED_TRACE(runtime);
+        if (runtime.empty())
+            qunsetenv("XDG_RUNTIME_DIR");
+        else
+            qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(runtime));
+        const std::string lock = SingleInstance::defaultLockPath();
+        const std::string in = QFileInfo(QString::fromStdString(lock)).absolutePath().toStdString();
+        EXPECT_EQ(SingleInstance::privateFolder({in}), in);
+        EXPECT_NE(in, QDir::tempPath().toStdString());
+    }
+    qputenv("XDG_RUNTIME_DIR", oldRuntime);
+    qputenv("XDG_DATA_HOME", oldData);
+    if (oldRuntime.isEmpty()) qunsetenv("XDG_RUNTIME_DIR");
+    if (oldData.isEmpty()) qunsetenv("XDG_DATA_HOME");
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/error_log.h"
+#include "common/ini_file.h"
 #include "core/settings.h"
 #include "common/runtime.h"
 
@@ -111,6 +112,27 @@ TEST_F(Settings, KvxIniDefaultsAndWriteKeepsOtherLines)
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "; my notes\r\n[Params]\r\nfile=Mine.KVX\r\ncomment=tuned for 40m\r\n"
                     "[Directory]\r\npath=" + vale + "\r\n[DSP file]\r\nfile=VALE2b1x.kvx\r\n");
+}
+
+TEST_F(Settings, AKvxIniThatCannotBeReadIsReportedAndNeverReplaced)
+{
+    // Larger than any INI file of ours: read as the defaults with the reason, and a
+    // write would lose every line of it, so it is refused.
+    const std::string vale = dir.path().toStdString();
+    const std::string big = "[Params]\r\nfile=Big.kvx\r\n" + std::string(IniFileMax, ';');
+    std::ofstream(kvxIniPath(vale), std::ios::binary) << big;
+    KvxIniData_type k;
+    std::string error;
+    EXPECT_FALSE(ReadKvxIni(vale, k, &error));
+    EXPECT_EQ(k.ParamsFile, "User2B2.KVX");
+    EXPECT_EQ(error, "Cannot read " + kvxIniPath(vale) + ": it is larger than " +
+                         std::to_string(IniFileMax) + " bytes");
+    k.ParamsFile = "Mine.KVX";
+    error.clear();
+    EXPECT_FALSE(WriteKvxIni(vale, k, &error));
+    EXPECT_FALSE(error.empty());
+    std::ifstream in(kvxIniPath(vale), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
 }
 
 TEST(ErrorLog, ShowsTheReportAndAppendsOneLine)

@@ -7,6 +7,7 @@
 #include "calib/cal_caption.h"
 #include "calib/cal_normalise.h"
 #include "calib/cal_record.h"
+#include "tests/support/fifo_guard.h"
 
 using namespace tarvik;
 
@@ -101,6 +102,13 @@ TEST(CalRecord, FilesShortLongAndMissing)
     EXPECT_EQ(untouched.Point[1].Adc, 5);
     EXPECT_FALSE(readCalFile(dir.filePath("none.fwd").toStdString(), untouched, &why));
     EXPECT_EQ(why, "cannot be opened");
+    {  // a FIFO picked in the file dialog is refused, not waited on
+        test::FifoGuard fifo(dir.filePath("pipe.fwd").toStdString());
+        ASSERT_TRUE(fifo.made());
+        EXPECT_FALSE(readCalFile(fifo.path(), untouched, &why));
+        EXPECT_EQ(why, "it is not a file");
+        EXPECT_FALSE(fifo.hung());
+    }
 
     // A folder that does not exist: nothing is written.
     EXPECT_FALSE(writeCalFile(dir.filePath("no/such/a.fwd").toStdString(), r));

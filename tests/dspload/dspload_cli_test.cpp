@@ -5,6 +5,7 @@
 #include "app/cli.h"
 #include "common/runtime.h"
 #include "tests/dspload/dspload_support.h"
+#include "tests/support/fifo_guard.h"
 
 using namespace tarvik;
 
@@ -55,4 +56,61 @@ TEST_F(DsploadCli, MissingCodeFileFailsTheLoadAndWritesNoImage)
     EXPECT_EQ(runCli({"--simulate", "load", "code", "--vale", vale}, out, err), 1);
     EXPECT_EQ(runCli({"load-image", "--vale", vale, "--out", path("l.bin")}, out, err), 1);
     EXPECT_FALSE(std::filesystem::exists(path("l.bin")));
+}
+
+TEST_F(DsploadCli, AParameterFileCutShortSendsNothingInAnyLoad)
+{
+    const std::string user = vale + "/DemoUser.kvx";
+    test::writeFile(user, test::readFile(user).substr(0, 4000));
+    for (const char* what : {"params", "both"}) {
+        SCOPED_TRACE(what);
+        const std::string trace = path((std::string(what) + ".txt").c_str());
+        out.clear();
+        EXPECT_EQ(runCli({"--simulate", "--trace", trace, "load", what, "--vale", vale}, out, err), 1);
+        const std::string wire = test::readFile(trace);
+        EXPECT_EQ(wire.find("$$$DSP_P"), std::string::npos) << wire;
+        EXPECT_EQ(wire.find("$$$DSP_C"), std::string::npos) << wire;
+        EXPECT_NE(out.find("Nothing was sent to Quelta\nDSP params transmission failed\n"),
+                  std::string::npos) << out;
+    }
+}
+
+TEST_F(DsploadCli, PullingTheCableMidTransferFailsTheLoad)
+{
+    EXPECT_EQ(runCli({"--simulate", "--sim-fault", "unplug-after=511", "load", "both", "--vale", vale},
+                     out, err), 1);
+    EXPECT_NE(out.find("DSP code transmission by USB failed after 448 bytes\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("DSP params not sent: the code transfer failed\n"), std::string::npos) << out;
+}
+
+TEST_F(DsploadCli, OddPathsEndWithAMessageNotACrashOrAHang)
+{
+    namespace fs = std::filesystem;
+    fs::create_symlink(path("loop2"), path("loop1"));
+    fs::create_symlink(path("loop1"), path("loop2"));
+    EXPECT_EQ(runCli({"load-image", "--vale", path("loop1"), "--out", path("l.bin")}, out, err), 2);
+    EXPECT_NE(err.find("Cannot open your Vale folder :  " + path("loop1") +
+                       " (Too many levels of symbolic links)"), std::string::npos) << err;
+
+    const std::string kvx = vale + "/kvx.ini";
+    fs::remove(kvx);
+    {
+        test::FifoGuard fifo(kvx);
+        ASSERT_TRUE(fifo.made());
+        err.clear();
+        EXPECT_EQ(runCli({"load-image", "--vale", vale, "--out", path("l.bin")}, out, err), 1);
+        EXPECT_FALSE(fifo.hung());
+        EXPECT_NE(err.find("Cannot read " + kvx + ": it is not a file"), std::string::npos) << err;
+    }
+    fs::create_symlink("/dev/zero", kvx);
+    err.clear();
+    EXPECT_EQ(runCli({"params-image", "--vale", vale, "--out", path("p.bin")}, out, err), 1);
+    EXPECT_NE(err.find("it is not a file"), std::string::npos) << err;
+    fs::remove(kvx);
+    test::writeFile(kvx, "[DSP file]\r\nfile=TARDEMO.kvx\r\n" + std::string(10 << 20, ';'));
+    err.clear();
+    EXPECT_EQ(runCli({"--simulate", "load", "code", "--vale", vale}, out, err), 1);
+    EXPECT_NE(err.find("it is larger than"), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(path("l.bin")));
+    EXPECT_FALSE(fs::exists(path("p.bin")));
 }

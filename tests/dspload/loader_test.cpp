@@ -105,6 +105,43 @@ TEST_F(Loader, MissingCodeFileAbortsAndSendsNothing)
     EXPECT_EQ(messages.lastText(), "Cannot find your DSP code file:  " + l.codeFile());
 }
 
+TEST_F(Loader, UnreadableParameterFilesSendNothingAtAll)
+{
+    // A parameter file cut short: a "$$$DSP_P" without its image would make the
+    // controller store the next 1048 bytes of other commands as presets, and a code
+    // load before it would leave the DSP without its parameters.
+    writeFile(params->UserParamPath, readFile(params->UserParamPath).substr(0, 4000));
+    for (int flags : {int(LoaderParams), LoaderCode | LoaderParams}) {
+        SCOPED_TRACE(flags);
+        DspLoader l(*params, &usb, nullptr);
+        EXPECT_EQ(run(l, flags), DspLoader::Result::Done);
+        EXPECT_TRUE(recorder.writes.empty());
+        EXPECT_TRUE(l.nothingSent);
+        EXPECT_EQ(l.label(LoaderLabel::Bytes1).text, "Nothing was sent to Quelta");
+        EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params transmission failed");
+        EXPECT_FALSE(params->lastError().empty());
+        EXPECT_EQ(l.label(LoaderLabel::Bytes3).text, params->lastError());
+        EXPECT_FALSE(l.label(LoaderLabel::Checksum).visible);
+        EXPECT_FALSE(l.succeeded());
+    }
+    EXPECT_EQ(eeprom->codeTransfers, 0);
+    EXPECT_FALSE(eeprom->hasParams());
+}
+
+TEST_F(Loader, CableOutInTheMiddleOfTheCodeStopsTheLoad)
+{
+    bus.unplugAfterBytes("QLT00001", 9 + 2 + 500);
+    DspLoader l(*params, &usb, nullptr);
+    EXPECT_EQ(run(l, LoaderCode | LoaderParams), DspLoader::Result::Done);
+    // 7 pieces of 64 went out whole; the eighth was cut.
+    EXPECT_EQ(l.label(LoaderLabel::Bytes1).text, "DSP code transmission by USB failed after 448 bytes");
+    EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params not sent: the code transfer failed");
+    EXPECT_FALSE(l.codeSent);
+    EXPECT_FALSE(l.label(LoaderLabel::Checksum).visible);
+    EXPECT_FALSE(l.succeeded());
+    EXPECT_EQ(recorder.writes.size(), 2u + 8u);  // nothing after the refused piece
+}
+
 TEST_F(Loader, HeaderRefusedShowsTheFailureAndNoChecksums)
 {
     board->silent = true;
@@ -216,7 +253,7 @@ TEST(LoaderDirect, ByteStreamAndPacing)
     EXPECT_EQ(b[p0 + 3].atMs - b[p0 + 2].atMs, 50 + 400 + 2);
 }
 
-TEST(LoaderDirect, ParamsThatDidNotGoOutAreNotReportedAsSent)
+TEST(LoaderDirect, UnreadableParamsSendNeitherCodeNorParams)
 {
     SimDspPty pty;
     ASSERT_TRUE(pty.ok());
@@ -233,9 +270,12 @@ TEST(LoaderDirect, ParamsThatDidNotGoOutAreNotReportedAsSent)
     l.setUp({LoaderDirect, LoaderCode | LoaderParams, vale, pty.portPath()});
     ASSERT_EQ(l.run(), DspLoader::Result::Done);
     pty.poll();
-    EXPECT_EQ(dsp.loads, 1);  // the code still went out
+    // Read and checked before the first byte: neither the code nor any parameter went.
+    EXPECT_EQ(dsp.loads, 0);
+    EXPECT_TRUE(dsp.bytes.empty());
     EXPECT_TRUE(dsp.paramWrites.empty());
     EXPECT_EQ(messages.lastText(), "Cannot find your parameter file:  " + params.UserParamPath);
+    EXPECT_EQ(l.label(LoaderLabel::Bytes1).text, "Nothing was sent to the DSP");
     EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params transmission failed");
     EXPECT_EQ(l.label(LoaderLabel::Bytes3).text,
               "Cannot find your parameter file:  " + params.UserParamPath);

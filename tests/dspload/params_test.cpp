@@ -98,7 +98,9 @@ TEST_F(Params, SampleFilesRoundTripByteForByte)
     EXPECT_EQ(readFile(params->UserParamPath), user);
     EXPECT_EQ(readFile(params->XparamsPath), extra);
     // Nothing is left beside the files.
-    EXPECT_FALSE(std::filesystem::exists(params->UserParamPath + ".tmp~"));
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(vale)) entries += !e.path().empty();
+    EXPECT_EQ(entries, 4u);  // kvx.ini, the code file, the user file, Filters
     const std::string dat = readFile(params->XparamsDatPath);
     ASSERT_EQ(dat.size(), 64u * 8);
     EXPECT_EQ(dat.substr(0, 8), "000000\r\n");
@@ -294,4 +296,28 @@ TEST_F(ParamsOnBoard, UploadWithAMissingFileReceivesButWritesNothing)
     EXPECT_FALSE(std::filesystem::exists(params->UserParamPath));
     EXPECT_EQ(readFile(params->XparamsPath), extra);
     EXPECT_NE(params->lastError().find("not saved"), std::string::npos);
+}
+
+TEST_F(ParamsOnBoard, UploadThatCannotWriteEveryFileChangesNone)
+{
+    ASSERT_TRUE(usb.SendCommand("$$$DSP_P"));
+    ASSERT_TRUE(params->SendParamsUsb(usb));
+    // The files now differ from the board, so the upload would change both.
+    TParams edit(vale, "DemoUser.kvx");
+    ASSERT_TRUE(edit.LoadParams());
+    edit.PresetValues[50][ColourRed][ModeSsb]++;
+    edit.PresetValues[86][ColourGreen][ModeSsb]++;
+    ASSERT_TRUE(edit.SaveParams(false));
+    const std::string user = readFile(params->UserParamPath);
+    const std::string extra = readFile(params->XparamsPath);
+    // xparams.dat cannot be replaced: a folder stands in its place (as root, a
+    // read-only Filters folder would not stop the writes).
+    std::filesystem::remove(params->XparamsDatPath);
+    std::filesystem::create_directory(params->XparamsDatPath);
+
+    ASSERT_TRUE(usb.SendCommand("$$$DSP_S"));
+    EXPECT_FALSE(params->UploadParams(usb));
+    EXPECT_EQ(readFile(params->UserParamPath), user);
+    EXPECT_EQ(readFile(params->XparamsPath), extra);
+    EXPECT_NE(params->lastError().find(params->XparamsDatPath), std::string::npos) << params->lastError();
 }

@@ -74,3 +74,52 @@ TEST(SimDspPty, RecordsWhatTheProgramSendsOnItsSerialPort)
     dsp.poll();
     EXPECT_EQ(dsp.received(), (std::vector<uint8_t>{0x7E, 0x6F, 0x00}));
 }
+
+TEST_F(SimBoardTest, EveryBoardOfTheBenchIsSavedAndBoardsNotOnItAreKept)
+{
+    const std::string path = tempPath("bench.json");
+    {
+        SimBench two(clock, 2);
+        two.boards()[0]->firmware = "1.11";
+        two.boards()[1]->firmware = "2.22";
+        two.boards()[1]->written["$$$CFG_W"] = Bytes(96, 0x42);
+        ASSERT_TRUE(two.saveState(path));
+    }
+    {
+        // A run with one board keeps the second board's state in the file.
+        SimBench one(clock, 1);
+        std::string error;
+        ASSERT_TRUE(one.loadState(path, error)) << error;
+        EXPECT_EQ(one.board().firmware, "1.11");
+        one.board().firmware = "1.12";
+        ASSERT_TRUE(one.saveState(path));
+    }
+    SimBench again(clock, 2);
+    std::string error;
+    ASSERT_TRUE(again.loadState(path, error)) << error;
+    EXPECT_EQ(again.boards()[0]->firmware, "1.12");
+    EXPECT_EQ(again.boards()[1]->firmware, "2.22");
+    EXPECT_EQ(again.boards()[1]->written["$$$CFG_W"], Bytes(96, 0x42));
+}
+
+TEST_F(SimBoardTest, UnpluggedAfterSomeBytesInTheMiddleOfAWrite)
+{
+    SimBoard& b = addStandardBoard();
+    ASSERT_TRUE(usb.CheckConnection());
+    bus.unplugAfterBytes("QLT00001", 9 + 2 + 100);  // command, length, then 100 of 200
+    ASSERT_TRUE(usb.SendCommand("$$$SWR_C"));
+    const uint8_t len[2] = {0, 200};
+    ASSERT_TRUE(usb.WriteBlock(len, 2));
+    const std::vector<uint8_t> packet(200, 7);
+    uint32_t written = 0;
+    EXPECT_EQ(bus.write(packet.data(), 200, written), FT_IO_ERROR);
+    EXPECT_EQ(written, 100u);
+    EXPECT_FALSE(usb.CheckConnection());  // the cable is out
+    EXPECT_EQ(b.written.count("$$$SWR_C"), 0u);
+    // Plugged back in, the board starts afresh and the fault does not come back.
+    bus.plug("QLT00001");
+    ASSERT_TRUE(usb.CheckConnection());
+    ASSERT_TRUE(usb.SendCommand("$$$SWR_C"));
+    ASSERT_TRUE(usb.WriteBlock(len, 2));
+    EXPECT_TRUE(usb.WriteBlock(packet.data(), 200));
+}
