@@ -15,6 +15,9 @@
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_cli.h"
 #endif
+#ifdef TARVIK_HAVE_REPORTS
+#include "reports/reports_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -59,6 +62,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_REPORTS
+    add(reportsCliVerbs());
 #endif
     (void)add;
     return v;

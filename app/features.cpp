@@ -10,6 +10,9 @@
 #ifdef TARVIK_HAVE_DSPPANEL
 #include "dsppanel/dsppanel_feature.h"
 #endif
+#ifdef TARVIK_HAVE_REPORTS
+#include "reports/reports_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -24,6 +27,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     installDspPanel(frame);
+#endif
+#ifdef TARVIK_HAVE_REPORTS
+    installReports(frame);
 #endif
 }
 

@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
+  # reports: the word processor the RTF tests exchange documents with, PDF text reader
+  libreoffice-writer-nogui poppler-utils
 )
 
 missing=()
