@@ -487,6 +487,7 @@ bool TfrmRtf::readDocument(const QString& path, QString& error, bool& truncated,
         truncated = r.truncated;
         damaged = r.unbalanced;
         rtf::toQTextDocument(r.doc, *Editor->document());
+        Editor->moveCursor(QTextCursor::Start);
         return true;
     }
     if (bytes.contains('\0')) {
@@ -505,6 +506,7 @@ bool TfrmRtf::readDocument(const QString& path, QString& error, bool& truncated,
         truncated = true;
     }
     Editor->setPlainText(text);
+    Editor->moveCursor(QTextCursor::Start);
     return true;
 }
 

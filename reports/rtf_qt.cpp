@@ -309,6 +309,7 @@ std::string saveRtf(const QTextDocument& qdoc)
 
 ParaIndents paragraphIndents(const QTextBlock& b)
 {
+    if (!b.isValid()) return {};
     const double li = leftPx(b);
     const double fi = firstTw(b, pxToTw(li)) / 15.0;
     const double ri = b.blockFormat().rightMargin();
