@@ -57,21 +57,142 @@ constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
 constexpr int LoadAttempts = 4;
 constexpr int LoadRetryPauseMs = 100;
 
-// A tool bar picture: the desktop theme's icon when there is one, else a glyph of ours.
-QIcon toolIcon(const char* theme, const QString& glyph, const QFont& font = QFont())
+// Tool bar pictures: the desktop theme's icon when there is one, else a small drawing
+// of ours (no theme is installed on a bare system).
+enum class Picture { Open, Save, Print, PrintSetup, Undo, Cut, Copy, Paste, Bullets, Export, Help };
+
+QIcon drawnIcon(Picture what)
 {
-    QIcon themed = QIcon::fromTheme(QString::fromLatin1(theme));
+    QPixmap pm(20, 20);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor ink = QApplication::palette().color(QPalette::ButtonText);
+    const QColor paper = QApplication::palette().color(QPalette::Base);
+    p.setPen(QPen(ink, 1.2));
+    p.setBrush(paper);
+    auto page = [&p](QRectF r) {
+        p.drawRect(r);
+        for (qreal y = r.top() + 3; y < r.bottom() - 1; y += 2.5) p.drawLine(QPointF(r.left() + 2, y), QPointF(r.right() - 2, y));
+    };
+    switch (what) {
+    case Picture::Open:
+        p.setBrush(QColor(230, 190, 90));
+        p.drawPolygon(QPolygonF({{2, 6}, {8, 6}, {10, 8}, {18, 8}, {18, 17}, {2, 17}}));
+        break;
+    case Picture::Save:
+        p.setBrush(QColor(90, 120, 200));
+        p.drawRect(QRectF(2.5, 2.5, 15, 15));
+        p.setBrush(paper);
+        p.drawRect(QRectF(5.5, 2.5, 9, 6));
+        p.drawRect(QRectF(5, 12, 10, 5.5));
+        break;
+    case Picture::Print:
+    case Picture::PrintSetup:
+        page(QRectF(5.5, 1.5, 9, 7));
+        p.setBrush(QColor(170, 170, 170));
+        p.drawRect(QRectF(2.5, 8.5, 15, 7));
+        p.setBrush(paper);
+        p.drawRect(QRectF(5.5, 13.5, 9, 5));
+        if (what == Picture::PrintSetup) {
+            p.setBrush(Qt::NoBrush);
+            p.setPen(QPen(QColor(200, 60, 40), 1.6));
+            p.drawEllipse(QRectF(10, 9, 6, 6));
+            p.drawLine(QPointF(15, 14), QPointF(18.5, 17.5));
+        }
+        break;
+    case Picture::Undo:
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(ink, 1.8));
+        p.drawArc(QRectF(4, 5, 12, 11), 90 * 16, -230 * 16);
+        p.setBrush(ink);
+        p.drawPolygon(QPolygonF({{2, 6}, {8, 2}, {8, 10}}));
+        break;
+    case Picture::Cut:
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QRectF(3, 13, 5, 5));
+        p.drawEllipse(QRectF(12, 13, 5, 5));
+        p.drawLine(QPointF(7, 13.5), QPointF(14, 2));
+        p.drawLine(QPointF(13, 13.5), QPointF(6, 2));
+        break;
+    case Picture::Copy:
+        page(QRectF(2.5, 2.5, 10, 12));
+        page(QRectF(7.5, 6.5, 10, 12));
+        break;
+    case Picture::Paste:
+        p.setBrush(QColor(190, 150, 100));
+        p.drawRect(QRectF(3.5, 3.5, 12, 15));
+        page(QRectF(8.5, 8.5, 9, 10));
+        p.setBrush(QColor(150, 150, 150));
+        p.drawRect(QRectF(6.5, 2, 6, 3));
+        break;
+    case Picture::Bullets:
+        p.setBrush(ink);
+        for (int i = 0; i < 3; ++i) {
+            p.drawEllipse(QRectF(2.5, 3.5 + i * 5.5, 3, 3));
+            p.drawLine(QPointF(8, 5 + i * 5.5), QPointF(18, 5 + i * 5.5));
+        }
+        break;
+    case Picture::Export:
+        page(QRectF(2.5, 5.5, 11, 13));
+        p.setPen(QPen(QColor(30, 140, 60), 2));
+        p.drawLine(QPointF(9, 11), QPointF(17.5, 2.5));
+        p.drawLine(QPointF(12, 2.5), QPointF(17.5, 2.5));
+        p.drawLine(QPointF(17.5, 2.5), QPointF(17.5, 8));
+        break;
+    case Picture::Help: {
+        p.setBrush(QColor(60, 110, 200));
+        p.setPen(Qt::NoPen);
+        p.drawEllipse(QRectF(1.5, 1.5, 17, 17));
+        QFont f;
+        f.setPixelSize(13);
+        f.setBold(true);
+        p.setFont(f);
+        p.setPen(Qt::white);
+        p.drawText(pm.rect(), Qt::AlignCenter, "?");
+        break;
+    }
+    }
+    return QIcon(pm);
+}
+
+QIcon toolIcon(const char* theme, Picture fallback)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(theme));
+    return themed.isNull() ? drawnIcon(fallback) : themed;
+}
+
+// B, I and U as the letter in its own style.
+QIcon letterIcon(const char* theme, const QString& letter, const QFont& style)
+{
+    const QIcon themed = QIcon::fromTheme(QString::fromLatin1(theme));
     if (!themed.isNull()) return themed;
     QPixmap pm(20, 20);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont f = font;
-    f.setPixelSize(15);
+    QFont f = style;
+    f.setFamily("Liberation Serif");
+    f.setPixelSize(16);
     p.setFont(f);
     p.setPen(QApplication::palette().color(QPalette::ButtonText));
-    p.drawText(pm.rect(), Qt::AlignCenter, glyph);
+    p.drawText(pm.rect(), Qt::AlignCenter, letter);
     return QIcon(pm);
+}
+
+// Documents name Windows fonts; their metric twins keep a document's lines and tab
+// columns where its writer put them. "Ariel" is how the summary spells Arial.
+void installFontSubstitutes()
+{
+    static const bool done = [] {
+        QFont::insertSubstitutions("Ariel", {"Arial", "Liberation Sans", "Arimo"});
+        QFont::insertSubstitutions("Arial", {"Liberation Sans", "Arimo"});
+        QFont::insertSubstitutions("Times New Roman", {"Liberation Serif", "Tinos"});
+        QFont::insertSubstitutions("Courier New", {"Liberation Mono", "Cousine"});
+        QFont::insertSubstitutions("MS Sans Serif", {"Liberation Sans", "Arimo"});
+        return true;
+    }();
+    (void)done;
 }
 
 QIcon alignIcon(Qt::Alignment a)
@@ -191,6 +312,7 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
     : QDialog(parent), frame_(frame), config_(std::move(config)), dialogs_(std::move(dialogs)),
       printer_(QPrinter::HighResolution)
 {
+    installFontSubstitutes();
     setObjectName(config_.objectName);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
@@ -204,7 +326,7 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
     v->setMenuBar(MainMenu);
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");
-    ToolBar->setIconSize(QSize(20, 20));
+    ToolBar->setIconSize(QSize(18, 18));
     v->addWidget(ToolBar);
     Ruler = new TRuler(this);
     v->addWidget(Ruler);
@@ -318,31 +440,31 @@ void TfrmRtf::buildToolBar()
         return a;
     };
     auto command = [this](void (TfrmRtf::*slot)()) { return [this, slot] { (this->*slot)(); }; };
-    OpenButton = button(new QAction(toolIcon("document-open", "📂"), "Open", this), "OpenButton", "Open");
+    OpenButton = button(new QAction(toolIcon("document-open", Picture::Open), "Open", this), "OpenButton", "Open");
     connect(OpenButton, &QAction::triggered, this, command(&TfrmRtf::FileOpen));
-    SaveButton = button(new QAction(toolIcon("document-save", "💾"), "Save", this), "SaveButton", "Save");
+    SaveButton = button(new QAction(toolIcon("document-save", Picture::Save), "Save", this), "SaveButton", "Save");
     connect(SaveButton, &QAction::triggered, this, command(&TfrmRtf::FileSave));
-    PrintButton = button(new QAction(toolIcon("document-print", "⎙"), "Print", this), "PrintButton", "Print");
+    PrintButton = button(new QAction(toolIcon("document-print", Picture::Print), "Print", this), "PrintButton", "Print");
     connect(PrintButton, &QAction::triggered, this, command(&TfrmRtf::FilePrint));
-    PrintSetupButton = button(new QAction(toolIcon("document-print-preview", "🔍"), "Print setup", this),
+    PrintSetupButton = button(new QAction(toolIcon("document-print-preview", Picture::PrintSetup), "Print setup", this),
                               "PrintSetupButton", "Print setup");
     connect(PrintSetupButton, &QAction::triggered, this, command(&TfrmRtf::FilePrintSetup));
     ToolBar->addSeparator();
-    UndoButton = button(new QAction(toolIcon("edit-undo", "↶"), "Undo", this), "UndoButton", "Undo");
+    UndoButton = button(new QAction(toolIcon("edit-undo", Picture::Undo), "Undo", this), "UndoButton", "Undo");
     connect(UndoButton, &QAction::triggered, Editor, &QTextEdit::undo);
     UndoButton->setEnabled(false);
-    CutButton = button(new QAction(toolIcon("edit-cut", "✂"), "Cut", this), "CutButton", "Cut");
+    CutButton = button(new QAction(toolIcon("edit-cut", Picture::Cut), "Cut", this), "CutButton", "Cut");
     connect(CutButton, &QAction::triggered, Editor, &QTextEdit::cut);
-    CopyButton = button(new QAction(toolIcon("edit-copy", "⧉"), "Copy", this), "CopyButton", "Copy");
+    CopyButton = button(new QAction(toolIcon("edit-copy", Picture::Copy), "Copy", this), "CopyButton", "Copy");
     connect(CopyButton, &QAction::triggered, Editor, &QTextEdit::copy);
-    PasteButton = button(new QAction(toolIcon("edit-paste", "📋"), "Paste", this), "PasteButton", "Paste");
+    PasteButton = button(new QAction(toolIcon("edit-paste", Picture::Paste), "Paste", this), "PasteButton", "Paste");
     connect(PasteButton, &QAction::triggered, Editor, &QTextEdit::paste);
     ToolBar->addSeparator();
 
     FontName = new QFontComboBox(this);
     FontName->setObjectName("FontName");
     FontName->setToolTip("Font Name");
-    FontName->setMaximumWidth(180);
+    FontName->setMaximumWidth(130);
     ToolBar->addWidget(FontName);
     connect(FontName, &QFontComboBox::currentFontChanged, this, [this](const QFont& f) {
         if (updating_) return;
@@ -370,7 +492,7 @@ void TfrmRtf::buildToolBar()
         a->setCheckable(true);
         return button(a, name, tip);
     };
-    BoldButton = toggle(new QAction(toolIcon("format-text-bold", "B", styled(true, false, false)), "Bold", this),
+    BoldButton = toggle(new QAction(letterIcon("format-text-bold", "B", styled(true, false, false)), "Bold", this),
                         "BoldButton", "Bold");
     connect(BoldButton, &QAction::triggered, this, [this](bool on) {
         if (updating_) return;
@@ -378,7 +500,7 @@ void TfrmRtf::buildToolBar()
         cf.setFontWeight(on ? QFont::Bold : QFont::Normal);
         applyCharFormat(cf);
     });
-    ItalicButton = toggle(new QAction(toolIcon("format-text-italic", "I", styled(false, true, false)), "Italic", this),
+    ItalicButton = toggle(new QAction(letterIcon("format-text-italic", "I", styled(false, true, false)), "Italic", this),
                           "ItalicButton", "Italic");
     connect(ItalicButton, &QAction::triggered, this, [this](bool on) {
         if (updating_) return;
@@ -387,7 +509,7 @@ void TfrmRtf::buildToolBar()
         applyCharFormat(cf);
     });
     UnderlineButton = toggle(
-        new QAction(toolIcon("format-text-underline", "U", styled(false, false, true)), "Underline", this),
+        new QAction(letterIcon("format-text-underline", "U", styled(false, false, true)), "Underline", this),
         "UnderlineButton", "Underline");
     connect(UnderlineButton, &QAction::triggered, this, [this](bool on) {
         if (updating_) return;
@@ -406,17 +528,17 @@ void TfrmRtf::buildToolBar()
     connect(LeftAlign, &QAction::triggered, this, [this] { applyAlignment(Qt::AlignLeft); });
     connect(CenterAlign, &QAction::triggered, this, [this] { applyAlignment(Qt::AlignHCenter); });
     connect(RightAlign, &QAction::triggered, this, [this] { applyAlignment(Qt::AlignRight); });
-    BulletsButton = toggle(new QAction(toolIcon("format-list-unordered", "•≡"), "Bullets", this), "BulletsButton",
+    BulletsButton = toggle(new QAction(toolIcon("format-list-unordered", Picture::Bullets), "Bullets", this), "BulletsButton",
                            "Bullets");
     connect(BulletsButton, &QAction::triggered, this, [this](bool on) {
         if (!updating_) toggleBullets(on);
     });
     ToolBar->addSeparator();
-    ExportButton = button(new QAction(toolIcon("document-send", "↗"), "Open in another program", this),
+    ExportButton = button(new QAction(toolIcon("document-send", Picture::Export), "Open in another program", this),
                           "ExportButton", "Open in another program");
     ExportButton->setVisible(config_.exportEnabled);
     connect(ExportButton, &QAction::triggered, this, command(&TfrmRtf::OpenInAnotherProgram));
-    HelpButton = button(new QAction(toolIcon("help-contents", "?"), "Help", this), "HelpButton", "Help");
+    HelpButton = button(new QAction(toolIcon("help-contents", Picture::Help), "Help", this), "HelpButton", "Help");
     connect(HelpButton, &QAction::triggered, this, command(&TfrmRtf::Help));
 }
 

@@ -11,6 +11,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   # reports: the word processor the RTF tests exchange documents with, PDF text reader
   libreoffice-writer-nogui poppler-utils
+  # metric twins of the fonts reports name (Arial, Times New Roman, Courier New)
+  fonts-liberation2
 )
 
 missing=()
