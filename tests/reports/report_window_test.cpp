@@ -16,6 +16,7 @@
 #include <QSpinBox>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextList>
 #include <QThread>
 #include <QToolBar>
 #include <QUrl>
@@ -501,4 +502,44 @@ TEST_F(ReportWindow, ClosingKeepsThePlaceAndExitEndsTheProgram)
     EXPECT_EQ(store->readInt("coordinates", "summformheight", 0), 600);
     // Closing asks nothing, even with unsaved changes.
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// The word processor's own document (tests/reports/data) in the window, with its look.
+TEST_F(ReportWindow, WordProcessorsDocumentOpensWithItsAttributes)
+{
+    auto w = makeWindow();
+    const QString fixture = QStringLiteral(TARVIK_REPORTS_DATA "/libreoffice_fixture.rtf");
+    ASSERT_TRUE(w->OpenPath(fixture));
+    EXPECT_EQ(w->windowTitle(), " Quelta SWR - Calibration summary: [ libreoffice_fixture.rtf ]");
+    EXPECT_TRUE(messages.shown().empty());
+    const QTextDocument* d = w->Editor->document();
+    auto formatAt = [d](const QString& text) {
+        QTextCursor c(const_cast<QTextDocument*>(d));
+        c.setPosition(d->toPlainText().indexOf(text) + 1);
+        return c.charFormat();
+    };
+    const QTextCharFormat title = formatAt("Bold title");
+    EXPECT_EQ(title.fontWeight(), QFont::Bold);
+    EXPECT_EQ(title.fontFamilies().toStringList().value(0), "DejaVu Serif");
+    EXPECT_DOUBLE_EQ(title.fontPointSize(), 14);
+    EXPECT_EQ(formatAt("Red words").foreground().color(), QColor(192, 0, 0));
+    EXPECT_TRUE(formatAt("italic").fontItalic());
+    EXPECT_TRUE(formatAt("underlined").fontUnderline());
+    EXPECT_FALSE(formatAt(" and ").fontItalic());
+
+    const QTextBlock first = d->findBlock(d->toPlainText().indexOf("First bullet"));
+    const QTextBlock second = d->findBlock(d->toPlainText().indexOf("Second bullet"));
+    ASSERT_NE(first.textList(), nullptr);
+    EXPECT_EQ(first.textList(), second.textList());
+    EXPECT_EQ(first.textList()->format().style(), QTextListFormat::ListDisc);
+
+    const QString unicode = QString::fromUtf8("Indented paragraph with Ünïcödé: Ω ж €");
+    const QTextBlock indented = d->findBlock(d->toPlainText().indexOf(unicode));
+    EXPECT_EQ(indented.text(), unicode);
+    EXPECT_DOUBLE_EQ(indented.blockFormat().leftMargin(), 96);
+    EXPECT_EQ(indented.textList(), nullptr);
+
+    // The ruler stands at the paragraph's indent (72 pt).
+    w->Editor->setTextCursor(QTextCursor(indented));
+    EXPECT_EQ(w->Ruler->FirstInd->x(), RulerGeometry::firstLeft({72, 0, 0}));
 }
