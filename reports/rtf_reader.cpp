@@ -182,7 +182,11 @@ int clampTw(int v) { return std::clamp(v, -MaxLengthTw, MaxLengthTw); }
 
 class Reader {
 public:
-    Reader(const std::string& in, int64_t maxChars) : in_(in), maxChars_(maxChars) {}
+    Reader(const std::string& in, int64_t maxChars) : in_(in), maxChars_(maxChars)
+    {
+        // Without \deffN the default font is font 0.
+        st_.chr.font = 0;
+    }
 
     ReadResult run()
     {
@@ -469,8 +473,8 @@ private:
         case Kw::Pc: docCodePage_ = 437; break;
         case Kw::Pca: docCodePage_ = 850; break;
         case Kw::Deff:
-            doc().defaultFont = param;
-            st_.chr.font = param;
+            doc().defaultFont = std::max(param, 0);
+            st_.chr.font = doc().defaultFont;
             break;
         case Kw::DefTab:
             if (param > 0) doc().defaultTabTw = std::min(param, MaxLengthTw);
@@ -527,12 +531,15 @@ private:
         case Kw::UlNone: st_.chr.underline = false; break;
         case Kw::Strike: st_.chr.strike = on; break;
         case Kw::F:
+            // Font numbers are never negative; a broken one means font 0.
             if (st_.dest == Dest::FontTable) {
-                doc().fonts.push_back(Font{param, {}, 0, false});
-                fontEntry_ = int(doc().fonts.size()) - 1;
-                fontNameDone_ = false;
+                if (doc().fonts.size() < 4096) {
+                    doc().fonts.push_back(Font{std::max(param, 0), {}, 0, false});
+                    fontEntry_ = int(doc().fonts.size()) - 1;
+                    fontNameDone_ = false;
+                }
             } else {
-                st_.chr.font = param;
+                st_.chr.font = std::max(param, 0);
             }
             break;
         case Kw::Fs:
@@ -640,8 +647,10 @@ private:
             stop_ = true;
             return;
         }
-        // A paragraph separator would split the block behind the reader's back.
+        // A paragraph separator would split the block behind the reader's back; other
+        // control characters are no text.
         if (ch == u'\u2029') ch = u'\u2028';
+        if (ch < 0x20 && ch != u'\t') return;
         if (cur_.runs.empty()) curFormat_ = st_.para;
         if (cur_.runs.empty() || !(cur_.runs.back().format == st_.chr)) cur_.runs.push_back(Run{st_.chr, {}});
         cur_.runs.back().text += ch;

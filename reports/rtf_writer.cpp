@@ -99,9 +99,11 @@ public:
         out_ += "\\viewkind4\\uc1\r\n";
         state_.font = d_.defaultFont;
         for (size_t i = 0; i < d_.paragraphs.size(); ++i) {
-            paragraph(d_.paragraphs[i]);
-            // The last paragraph has no \par: readers would add an empty one after it.
-            if (i + 1 < d_.paragraphs.size()) out_ += "\\par\r\n";
+            const Paragraph& p = d_.paragraphs[i];
+            paragraph(p);
+            // A last paragraph with text goes without \par, or readers would add an empty
+            // one after it; an empty one needs its \par to be there at all.
+            if (i + 1 < d_.paragraphs.size() || p.runs.empty()) out_ += "\\par\r\n";
         }
         out_ += "}\r\n";
         return std::move(out_);
@@ -213,7 +215,9 @@ private:
         state_ = c;
         state_.font = font;
         // A blank ends the last control word before the text.
-        if (out_.size() != before || delimit_) out_ += ' ';
+        const char last = out_.back();
+        const bool endsInWord = (last >= 'a' && last <= 'z') || (last >= '0' && last <= '9');
+        if (out_.size() != before || (delimit_ && endsInWord)) out_ += ' ';
         delimit_ = false;
     }
 
