@@ -1,6 +1,11 @@
 // Handing the summary to another program: the file name box, the command shown, what
 // Execute returns, and the export dialog's own buttons.
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +13,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "reports/print_engine.h"
 #include "reports/report_dialogs.h"
 #include "reports/ruler_geometry.h"
 #include "reports/summary_export.h"
@@ -161,4 +167,27 @@ TEST(RulerGeometry, MarkersStandAtTheirIndentsAndDropsGiveIndentsBack)
     EXPECT_EQ(moved.first, (60 + 5 - 6) * 3 / 4);
     EXPECT_EQ(moved.first + moved.left, p.first + p.left);
     EXPECT_EQ(RulerGeometry::baseLineWidth(width), 592);
+}
+
+// The preview's own dialog: what it changes lands in the page setup the next Take reads.
+TEST(PageTitlesDialog, ChangesReachThePageSetup)
+{
+    ReportPageSetup setup = ApplyPrintSettings(PrintSettings_type{});
+    TfrmPageTitles d(setup, nullptr);
+    EXPECT_TRUE(d.Check_ShowFooter->isChecked());
+    EXPECT_FALSE(d.Check_ShowHeader->isChecked());
+    EXPECT_TRUE(d.Radio_Fit->isChecked());
+    d.Check_ShowHeader->setChecked(true);
+    d.Spin_FooterMm->setValue(9.5);
+    d.Combo_Numbering->setCurrentIndex(int(PageNumberFormat::pnfUpperRoman));
+    d.Radio_Scale->setChecked(true);
+    d.Spin_Scale->setValue(80);
+    d.takeInto(setup);
+    const PrintSettings_type s = TakePrintSettings(setup, setup.layout);
+    EXPECT_TRUE(s.ShowPageHeader);
+    EXPECT_EQ(s.Footer, 9500);
+    EXPECT_EQ(s.PageNumberFormat, PageNumberFormat::pnfUpperRoman);
+    EXPECT_EQ(s.ScaleMode, ScaleMode::smAdjust);
+    EXPECT_EQ(s.ScaleFactor, 80);
+    EXPECT_EQ(s.PageFooterFont.Name, "Times New Roman");
 }
