@@ -15,6 +15,12 @@
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CALIB
+#include "calib/calib_cli.h"
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_cli.h"
+#endif
 #ifdef TARVIK_HAVE_REPORTS
 #include "reports/reports_cli.h"
 #endif
@@ -62,6 +68,12 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CALIB
+    add(calibCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    add(updateCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_REPORTS
     add(reportsCliVerbs());

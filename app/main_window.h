@@ -14,6 +14,7 @@
 #include "link/usb_queue.h"
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -81,6 +82,7 @@ public:
     void startUsbTimers() override;
     bool ValeFolderTest() override;
     void ShowWebPage(const std::string& address) override;
+    void setWebViewer(std::function<void(const std::string&)> viewer) override;
     std::string webPage(const std::string& key) const override;
     Messages& messages() override;
 
@@ -122,6 +124,7 @@ private:
     void setControllerMenus(bool enabled);
     void showComPane(const QString& text, bool ok);
     void updateClockPane();
+    int statusPanesWidth() const;
     QAction* webItem(QMenu* menu, const QString& caption, const std::string& key);
 
     TUsb& usb_;
@@ -134,7 +137,11 @@ private:
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;
     bool pollDone_ = false;
+    std::function<void(const std::string&)> webViewer_;
 };
+
+// The clock pane's width: 113 pixels unless the locale's date and time need more.
+int clockPaneWidth(const QFontMetrics& fm);
 
 // "DATA_" + hhmmsszzz + ".RTF" in the temporary folder.
 std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int ms);

@@ -1,8 +1,8 @@
 #include "reports/cal_summary_report.h"
 
-#include <QDir>
-#include <QTime>
+#include <QTimer>
 
+#include "calib/cal_reader.h"
 #include "calib/cal_summary.h"
 #include "core/frame.h"
 #include "reports/report_window.h"
@@ -11,19 +11,24 @@ namespace tarvik {
 
 void LoadCalibrationSummary(TfrmRtf& window, Frame& frame)
 {
-    // The data file is named anew for every summary, in the temporary folder (made
-    // when missing; before the frame named its folder, the one it will name).
-    std::string folder = frame.tempFolder();
-    if (folder.empty()) folder = joinPath(frame.places().programDataFolder, "Temp");
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::string dataFile = calSummaryFileName(folder, QTime::currentTime().msecsSinceStartOfDay());
-    const RegIniData_type& r = frame.regIniData();
-    window.LoadReport(dataFile, [&r](const std::string& path, int columnUnit, std::string& error) {
+    // The hidden calibration reader, with the window: no live polling, the data file
+    // named anew in the temporary folder, the two calibration files read (with their
+    // warnings when one is missing).
+    TfrmCalibrationReader* reader = window.findChild<TfrmCalibrationReader*>();
+    if (!reader) {
+        reader = new TfrmCalibrationReader(frame, &window);
+        reader->Timer_ADC->stop();
+    }
+    reader->SetUpReader();
+    reader->LoadCalibrationFiles();
+    const bool colour = frame.regIniData().PrintInColor;
+    window.LoadReport(reader->SummaryFile, [reader, colour](const std::string& path, int columnUnit,
+                                                            std::string& error) {
         CalSummaryLayout layout;
         layout.FontName = "Ariel";
         layout.FontSize = 9;
         layout.ColumnUnit = columnUnit;
-        return BuildCalSummary(r.FwdCalFile, r.RefCalFile, r.PrintInColor, path, error, layout);
+        return WriteCalSummary(reader->ForwardRecord, reader->ReflectedRecord, colour, path, error, layout);
     });
 }
 

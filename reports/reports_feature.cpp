@@ -1,6 +1,7 @@
 #include "reports/reports_feature.h"
 
 #include <QAction>
+#include <QWidget>
 
 #include "core/frame.h"
 #ifdef TARVIK_HAVE_CALIB

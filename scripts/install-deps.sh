@@ -9,10 +9,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth fonts-dejavu-core
-  # reports: the word processor the RTF tests exchange documents with, PDF text reader
-  libreoffice-writer-nogui poppler-utils
-  # metric twins of the fonts reports name (Arial, Times New Roman, Courier New)
-  fonts-liberation2
+  qt6-webengine-dev qt6-pdf-dev libcurl4-openssl-dev libsodium-dev python3-pyftpdlib python3-openssl openssl
+  poppler-utils
+  # reports: the word processor the RTF tests exchange documents with; metric twins of
+  # the fonts reports name (Arial, Times New Roman, Courier New)
+  libreoffice-writer-nogui fonts-liberation2
 )
 
 missing=()
