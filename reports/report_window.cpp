@@ -25,6 +25,7 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringDecoder>
@@ -608,7 +609,11 @@ bool TfrmRtf::readDocument(const QString& path, QString& error, bool& truncated,
         const rtf::ReadResult r = rtf::read(data);
         truncated = r.truncated;
         damaged = r.unbalanced;
-        rtf::toQTextDocument(r.doc, *Editor->document());
+        {
+            // The controls follow the cursor once, after the whole document is in.
+            const QSignalBlocker quiet(Editor);
+            rtf::toQTextDocument(r.doc, *Editor->document());
+        }
         Editor->moveCursor(QTextCursor::Start);
         return true;
     }
@@ -855,6 +860,9 @@ void TfrmRtf::SelectionChange()
     else if (a & Qt::AlignRight) RightAlign->setChecked(true);
     else LeftAlign->setChecked(true);
     Ruler->showIndents(rtf::paragraphIndents(c.block()));
+    const bool undo = Editor->document()->isUndoAvailable();
+    EditUndoItem->setEnabled(undo);
+    UndoButton->setEnabled(undo);
     updating_ = false;
 }
 
