@@ -21,6 +21,9 @@
 #ifdef TARVIK_HAVE_UPDATE
 #include "update/update_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CONFIG
+#include "config/hardware_cli.h"
+#endif
 #ifdef TARVIK_HAVE_REPORTS
 #include "reports/reports_cli.h"
 #endif
@@ -74,6 +77,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_UPDATE
     add(updateCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+    add(hardwareCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_REPORTS
     add(reportsCliVerbs());

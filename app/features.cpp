@@ -16,6 +16,9 @@
 #ifdef TARVIK_HAVE_UPDATE
 #include "update/update_feature.h"
 #endif
+#ifdef TARVIK_HAVE_CONFIG
+#include "config/hardware_feature.h"
+#endif
 #ifdef TARVIK_HAVE_REPORTS
 #include "reports/reports_feature.h"
 #endif
@@ -39,6 +42,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_UPDATE
     installUpdate(frame);
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+    installHardware(frame);
 #endif
 #ifdef TARVIK_HAVE_REPORTS
     installReports(frame);
