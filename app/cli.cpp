@@ -33,6 +33,9 @@
 #ifdef TARVIK_HAVE_CAT
 #include "cat/cat_cli.h"
 #endif
+#ifdef TARVIK_HAVE_REPORTS
+#include "reports/reports_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -94,6 +97,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_CAT
     add(catCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_REPORTS
+    add(reportsCliVerbs());
 #endif
     (void)add;
     return v;

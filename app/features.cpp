@@ -26,6 +26,9 @@
 #ifdef TARVIK_HAVE_CAT
 #include "cat/cat_feature.h"
 #endif
+#ifdef TARVIK_HAVE_REPORTS
+#include "reports/reports_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -65,6 +68,9 @@ bool startCatServerOption([[maybe_unused]] TfrmMain& frame, [[maybe_unused]] con
     return startCatServer(frame, port);
 #else
     return false;
+#endif
+#ifdef TARVIK_HAVE_REPORTS
+    installReports(frame);
 #endif
 }
 

@@ -12,6 +12,9 @@ packages=(
   qt6-webengine-dev qt6-pdf-dev libcurl4-openssl-dev libsodium-dev python3-pyftpdlib python3-openssl openssl
   poppler-utils
   libhamlib-utils
+  # reports: the word processor the RTF tests exchange documents with; metric twins of
+  # the fonts reports name (Arial, Times New Roman, Courier New)
+  libreoffice-writer-nogui fonts-liberation2
 )
 
 missing=()

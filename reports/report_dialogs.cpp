@@ -1,0 +1,360 @@
+#include "reports/report_dialogs.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFontDialog>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include "common/messages.h"
+#include "core/frame.h"
+#include "reports/print_engine.h"
+
+namespace tarvik {
+
+namespace {
+QLabel* note(const QString& text, QWidget* parent)
+{
+    auto* l = new QLabel(text, parent);
+    l->setWordWrap(true);
+    return l;
+}
+}  // namespace
+
+// ---- TfrmPreSetup ----
+
+TfrmPreSetup::TfrmPreSetup(const QString& caption, QWidget* parent) : QDialog(parent)
+{
+    setObjectName("TfrmPreSetup");
+    setWindowTitle(caption);
+    auto* v = new QVBoxLayout(this);
+    for (const char* t :
+         {"Click Proceed to display a print preview window. This allows margin setting.",
+          "You can click the page-setup button to set header and footer parameters, paper size etc etc.",
+          "After closing the preview window you will be given the option of saving your changes as "
+          "default settings for this workstation.",
+          "Note that printer selection and paper source are not saved and so wil l not be applied to "
+          "subsequent printing.",
+          "Printing therefore always starts with this workstation's default printer and paper source. "
+          "Change them in the workstation's printer settings, or choose another printer or paper "
+          "source at the time of printing."})
+        v->addWidget(note(QString::fromUtf8(t), this));
+    auto* row = new QHBoxLayout;
+    Button_Proceed = new QPushButton("Proceed", this);
+    Button_Proceed->setObjectName("Button_Proceed");
+    Button_Proceed->setDefault(true);
+    Button_Exit = new QPushButton("Exit", this);
+    Button_Exit->setObjectName("Button_Exit");
+    row->addStretch();
+    row->addWidget(Button_Proceed);
+    row->addWidget(Button_Exit);
+    v->addLayout(row);
+    connect(Button_Proceed, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedWidth(440);
+    setFixedHeight(sizeHint().height());
+}
+
+// ---- TfrmPageTitles ----
+
+TfrmPageTitles::TfrmPageTitles(ReportPageSetup& setup, QWidget* parent)
+    : QDialog(parent), headerFont_(setup.header.font), footerFont_(setup.footer.font)
+{
+    setObjectName("TfrmPageTitles");
+    setWindowTitle("Page header, footer and scale");
+    auto* form = new QFormLayout(this);
+    Check_ShowHeader = new QCheckBox("Print the page header", this);
+    Check_ShowHeader->setChecked(setup.showHeader);
+    Check_ShowFooter = new QCheckBox("Print the page footer", this);
+    Check_ShowFooter->setChecked(setup.showFooter);
+    Button_HeaderFont = new QPushButton(this);
+    Button_FooterFont = new QPushButton(this);
+    Spin_HeaderMm = new QDoubleSpinBox(this);
+    Spin_FooterMm = new QDoubleSpinBox(this);
+    for (QDoubleSpinBox* s : {Spin_HeaderMm, Spin_FooterMm}) {
+        s->setRange(0, 100);
+        s->setDecimals(2);
+        s->setSuffix(" mm");
+    }
+    Spin_HeaderMm->setValue(setup.headerMm);
+    Spin_FooterMm->setValue(setup.footerMm);
+    Check_Reverse = new QCheckBox("Swap left and right titles on even pages", this);
+    Check_Reverse->setChecked(setup.reverseTitlesOnEvenPages);
+    Combo_Numbering = new QComboBox(this);
+    Combo_Numbering->addItems({"1, 2, 3", "a, b, c", "A, B, C", "i, ii, iii", "I, II, III"});
+    Combo_Numbering->setCurrentIndex(int(setup.numberFormat));
+    Radio_Fit = new QRadioButton("Fit to the page width", this);
+    Radio_Scale = new QRadioButton("Scale by", this);
+    Spin_Scale = new QSpinBox(this);
+    Spin_Scale->setRange(10, 400);
+    Spin_Scale->setSuffix(" %");
+    Spin_Scale->setValue(std::clamp(setup.scaleFactor, 10, 400));
+    (setup.scaleMode == ScaleMode::smFit ? Radio_Fit : Radio_Scale)->setChecked(true);
+
+    form->addRow(Check_ShowHeader);
+    form->addRow("Header font", Button_HeaderFont);
+    form->addRow("Header from the top edge", Spin_HeaderMm);
+    form->addRow(Check_ShowFooter);
+    form->addRow("Footer font", Button_FooterFont);
+    form->addRow("Footer from the bottom edge", Spin_FooterMm);
+    form->addRow(Check_Reverse);
+    form->addRow("Page numbers", Combo_Numbering);
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(Radio_Fit);
+    scaleRow->addWidget(Radio_Scale);
+    scaleRow->addWidget(Spin_Scale);
+    form->addRow("Scale", scaleRow);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(Button_HeaderFont, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, headerFont_, this, "Header font");
+        if (ok) headerFont_ = f;
+        showFonts();
+    });
+    connect(Button_FooterFont, &QPushButton::clicked, this, [this] {
+        bool ok = false;
+        const QFont f = QFontDialog::getFont(&ok, footerFont_, this, "Footer font");
+        if (ok) footerFont_ = f;
+        showFonts();
+    });
+    showFonts();
+}
+
+void TfrmPageTitles::showFonts()
+{
+    auto text = [](const QFont& f) { return QString("%1, %2 pt").arg(f.family()).arg(f.pointSize()); };
+    Button_HeaderFont->setText(text(headerFont_));
+    Button_FooterFont->setText(text(footerFont_));
+}
+
+void TfrmPageTitles::takeInto(ReportPageSetup& setup) const
+{
+    setup.showHeader = Check_ShowHeader->isChecked();
+    setup.showFooter = Check_ShowFooter->isChecked();
+    setup.header.font = headerFont_;
+    setup.footer.font = footerFont_;
+    setup.headerMm = Spin_HeaderMm->value();
+    setup.footerMm = Spin_FooterMm->value();
+    setup.reverseTitlesOnEvenPages = Check_Reverse->isChecked();
+    setup.numberFormat = PageNumberFormat(Combo_Numbering->currentIndex());
+    setup.scaleMode = Radio_Fit->isChecked() ? ScaleMode::smFit : ScaleMode::smAdjust;
+    setup.scaleFactor = Spin_Scale->value();
+}
+
+// ---- TfrmSummaryExport ----
+
+TfrmSummaryExport::TfrmSummaryExport(Frame& frame, const QString& caption, QWidget* parent)
+    : QDialog(parent), frame_(frame)
+{
+    setObjectName("TfrmSummaryExport");
+    setWindowTitle(caption);
+    auto* grid = new QGridLayout(this);
+
+    model_ = new QFileSystemModel(this);
+    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
+    model_->setRootPath(QString());
+    FolderTree = new QTreeView(this);
+    FolderTree->setObjectName("FolderTree");
+    FolderTree->setModel(model_);
+    for (int c = 1; c < model_->columnCount(); ++c) FolderTree->hideColumn(c);
+    FolderTree->header()->hide();
+    FolderTree->setMinimumSize(240, 260);
+
+    Edit_File = new QLineEdit(this);
+    Edit_File->setObjectName("Edit_File");
+    Edit_Before = new QLineEdit(this);
+    Edit_Before->setObjectName("Edit_Before");
+    Edit_After = new QLineEdit(this);
+    Edit_After->setObjectName("Edit_After");
+    Label_Command = new QLabel(this);
+    Label_Command->setObjectName("Label_Command");
+    Label_Command->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    Label_Command->setWordWrap(true);
+
+    auto* left = new QVBoxLayout;
+    left->addWidget(new QLabel("Folder", this));
+    left->addWidget(FolderTree);
+    grid->addLayout(left, 0, 0, 2, 1);
+
+    auto* right = new QVBoxLayout;
+    right->addWidget(note("The executed command is:  \"Text_before\"  \"Folder/Filename.rtf\"  \"Text_after\"", this));
+    right->addWidget(Label_Command);
+    auto* boxes = new QFormLayout;
+    boxes->addRow("Filename.rtf", Edit_File);
+    boxes->addRow("Text_before", Edit_Before);
+    boxes->addRow("Text_after", Edit_After);
+    right->addLayout(boxes);
+    for (const char* t :
+         {"The window allows you to export the summary to another program  The Summary is first saved "
+          "as a *.rtf file specified by the 'Folder ' and 'Filename' control.  The save file is then "
+          "launched in the new program.",
+          "If the 'Text_before' and 'Text_after' fields are clear, then the *.rtf file is launched just "
+          "as if you had doubled-clicked the file in explorer. A *.rtf file will open in the default "
+          "program for *rtf files. This is usually your default wordprocessor (eg: MS Word).",
+          "The 'Text_before' field can be used to specify a program name. The *.rtf filename is then "
+          "the first command line parameter for the file and 'Text_after' is an optional second "
+          "command line parameter.",
+          "Eg:  Setting Text_before to 'Word' will execute the command: 'Word  filename.rtf' which will "
+          "force Word to open the *rtf file.",
+          "The 'Save' button saves the settings on this window as default for this wokstation."})
+        right->addWidget(note(QString::fromUtf8(t), this));
+    right->addStretch();
+    grid->addLayout(right, 0, 1);
+
+    auto* buttons = new QHBoxLayout;
+    Button_Execute = new QPushButton("Execute", this);
+    Button_Execute->setObjectName("Button_Execute");
+    Button_Execute->setToolTip("Accept any changes made.");
+    Button_Exit = new QPushButton("Exit", this);
+    Button_Exit->setObjectName("Button_Exit");
+    Button_Exit->setToolTip("Reject any changes made.");
+    Button_Save = new QPushButton("Save", this);
+    Button_Save->setObjectName("Button_Save");
+    buttons->addStretch();
+    buttons->addWidget(Button_Execute);
+    buttons->addWidget(Button_Exit);
+    buttons->addWidget(Button_Save);
+    grid->addLayout(buttons, 1, 1);
+    grid->setColumnStretch(1, 1);
+    resize(760, 480);
+
+    connect(Button_Execute, &QPushButton::clicked, this, &TfrmSummaryExport::Button_ExecuteClick);
+    connect(Button_Exit, &QPushButton::clicked, this, &TfrmSummaryExport::Button_ExitClick);
+    connect(Button_Save, &QPushButton::clicked, this, &TfrmSummaryExport::Button_SaveClick);
+    connect(Edit_File, &QLineEdit::textChanged, this, &TfrmSummaryExport::fileChanged);
+    connect(Edit_Before, &QLineEdit::textChanged, this, &TfrmSummaryExport::showCommand);
+    connect(Edit_After, &QLineEdit::textChanged, this, &TfrmSummaryExport::showCommand);
+    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &TfrmSummaryExport::showCommand);
+
+    // Opening: no results, the stored choices, the command they make, and the position
+    // kept for the summary window.
+    result.reset();
+    const RegIniData_type& r = frame_.regIniData();
+    selectFolder(QString::fromStdString(r.SummaryExportFolder));
+    Edit_File->setText(QString::fromStdString(r.SummaryExportFile));
+    Edit_Before->setText(QString::fromStdString(r.SummaryExportBefore));
+    Edit_After->setText(QString::fromStdString(r.SummaryExportAfter));
+    showCommand();
+    move(r.SummFormLeft, r.SummFormTop);
+}
+
+void TfrmSummaryExport::selectFolder(const QString& folder)
+{
+    const QModelIndex idx = model_->index(QDir::cleanPath(folder));
+    if (!idx.isValid()) return;
+    FolderTree->setCurrentIndex(idx);
+    FolderTree->scrollTo(idx);
+}
+
+SummaryExportFields TfrmSummaryExport::fields() const
+{
+    SummaryExportFields f;
+    const QModelIndex idx = FolderTree->currentIndex();
+    f.folder = QDir::toNativeSeparators(idx.isValid() ? model_->filePath(idx) : QString()).toStdString();
+    f.file = Edit_File->text().toStdString();
+    f.before = Edit_Before->text().toStdString();
+    f.after = Edit_After->text().toStdString();
+    return f;
+}
+
+void TfrmSummaryExport::fileChanged()
+{
+    if (editing_) return;
+    editing_ = true;
+    int caret = 0;
+    const QString fixed =
+        QString::fromStdString(normaliseExportFileName(Edit_File->text().toStdString(), &caret));
+    if (fixed != Edit_File->text()) Edit_File->setText(fixed);
+    Edit_File->setCursorPosition(caret);
+    editing_ = false;
+    showCommand();
+}
+
+void TfrmSummaryExport::showCommand()
+{
+    SummaryExportFields f = fields();
+    // The folder shown always ends with a separator.
+    Label_Command->setText(QString::fromStdString(exportCommandText(f)));
+}
+
+void TfrmSummaryExport::Button_ExecuteClick()
+{
+    const SummaryExportFields f = fields();
+    const ExportLaunch launch = exportLaunch(f);
+    const QString path = QString::fromStdString(launch.exportPath);
+    if (QFileInfo::exists(path)) {
+        const QString shown = fontMetrics().elidedText(path, Qt::ElideMiddle, 500);
+        const MsgButton b = frame_.messages().show(
+            MsgIcon::Question, "", ("File " + shown + " exists.\nDo you want to overwrite it ?").toStdString(),
+            BtnYes | BtnNo);
+        if (b != BtnYes) return;
+    }
+    result = launch;
+    leaving_ = true;
+    accept();
+}
+
+void TfrmSummaryExport::Button_ExitClick()
+{
+    RegIniData_type& r = frame_.regIniData();
+    r.SummFormLeft = x();
+    r.SummFormTop = y();
+    WriteCalFormCoords(frame_.settings(), r);
+    result.reset();
+    leaving_ = true;
+    reject();
+}
+
+void TfrmSummaryExport::Button_SaveClick()
+{
+    const SummaryExportFields f = fields();
+    RegIniData_type& r = frame_.regIniData();
+    r.SummaryExportFolder = f.folder;
+    r.SummaryExportFile = f.file;
+    r.SummaryExportBefore = f.before;
+    r.SummaryExportAfter = f.after;
+    WriteMainSettings(frame_.settings(), r);
+}
+
+// The window's close box is "Exit".
+void TfrmSummaryExport::closeEvent(QCloseEvent* e)
+{
+    if (!leaving_) {
+        e->ignore();
+        Button_ExitClick();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TfrmSummaryExport::keyPressEvent(QKeyEvent* e)
+{
+    // Escape leaves as Exit does; Return does not execute by accident.
+    if (e->key() == Qt::Key_Escape) {
+        Button_ExitClick();
+        return;
+    }
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) return;
+    QDialog::keyPressEvent(e);
+}
+
+}  // namespace tarvik

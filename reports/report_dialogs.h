@@ -1,0 +1,100 @@
+#pragma once
+// The small dialogs around report printing and export: the note shown before the print
+// preview, the page titles and scaling dialog offered inside the preview, and the
+// summary export dialog that hands a report to another program.
+#include <QDialog>
+#include <optional>
+
+#include "reports/summary_export.h"
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFileSystemModel;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTreeView;
+
+namespace tarvik {
+
+class Frame;
+struct ReportPageSetup;
+
+// Shown before the preview: "Proceed" closes with Accepted, "Exit" with Rejected.
+class TfrmPreSetup : public QDialog {
+    Q_OBJECT
+public:
+    TfrmPreSetup(const QString& caption, QWidget* parent);
+    QPushButton* Button_Proceed;
+    QPushButton* Button_Exit;
+};
+
+// Page header and footer, numbering and scaling of a ReportPageSetup; the paper,
+// orientation and margins are the page setup dialog's.
+class TfrmPageTitles : public QDialog {
+    Q_OBJECT
+public:
+    TfrmPageTitles(ReportPageSetup& setup, QWidget* parent);
+    // Copies the controls into the setup (on OK).
+    void takeInto(ReportPageSetup& setup) const;
+
+    QCheckBox* Check_ShowHeader;
+    QCheckBox* Check_ShowFooter;
+    QPushButton* Button_HeaderFont;
+    QPushButton* Button_FooterFont;
+    QDoubleSpinBox* Spin_HeaderMm;
+    QDoubleSpinBox* Spin_FooterMm;
+    QCheckBox* Check_Reverse;
+    QComboBox* Combo_Numbering;
+    QRadioButton* Radio_Fit;
+    QRadioButton* Radio_Scale;
+    QSpinBox* Spin_Scale;
+
+private:
+    void showFonts();
+    QFont headerFont_;
+    QFont footerFont_;
+};
+
+class TfrmSummaryExport : public QDialog {
+    Q_OBJECT
+public:
+    TfrmSummaryExport(Frame& frame, const QString& caption, QWidget* parent);
+
+    // Set only when "Execute" closed the dialog.
+    std::optional<ExportLaunch> result;
+
+    SummaryExportFields fields() const;
+    void selectFolder(const QString& folder);
+
+    QTreeView* FolderTree;
+    QLineEdit* Edit_File;
+    QLineEdit* Edit_Before;
+    QLineEdit* Edit_After;
+    QLabel* Label_Command;
+    QPushButton* Button_Execute;
+    QPushButton* Button_Exit;
+    QPushButton* Button_Save;
+
+public slots:
+    void Button_ExecuteClick();
+    void Button_ExitClick();
+    void Button_SaveClick();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void fileChanged();
+    void showCommand();
+    Frame& frame_;
+    QFileSystemModel* model_;
+    bool editing_ = false;
+    bool leaving_ = false;
+};
+
+}  // namespace tarvik

@@ -1,0 +1,103 @@
+#include "reports/ruler_widget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace tarvik {
+
+namespace {
+constexpr int BaseLineY = 13;
+}
+
+TRulerMarker::TRulerMarker(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind)
+{
+    static const char* names[] = {"FirstInd", "LeftInd", "RightInd"};
+    setObjectName(names[kind]);
+    setFixedSize(RulerGeometry::MarkerWidth, RulerGeometry::MarkerWidth);
+    setCursor(Qt::SizeHorCursor);
+}
+
+// Arrow glyphs: the first-line marker points down at the line from above, the other
+// two point up at it from below; the right one is drawn hollow.
+void TRulerMarker::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = width(), h = height();
+    QPolygonF arrow;
+    if (kind_ == FirstIndent)
+        arrow << QPointF(0.5, 1) << QPointF(w - 0.5, 1) << QPointF(w / 2, h - 1);
+    else
+        arrow << QPointF(0.5, h - 1) << QPointF(w - 0.5, h - 1) << QPointF(w / 2, 1);
+    p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+    p.setBrush(kind_ == RightIndent ? palette().color(QPalette::Window) : palette().color(QPalette::WindowText));
+    p.drawPolygon(arrow);
+}
+
+void TRulerMarker::mousePressEvent(QMouseEvent* e)
+{
+    if (e->button() != Qt::LeftButton) return;
+    // Centred under the pointer, and that half-width kept for the drop.
+    halfWidth_ = width() / 2;
+    const int x = mapToParent(e->position().toPoint()).x();
+    move(x - halfWidth_, y());
+    dragging_ = true;
+}
+
+void TRulerMarker::mouseMoveEvent(QMouseEvent* e)
+{
+    if (!dragging_) return;
+    move(mapToParent(e->position().toPoint()).x() - halfWidth_, y());
+}
+
+void TRulerMarker::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (!dragging_ || e->button() != Qt::LeftButton) return;
+    dragging_ = false;
+    move(mapToParent(e->position().toPoint()).x() - halfWidth_, y());
+    emit dropped(this, halfWidth_);
+}
+
+TRuler::TRuler(QWidget* parent) : QWidget(parent)
+{
+    setObjectName("Ruler");
+    setFixedHeight(RulerGeometry::Height);
+    setAutoFillBackground(true);
+    FirstInd = new TRulerMarker(TRulerMarker::FirstIndent, this);
+    LeftInd = new TRulerMarker(TRulerMarker::LeftIndent, this);
+    RightInd = new TRulerMarker(TRulerMarker::RightIndent, this);
+    FirstInd->move(2, BaseLineY - RulerGeometry::MarkerWidth - 1);
+    LeftInd->move(2, BaseLineY + 1);
+    RightInd->move(0, BaseLineY + 1);
+    for (TRulerMarker* m : {FirstInd, LeftInd, RightInd})
+        connect(m, &TRulerMarker::dropped, this, &TRuler::markerDropped);
+}
+
+void TRuler::showIndents(const rtf::ParaIndents& p)
+{
+    indents_ = p;
+    FirstInd->move(RulerGeometry::firstLeft(p), FirstInd->y());
+    LeftInd->move(RulerGeometry::leftLeft(p), LeftInd->y());
+    RightInd->move(RulerGeometry::rightLeft(p, width()), RightInd->y());
+}
+
+void TRuler::resizeEvent(QResizeEvent* e)
+{
+    baseLineWidth_ = RulerGeometry::baseLineWidth(width());
+    QWidget::resizeEvent(e);
+    // The right-indent marker is placed from the right end.
+    showIndents(indents_);
+}
+
+void TRuler::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Mid));
+    p.drawLine(RulerGeometry::LineLeft, BaseLineY, RulerGeometry::LineLeft + baseLineWidth_, BaseLineY);
+    // A bar at every default tab stop, measured from the text's left edge.
+    p.setPen(palette().color(QPalette::WindowText));
+    for (int x = RulerGeometry::DefaultTabPx + 6; x < width() - RulerGeometry::LineLeft; x += RulerGeometry::DefaultTabPx)
+        p.drawLine(x, BaseLineY - 4, x, BaseLineY + 4);
+}
+
+}  // namespace tarvik
