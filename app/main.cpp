@@ -32,6 +32,7 @@ void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
     SimBoard& board = bench.board();
     const std::string serial = board.serial();
     QAction* plugged = m->addAction("Controller plugged in");
+    plugged->setObjectName("Sim_Plugged");
     plugged->setCheckable(true);
     plugged->setChecked(true);
     QObject::connect(plugged, &QAction::toggled, [&bench, serial](bool on) {
@@ -41,19 +42,70 @@ void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
             bench.bus().unplug(serial);
     });
     QAction* slow = m->addAction("Answer late");
+    slow->setObjectName("Sim_Late");
     slow->setCheckable(true);
     QObject::connect(slow, &QAction::toggled, [&board](bool on) { board.latencyMs = on ? 400 : 8; });
     QAction* shortAns = m->addAction("Answer short");
+    shortAns->setObjectName("Sim_Short");
     shortAns->setCheckable(true);
     QObject::connect(shortAns, &QAction::toggled, [&board](bool on) { board.shortBy = on ? 1 : 0; });
     QAction* wrong = m->addAction("Answer wrong");
+    wrong->setObjectName("Sim_Wrong");
     wrong->setCheckable(true);
     QObject::connect(wrong, &QAction::toggled, [&board](bool on) { board.corrupt = on; });
+}
+struct Options {
+    QCommandLineOption simulate{"simulate", "Run against the built-in simulated controller and DSP."};
+    QCommandLineOption simState{"sim-state", "Keep the simulated board's state in FILE between runs.", "FILE"};
+    QCommandLineOption simBoards{"sim-boards", "Number of simulated Quelta boards on the bus (1).", "N", "1"};
+    QCommandLineOption trace{"trace", "Write a wire trace of every device operation to FILE.", "FILE"};
+    QCommandLineOption shot{"screenshot", "Save a picture of the main window to FILE and quit.", "FILE"};
+    QCommandLineOption shotDelay{"screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000"};
+    QCommandLineOption click{"click",
+                             "Click the button or menu item NAME after start-up (repeatable, "
+                             "0.7 s apart), e.g. RzBitBtn_DSP, or Sim_Plugged to pull the "
+                             "simulated cable.",
+                             "NAME"};
+
+    void addTo(QCommandLineParser& cmd)
+    {
+        cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");
+        cmd.addHelpOption();
+        cmd.addVersionOption();
+        cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click});
+    }
+};
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName("tarvik");
+    QCoreApplication::setOrganizationName("morvanta");
+    QCoreApplication::setApplicationVersion(ProgramVersion);
+}
+
+// --help and --version print and end; they need no display.
+bool asksForTextOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version" || a == "-?")
+            return true;
+    }
+    return false;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        Options o;
+        QCommandLineParser cmd;
+        o.addTo(cmd);
+        cmd.process(app);  // prints the text and ends the program
+        return 0;
+    }
 #ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -66,23 +118,14 @@ int main(int argc, char** argv)
     }
 #endif
     QApplication app(argc, argv);
-    QApplication::setApplicationName("tarvik");
-    QApplication::setOrganizationName("morvanta");
-    QApplication::setApplicationVersion(ProgramVersion);
+    nameApplication();
 
+    Options o;
     QCommandLineParser cmd;
-    cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");
-    cmd.addHelpOption();
-    cmd.addVersionOption();
-    QCommandLineOption simulate("simulate", "Run against the built-in simulated controller and DSP.");
-    QCommandLineOption simState("sim-state", "Keep the simulated board's state in FILE between runs.", "FILE");
-    QCommandLineOption simBoards("sim-boards", "Number of simulated Quelta boards on the bus (1).", "N", "1");
-    QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
-    QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
-    QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
-    QCommandLineOption click("click", "Click the toolbar button NAME after start-up (repeatable), e.g. RzBitBtn_DSP.", "NAME");
-    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click});
+    o.addTo(cmd);
     cmd.process(app);
+    const QCommandLineOption &simulate = o.simulate, &simState = o.simState, &simBoards = o.simBoards,
+                             &trace = o.trace, &shot = o.shot, &shotDelay = o.shotDelay, &click = o.click;
 
     RealClock clock;
     QtMessages messages;
@@ -125,11 +168,17 @@ int main(int argc, char** argv)
     Q_UNUSED(about);
 
     const QStringList clicks = cmd.values(click);
-    if (!clicks.isEmpty()) {
-        // After the first status polls, as a user would.
-        QTimer::singleShot(1200, &frame, [&frame, clicks] {
-            for (const QString& name : clicks)
-                if (auto* b = frame.findChild<QPushButton*>(name)) b->click();
+    for (int i = 0; i < clicks.size(); ++i) {
+        // After the first status polls, as a user would, one at a time; a name is a
+        // button or a menu item (a window's button once that window is open).
+        const QString name = clicks[i];
+        QTimer::singleShot(1200 + 700 * i, &frame, [&frame, name] {
+            if (auto* b = frame.findChild<QPushButton*>(name))
+                b->click();
+            else if (auto* a = frame.findChild<QAction*>(name))
+                a->trigger();
+            else
+                std::fprintf(stderr, "tarvik: --click: nothing is named %s\n", qPrintable(name));
         });
     }
     if (cmd.isSet(shot)) {

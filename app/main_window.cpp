@@ -20,6 +20,7 @@
 
 #include "app/connection_dialogs.h"
 #include "app/features.h"
+#include "app/help_viewer.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
@@ -100,6 +101,10 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("MdiArea");
+    // Children of a fixed size (the DDS panel) cannot shrink into a tile: the area
+    // scrolls to them instead of growing the frame past the screen.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
 
     ValeComPort_ = new ValeComPort(this);
@@ -434,10 +439,29 @@ bool TfrmMain::ValeFolderTest()
     return false;
 }
 
+HelpViewer* TfrmMain::helpViewer() const { return helpViewer_.data(); }
+
 void TfrmMain::ShowWebPage(const std::string& address)
 {
-    // Until Tarvik has its own web window, the desktop's browser shows the page.
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    // Until Tarvik has its own web window: our own pages (help built into the program,
+    // local files) in a small viewer of ours, web addresses in the desktop's browser.
+    const QUrl url(QString::fromStdString(address));
+    if (isOwnPage(url)) {
+        if (!helpViewer_) {
+            helpViewer_ = new HelpViewer(this);
+            helpViewer_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        if (!helpViewer_->showPage(url)) {
+            appMessages().show(MsgIcon::Warning, "", "Cannot open the page " + address, BtnOk);
+            return;
+        }
+        helpViewer_->show();
+        helpViewer_->raise();
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        appMessages().show(MsgIcon::Warning, "",
+                           "No web browser could be started for " + address, BtnOk);
 }
 
 void TfrmMain::comPortClosed()
@@ -538,6 +562,8 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     RegIniData.MainFormTop = y();
     RegIniData.MainFormWidth = width();
     RegIniData.MainFormHeight = height();
+    // Stored as the next start's clamping will take it, never wider than the screen.
+    ClampMainFormCoords(RegIniData, screenW_, screenH_);
     WriteMainFormCoords(settings_, RegIniData);
     mdi_->closeAllSubWindows();
     e->accept();

@@ -4,6 +4,7 @@
 // other window. The controller session is handed in, so the same frame runs on the
 // real device layer and on the simulated board. Subsystems see it only as a Frame.
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 #include <memory>
 #include <string>
@@ -22,6 +23,7 @@ class QTimer;
 
 namespace tarvik {
 
+class HelpViewer;
 class TParams;
 class TUsb;
 class ValeComPort;
@@ -85,6 +87,7 @@ public:
     Messages& messages() override;
 
     bool isBuilt(QAction* action) const { return built_.contains(action); }
+    HelpViewer* helpViewer() const;
     const std::vector<QAction*>& controllerMenus() const { return controllerMenus_; }
 
     // Controls, by their documented names.
@@ -133,6 +136,7 @@ private:
     QSet<QAction*> built_;
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;
+    QPointer<HelpViewer> helpViewer_;
     bool pollDone_ = false;
 };
 

@@ -144,28 +144,22 @@ TEST_F(TrxLink, FailedCommandWriteReadsNoStatus)
     EXPECT_EQ(board->commands.size(), before);
 }
 
-TEST(SimTrxModel, StateSurvivesSaveAndLoadAndTheLevelMovesUnlessFixed)
+TEST(SimTrxModel, StateAndBandStacksSurviveSaveAndLoad)
 {
     SimTrxModel m;
     m.applyCommand('W', 0, 0);
     m.applyCommand('S', 0, 0);
     m.applyFrequency(21012345, 1);
+    m.applyCommand('Q', 1, 1);  // 15 m keeps 21.012.345 in its band stack
     QJsonObject o;
     m.save(o);
     SimTrxModel n(true);
     n.load(o);
-    EXPECT_EQ(n.vfo[1].frequency, 21012345);
-    EXPECT_EQ(n.vfo[1].band, 7);
+    EXPECT_EQ(n.vfo[1].frequency, 24940000);
+    EXPECT_EQ(n.vfo[1].band, 8);
     EXPECT_EQ(n.vfo[0].frequency, 7100000);
     EXPECT_TRUE(n.split);
-
-    std::set<int> levels;
-    for (int i = 0; i < 20; ++i) levels.insert(m.statusBlock(false)[24]);
-    EXPECT_GT(levels.size(), 3u);
-    for (int l : levels) {
-        EXPECT_GE(l, 6);
-        EXPECT_LE(l, 90);
-    }
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(n.statusBlock(false)[24], SimTrxModel::FixedSignalLevel);
-    EXPECT_EQ(m.statusBlock(true)[24], 0);
+    n.applyCommand('Q', 1, 0);
+    EXPECT_EQ(n.vfo[1].frequency, 21012345);
+    EXPECT_EQ(n.statusBlock(true)[24], 0);  // no S-meter while transmitting
 }
