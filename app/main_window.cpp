@@ -155,7 +155,12 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     Timer_Startup->start();
 }
 
-TfrmMain::~TfrmMain() = default;
+TfrmMain::~TfrmMain()
+{
+    // The child windows go first, while the frame they reach through Frame is whole
+    // (a panel clears its slot exchanges as it goes).
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
+}
 
 QAction* TfrmMain::webItem(QMenu* menu, const QString& caption, const std::string& key)
 {
@@ -304,6 +309,7 @@ void TfrmMain::buildMenus()
         const auto subs = mdi_->subWindowList();
         if (!subs.isEmpty()) window->addSeparator();
         for (QMdiSubWindow* w : subs) {
+            if (w->isHidden()) continue;  // a panel in its close steps is gone for the user
             QAction* a = window->addAction(w->windowTitle());
             connect(a, &QAction::triggered, mdi_, [this, w] { mdi_->setActiveSubWindow(w); });
         }

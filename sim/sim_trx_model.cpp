@@ -1,10 +1,10 @@
 #include "sim/sim_trx_model.h"
 
-#include "common/clock.h"
-
 #include <QJsonArray>
 #include <QJsonObject>
 #include <algorithm>
+
+#include "common/clock.h"
 
 namespace tarvik {
 
@@ -43,7 +43,7 @@ SimTrxModel::SimTrxModel(bool det)
     vfo[0] = {14200000, 1, 0, 0, 1, 5};
     vfo[1] = {7100000, 0, 0, 1, 1, 3};
     for (size_t i = 0; i < bandLast.size(); ++i)
-        bandLast[i] = {bands()[i].home, usualSideband(bands()[i].home)};
+        bandLast[i] = {bands()[i].home, usualSideband(bands()[i].home), false};
 }
 
 void SimTrxModel::install(SimBoard& board)
@@ -128,12 +128,11 @@ void SimTrxModel::stepBand(Vfo& v, bool up)
     const int cur = v.band < n ? v.band : 0;
     // The band being left keeps where the VFO was, as the controller's band stack does
     // (not when the VFO had been tuned off the band).
-    if (bandOf(v.frequency) == cur) bandLast[size_t(cur)] = {v.frequency, v.mode};
+    if (bandOf(v.frequency) == cur) bandLast[size_t(cur)] = {v.frequency, v.mode, true};
     v.band = static_cast<uint8_t>((cur + (up ? 1 : n - 1)) % n);
     const BandSlot& slot = bandLast[v.band];
     v.frequency = slot.frequency;
-    // The band's last mode; CW stays CW when the band was last used on a sideband.
-    if (v.mode <= 1 || slot.mode > 1) v.mode = slot.mode;
+    if (slot.used || v.mode <= 1) v.mode = slot.mode;
 }
 
 void SimTrxModel::applyFrequency(int32_t hz, uint8_t which)
@@ -181,7 +180,8 @@ void SimTrxModel::save(QJsonObject& out) const
     out["vfo"] = vs;
     QJsonArray stack;
     for (const BandSlot& b : bandLast)
-        stack.append(QJsonObject{{"frequency", b.frequency}, {"mode", b.mode}});
+        if (b.used) stack.append(QJsonObject{{"frequency", b.frequency}, {"mode", b.mode}});
+        else stack.append(QJsonObject{});
     out["bandLast"] = stack;
     out["active"] = active;
     out["rit"] = rit;
@@ -207,12 +207,10 @@ void SimTrxModel::load(const QJsonObject& in)
     const QJsonArray stack = in["bandLast"].toArray();
     for (int i = 0; i < int(bandLast.size()) && i < stack.size(); ++i) {
         const QJsonObject o = stack[i].toObject();
-        BandSlot& b = bandLast[size_t(i)];
-        const int32_t f = o["frequency"].toInt(b.frequency);
-        // A slot off its band would send a band step elsewhere: keep the band's own.
-        if (bandOf(f) == i) b.frequency = f;
-        const int mode = o["mode"].toInt(b.mode);
-        if (mode >= 0 && mode <= 3) b.mode = uint8_t(mode);
+        const int32_t f = o["frequency"].toInt(-1);
+        const int mode = o["mode"].toInt(-1);
+        // A slot off its band would send a band step elsewhere: such a slot stays unused.
+        if (bandOf(f) == i && mode >= 0 && mode <= 3) bandLast[size_t(i)] = {f, uint8_t(mode), true};
     }
     active = in["active"].toInt(active) != 0 ? 1 : 0;
     rit = in["rit"].toBool(rit);

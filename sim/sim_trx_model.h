@@ -59,11 +59,12 @@ public:
     int active = 0;
     bool rit = false, xit = false, split = false, atten = false, nr = false;
     bool deterministic;
-    // The band stacks: where a band step lands, per band (the last frequency and mode
-    // used there; at first the band's usual frequency and sideband).
+    // The band stacks: where a band step lands, per band: the last frequency and mode
+    // used there; on a band not used yet its usual frequency and sideband (CW stays CW).
     struct BandSlot {
         int32_t frequency;
         uint8_t mode;
+        bool used = false;
     };
     std::array<BandSlot, 10> bandLast{};
 

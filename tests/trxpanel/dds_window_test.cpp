@@ -486,11 +486,6 @@ TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
         for (int y = r.top(); y < r.bottom() && !yellow; ++y)
             yellow = img.pixelColor(x, y) == QColor(0xFF, 0xFF, 0x00);
     EXPECT_TRUE(yellow);
-    // The documentation picture is made by running this test with the variable set.
-    const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(img.save(QString::fromLocal8Bit(dir) + "/dds_panel.png"));
-    }
 }
 
 TEST_F(DdsPanel, CloseTimerReachedInsideAnExchangeWaitsForItToReturn)
