@@ -15,6 +15,12 @@
 #ifdef TARVIK_HAVE_TRXPANEL
 #include "trxpanel/trxpanel_cli.h"
 #endif
+#ifdef TARVIK_HAVE_CALIB
+#include "calib/calib_cli.h"
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -64,6 +70,12 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     add(dsppanelCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CALIB
+    add(calibCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    add(updateCliVerbs());
 #endif
     (void)add;
     return v;

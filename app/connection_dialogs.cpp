@@ -6,8 +6,13 @@
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <cmath>
+
+#include "link/usb_session.h"
 
 namespace tarvik {
 
@@ -48,7 +53,7 @@ std::string TfrmComSel::selected() const { return RzCB_comsel->currentText().toS
 void TfrmComSel::AcceptClick() { accept(); }
 void TfrmComSel::RejectClick() { reject(); }
 
-TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent)
+TSetupForm::TSetupForm(TUsb& usb, QWidget* parent) : QDialog(parent), usb_(usb)
 {
     setObjectName("TSetupForm");
     setWindowTitle("USB configuration options");
@@ -86,9 +91,41 @@ TSetupForm::TSetupForm(QWidget* parent) : QDialog(parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setObjectName("Button_OK");
     buttons->button(QDialogButtonBox::Cancel)->setObjectName("Button_Cancel");
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::accepted, this, &TSetupForm::Button_OKClick);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addWidget(buttons);
+}
+
+void TSetupForm::Button_OKClick()
+{
+    usb_.Disconnect();
+    usb_.CheckConnection();
+    accept();
+}
+
+QPixmap aboutPicture()
+{
+    // Drawn here rather than shipped: a dial with a signal trace and a mast.
+    QPixmap pm(96, 96);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x1c, 0x3d, 0x5a), 2));
+    p.setBrush(QColor(0x24, 0x5a, 0x86));
+    p.drawRoundedRect(QRectF(2, 2, 92, 92), 14, 14);
+    QPainterPath wave;
+    wave.moveTo(10, 60);
+    for (int x = 10; x <= 86; ++x)
+        wave.lineTo(x, 60 - 14 * std::sin((x - 10) * 0.33) * std::exp(-(x - 48) * (x - 48) / 600.0));
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(0xff, 0xd8, 0x4a), 3));
+    p.drawPath(wave);
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(48, 14), QPointF(48, 40));
+    p.drawLine(QPointF(38, 20), QPointF(48, 14));
+    p.drawLine(QPointF(58, 20), QPointF(48, 14));
+    p.drawLine(QPointF(30, 80), QPointF(66, 80));
+    return pm;
 }
 
 TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
@@ -96,6 +133,10 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent)
     setObjectName("TAboutBox");
     setWindowTitle("About TARVIK");
     auto* lay = new QVBoxLayout(this);
+    ProgramIcon = new QLabel(this);
+    ProgramIcon->setObjectName("ProgramIcon");
+    ProgramIcon->setPixmap(aboutPicture());
+    lay->addWidget(ProgramIcon, 0, Qt::AlignHCenter);
     auto* product = new QLabel("Tarvik", this);
     QFont f = product->font();
     f.setBold(true);

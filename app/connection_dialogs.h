@@ -6,6 +6,7 @@
 
 class QComboBox;
 class QLabel;
+class QPixmap;
 
 namespace tarvik {
 
@@ -23,10 +24,20 @@ public slots:
     void RejectClick();
 };
 
+class TUsb;
+
 class TSetupForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TSetupForm(QWidget* parent = nullptr);
+    // OK renews the session before the dialog closes, so a selection window that the
+    // search brings up (several controllers) opens over this one.
+    explicit TSetupForm(TUsb& usb, QWidget* parent = nullptr);
+
+public slots:
+    void Button_OKClick();
+
+private:
+    TUsb& usb_;
 };
 
 class TAboutBox : public QDialog {
@@ -34,8 +45,12 @@ class TAboutBox : public QDialog {
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
     void FormShow();
+    QLabel* ProgramIcon;
     QLabel* Version;
 };
+
+// The About box's picture.
+QPixmap aboutPicture();
 
 extern const char* const ProgramVersion;
 

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <cstdlib>
 
@@ -47,6 +48,19 @@ TfrmSelectQuelta::TfrmSelectQuelta(const std::vector<std::string>& lines, QWidge
     connect(exitBtn, &QPushButton::clicked, this, &TfrmSelectQuelta::ExitClick);
     connect(RzEditListBox_Quelta, &QListWidget::itemDoubleClicked, this,
             &TfrmSelectQuelta::SelectClick);
+    centreOnScreen();
+}
+
+void TfrmSelectQuelta::centreOnScreen()
+{
+    // On the screen, not over the window that happened to be active: the choice is
+    // asked before anything else of the program makes sense.
+    adjustSize();
+    const QScreen* scr = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!scr) return;
+    QRect r = frameGeometry();
+    r.moveCenter(scr->availableGeometry().center());
+    move(r.topLeft());
 }
 
 void TfrmSelectQuelta::SelectClick()

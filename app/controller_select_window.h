@@ -23,6 +23,9 @@ public slots:
 
 signals:
     void exitRequested();
+
+private:
+    void centreOnScreen();
 };
 
 // Shows the window modally; the result is the chosen line counted from 1.

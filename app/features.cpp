@@ -10,6 +10,12 @@
 #ifdef TARVIK_HAVE_DSPPANEL
 #include "dsppanel/dsppanel_feature.h"
 #endif
+#ifdef TARVIK_HAVE_CALIB
+#include "calib/calib_feature.h"
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -24,6 +30,12 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_DSPPANEL
     installDspPanel(frame);
+#endif
+#ifdef TARVIK_HAVE_CALIB
+    installCalib(frame);
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    installUpdate(frame);
 #endif
 }
 

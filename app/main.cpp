@@ -9,18 +9,28 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
-#include "app/controller_select_window.h"
 #include "app/connection_dialogs.h"
-#include "core/error_log.h"
-#include "core/link_context.h"
+#include "app/controller_select_window.h"
+#include "app/hints.h"
 #include "app/main_window.h"
 #include "app/qt_messages.h"
 #include "app/single_instance.h"
 #include "common/runtime.h"
+#include "core/error_log.h"
+#include "core/link_context.h"
 #include "sim/sim_bench.h"
 
 using namespace tarvik;
+
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build: the web window's engine (Chromium inside libQt6WebEngineCore)
+// frees some of its objects with another size than it allocated them with.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
 
 namespace {
 // In a simulated run, a menu to pull the cable, slow the board down or make it answer
@@ -117,8 +127,16 @@ int main(int argc, char** argv)
         return 2;
     }
 #endif
+    // The web window's engine shares OpenGL contexts, which must be said before the
+    // application exists. Its sandbox cannot run for root: only then is it turned off.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifndef Q_OS_WIN
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     QApplication app(argc, argv);
     nameApplication();
+    installHints(app);
 
     Options o;
     QCommandLineParser cmd;

@@ -5,12 +5,15 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
+#include <QDateTime>
+#include <QFontMetrics>
 #include <QTime>
 #include <QTimer>
 #include <QToolBar>
@@ -91,7 +94,6 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
 
     ReadMainFormCoords(settings_, RegIniData, screenW_, screenH_);
     move(RegIniData.MainFormLeft, RegIniData.MainFormTop);
-    resize(RegIniData.MainFormWidth, RegIniData.MainFormHeight);
 
     ReadCalFormCoords(settings_, RegIniData, screenW_, screenH_);
     ReadDebugLayout(settings_, DebugFormData);
@@ -116,6 +118,10 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     buildMenus();
     buildToolbar();
     buildStatusBar();
+    // The stored size, but never narrower than the status bar's fixed panes need
+    // (the documented default of 400 pixels would draw them over each other).
+    setMinimumWidth(statusPanesWidth());
+    resize(std::max(RegIniData.MainFormWidth, minimumWidth()), RegIniData.MainFormHeight);
 
     Queue.clearAll();
     VersionPending = true;
@@ -336,8 +342,11 @@ void TfrmMain::buildToolbar()
         return b;
     };
     RzBitBtn_Debug = button("Debug", "RzBitBtn_Debug");
+    RzBitBtn_Debug->setToolTip("The controller's internal variables and ports");
     RzBitBtn_DSP = button("DSP", "RzBitBtn_DSP");
+    RzBitBtn_DSP->setToolTip("DSP control: parameters, switches, colour sets and meters");
     RzBitBtn_DDS = button("DDS", "RzBitBtn_DDS");
+    RzBitBtn_DDS->setToolTip("DDS / CAT control: both VFOs, modes, filters and bands");
 }
 
 void TfrmMain::buildStatusBar()
@@ -357,18 +366,41 @@ void TfrmMain::buildStatusBar()
     RzStatusPane_COM = pane("RzStatusPane_COM", 0, 1);
     RzClockStatus1 = new QLabel(this);
     RzClockStatus1->setObjectName("RzClockStatus1");
-    RzClockStatus1->setFixedWidth(113);
+    // 113 pixels, or what the longest date and time of this locale needs.
+    RzClockStatus1->setFixedWidth(clockPaneWidth(RzClockStatus1->fontMetrics()));
     RzClockStatus1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     sb->addPermanentWidget(RzClockStatus1);
 }
 
-void TfrmMain::updateClockPane()
+namespace {
+QString clockText(const QDateTime& t)
 {
     const QLocale loc;
-    const QDateTime now = QDateTime::currentDateTime();
-    RzClockStatus1->setText(loc.toString(now.date(), QLocale::ShortFormat) + " " +
-                            loc.toString(now.time(), QLocale::ShortFormat));
+    return loc.toString(t.date(), QLocale::ShortFormat) + " " +
+           loc.toString(t.time(), QLocale::ShortFormat);
 }
+}  // namespace
+
+int clockPaneWidth(const QFontMetrics& fm)
+{
+    // The widest the pane ever reads: two-digit day, month, hour and minute.
+    const QDateTime widest(QDate(2028, 12, 28), QTime(23, 58));
+    const QDateTime widestAm(QDate(2028, 12, 28), QTime(10, 58));
+    const int text = std::max(fm.horizontalAdvance(clockText(widest)),
+                              fm.horizontalAdvance(clockText(widestAm)));
+    return std::max(113, text + 12);  // frame and margins of the sunken pane
+}
+
+int TfrmMain::statusPanesWidth() const
+{
+    // The three fixed panes, a COM pane wide enough for its longest fixed text, and
+    // the status bar's spacing and size grip.
+    const int com = RzStatusPane_COM->fontMetrics().horizontalAdvance("No COM port") + 12;
+    return RzStatusPane_left->width() + RzStatusPane_Quelta->width() + com +
+           RzClockStatus1->width() + 4 * 8 + 24;
+}
+
+void TfrmMain::updateClockPane() { RzClockStatus1->setText(clockText(QDateTime::currentDateTime())); }
 
 void TfrmMain::Timer_StartupTimer()
 {
@@ -449,8 +481,12 @@ HelpViewer* TfrmMain::helpViewer() const { return helpViewer_.data(); }
 
 void TfrmMain::ShowWebPage(const std::string& address)
 {
-    // Until Tarvik has its own web window: our own pages (help built into the program,
-    // local files) in a small viewer of ours, web addresses in the desktop's browser.
+    if (webViewer_) {
+        webViewer_(address);
+        return;
+    }
+    // A build without the web window: our own pages (help built into the program, local
+    // files) in a small viewer of ours, web addresses in the desktop's browser.
     const QUrl url(QString::fromStdString(address));
     if (isOwnPage(url)) {
         if (!helpViewer_) {
@@ -468,6 +504,11 @@ void TfrmMain::ShowWebPage(const std::string& address)
     if (!QDesktopServices::openUrl(url))
         appMessages().show(MsgIcon::Warning, "",
                            "No web browser could be started for " + address, BtnOk);
+}
+
+void TfrmMain::setWebViewer(std::function<void(const std::string&)> viewer)
+{
+    webViewer_ = std::move(viewer);
 }
 
 void TfrmMain::comPortClosed()
@@ -546,11 +587,8 @@ void TfrmMain::Menu_ComPortClick()
 
 void TfrmMain::Menu_UsbConnectionClick()
 {
-    TSetupForm dlg(this);
-    if (dlg.exec() == QDialog::Accepted) {
-        usb_.Disconnect();
-        usb_.CheckConnection();
-    }
+    TSetupForm dlg(usb_, this);
+    dlg.exec();
 }
 
 void TfrmMain::Menu_AboutClick()

@@ -15,6 +15,7 @@
 #include "link/usb_queue.h"
 
 class QAction;
+class QFontMetrics;
 class QLabel;
 class QMdiArea;
 class QMenu;
@@ -83,6 +84,7 @@ public:
     void startUsbTimers() override;
     bool ValeFolderTest() override;
     void ShowWebPage(const std::string& address) override;
+    void setWebViewer(std::function<void(const std::string&)> viewer) override;
     std::string webPage(const std::string& key) const override;
     Messages& messages() override;
 
@@ -125,6 +127,7 @@ private:
     void setControllerMenus(bool enabled);
     void showComPane(const QString& text, bool ok);
     void updateClockPane();
+    int statusPanesWidth() const;
     QAction* webItem(QMenu* menu, const QString& caption, const std::string& key);
 
     TUsb& usb_;
@@ -138,7 +141,11 @@ private:
     int screenW_, screenH_;
     QPointer<HelpViewer> helpViewer_;
     bool pollDone_ = false;
+    std::function<void(const std::string&)> webViewer_;
 };
+
+// The clock pane's width: 113 pixels unless the locale's date and time need more.
+int clockPaneWidth(const QFontMetrics& fm);
 
 // "DATA_" + hhmmsszzz + ".RTF" in the temporary folder.
 std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int ms);

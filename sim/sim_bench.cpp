@@ -8,6 +8,7 @@
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
 #include "sim/sim_eeprom.h"
+#include "sim/sim_swr_model.h"
 #include "sim/sim_trx_model.h"
 
 namespace tarvik {
@@ -19,6 +20,7 @@ void equipBoard(SimBoard& b)
     b.addModel(std::make_shared<SimTrxModel>());
     b.addModel(std::make_shared<SimEeprom>());
     ensureSimDspModel(b);
+    ensureSimSwrModel(b);
 }
 }  // namespace
 

@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -51,6 +53,25 @@ TEST(SelectQuelta, ListsEachControllerAndNeedsASelection)
     w.SelectClick();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), 2);
+}
+
+TEST(SelectQuelta, ComesUpCentredOnTheScreenAndTheAboutBoxHasItsPicture)
+{
+    QWidget owner;
+    owner.setGeometry(0, 0, 200, 150);  // the window that was active, in a corner
+    owner.show();
+    TfrmSelectQuelta w({"Quelta A  s/n: S1", "Quelta B  s/n: S2"}, &owner);
+    w.show();
+    const QPoint centre = w.screen()->availableGeometry().center();
+    EXPECT_LE((w.frameGeometry().center() - centre).manhattanLength(), 4);
+    w.RzEditListBox_Quelta->setCurrentRow(0);
+    w.SelectClick();
+
+    TAboutBox about;
+    ASSERT_FALSE(about.ProgramIcon->pixmap().isNull());
+    const QImage img = about.ProgramIcon->pixmap().toImage();
+    EXPECT_NE(img.pixel(48, 60), img.pixel(48, 30));  // something is drawn
+    EXPECT_EQ(about.Version->text().toStdString(), "Version: 1.3.0.6");
 }
 
 class FrameDialogs : public tarvik::test::FrameFixture {
@@ -113,6 +134,20 @@ TEST_F(FrameDialogs, UsbOptionsOkClosesAndReopensTheController)
     EXPECT_TRUE(usb.Connected);
     EXPECT_EQ(bus.openBoard(), bus.board("QLT00001"));
 
+    // With two controllers the choice is asked while the options dialog is still
+    // up, so the selection window comes over it.
+    bus.addBoard("Quelta second", "QLT00002", "2.07");
+    std::string askedOver;
+    usb.setChooser([&askedOver](const std::vector<std::string>&) {
+        if (QWidget* m = QApplication::activeModalWidget())
+            askedOver = m->windowTitle().toStdString();
+        return 2;
+    });
+    whenModal([](QWidget* w) { click(w, "Button_OK"); });
+    f->Menu_UsbConnectionClick();
+    EXPECT_EQ(askedOver, "USB configuration options");
+    EXPECT_EQ(bus.openBoard(), bus.board("QLT00002"));
+
     // Cancel leaves the session alone.
     bus.setBusy("QLT00001", true);  // a reopen would now fail
     whenModal([](QWidget* w) { click(w, "Button_Cancel"); });
@@ -133,7 +168,9 @@ TEST(ComPorts, StoredNamesMapToDevicesAndTheConfiguredNameIsKept)
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
 {
-    const std::string path = testing::TempDir() + "/tarvik-test.lock";
+    // A folder of this test's own: parallel runs on one machine must not share it.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("tarvik-test.lock").toStdString();
     {
         SingleInstance first(path);
         ASSERT_TRUE(first.acquired());

@@ -1,12 +1,16 @@
 #include <QAction>
+#include <QApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QToolTip>
 #include <gtest/gtest.h>
 
+#include "app/hints.h"
 #include "app/main_window.h"
 #include "link/vale_com_port.h"
 #include "tests/support/fixtures.h"
@@ -34,9 +38,48 @@ TEST_F(MainWindow, FrameHasItsCaptionToolbarAndStatusPanes)
     for (const char* name : {"RzBitBtn_Debug", "RzBitBtn_DSP", "RzBitBtn_DDS"})
         EXPECT_NE(f->findChild<QPushButton*>(name), nullptr) << name;
     EXPECT_EQ(f->RzStatusPane_left->width(), 330);
-    EXPECT_EQ(f->RzClockStatus1->width(), 113);
+    EXPECT_GE(f->RzClockStatus1->width(), 113);  // wider only where the locale needs it
     EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
     EXPECT_EQ(f->controllerMenus().size(), 8u);
+}
+
+TEST_F(MainWindow, StatusPanesFitAtTheDefaultSize)
+{
+    // No stored coordinates: the documented 400 x 300, widened for the panes.
+    auto f = makeFrame();
+    f->show();
+    QApplication::processEvents();
+    f->RzStatusPane_left->setText("USB: Quelta USB controller  s/n: QLT00001");
+    const QLabel* panes[] = {f->RzStatusPane_left, f->RzStatusPane_Quelta, f->RzStatusPane_COM,
+                             f->RzClockStatus1};
+    auto inBar = [&](const QLabel* l) { return l->mapTo(f.get(), QPoint(0, 0)).x(); };
+    for (int i = 0; i + 1 < 4; ++i)
+        EXPECT_LE(inBar(panes[i]) + panes[i]->width(), inBar(panes[i + 1]))
+            << panes[i]->objectName().toStdString() << " overlaps the next pane";
+    EXPECT_LE(inBar(f->RzClockStatus1) + f->RzClockStatus1->width(), f->width());
+    EXPECT_GE(f->RzClockStatus1->width(), 113);
+    EXPECT_LE(f->RzClockStatus1->fontMetrics().horizontalAdvance(f->RzClockStatus1->text()),
+              f->RzClockStatus1->contentsRect().width());
+}
+
+TEST_F(MainWindow, ToolbarButtonsCarryHintsThatShowForTheirTime)
+{
+    auto f = makeFrame();
+    for (QPushButton* b : {f->RzBitBtn_Debug, f->RzBitBtn_DSP, f->RzBitBtn_DDS})
+        EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+
+    HintStyle style;
+    EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay), HintPauseMs);
+    HintFilter filter;
+    QPushButton plain("no hint");
+    QHelpEvent none(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
+    EXPECT_FALSE(filter.eventFilter(&plain, &none));  // goes on to the parent
+    f->show();
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), f->RzBitBtn_DSP->mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(filter.eventFilter(f->RzBitBtn_DSP, &e));
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), f->RzBitBtn_DSP->toolTip());
+    QToolTip::hideText();
 }
 
 TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
@@ -117,12 +160,12 @@ TEST_F(MainWindow, CloseStoresTheFramePositionAndStopsPolling)
 {
     auto f = makeFrame();
     f->move(120, 140);
-    f->resize(640, 480);
+    f->resize(960, 480);
     f->close();
     EXPECT_TRUE(f->Closing);
     f->Timer_USBstatusTimer();
     EXPECT_FALSE(f->Queue.isPending(0));
-    EXPECT_EQ(store->readInt("coordinates", "mainformwidth", 0), 640);
+    EXPECT_EQ(store->readInt("coordinates", "mainformwidth", 0), 960);
     EXPECT_EQ(store->readInt("coordinates", "mainformheight", 0), 480);
 }
 
@@ -175,5 +218,7 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
     poll(*f);
     EXPECT_TRUE(loaders->isEnabled());
     EXPECT_FALSE(f->Menu_hardware->isEnabled());  // its window is not built
-    EXPECT_FALSE(f->Menu_SwrCal->menuAction()->isEnabled());
+    // A submenu follows the poll once any of its items is built.
+    EXPECT_EQ(f->Menu_SwrCal->menuAction()->isEnabled(),
+              f->isBuilt(f->Menu_FwdCal) || f->isBuilt(f->Menu_RefCal) || f->isBuilt(f->Menu_CalSummary));
 }

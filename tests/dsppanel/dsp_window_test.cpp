@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QFile>
 #include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -440,11 +441,20 @@ TEST_F(DspWindow, CloseHidesAtOnceAndOpeningAgainCallsTheCloseOff)
 
 TEST_F(DspWindow, HelpOpensThePageShippedWithTheProgram)
 {
+    std::vector<std::string> opened;
+    frame->setWebViewer([&opened](const std::string& address) { opened.push_back(address); });
+    panel->RzBitBtn_Help->click();
+    EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/dsp_panel.html"});
+    QFile page(":/help/dsp_panel.html");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<title>DSP control panel</title>"));
+
+    // A build without the web window shows our own pages in a viewer of ours.
+    frame->setWebViewer(nullptr);
     panel->RzBitBtn_Help->click();
     HelpViewer* viewer = frame->helpViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());
-    EXPECT_EQ(viewer->browser()->source().toString().toStdString(), TfrmDSP::HelpPage);
     EXPECT_EQ(viewer->browser()->documentTitle().toStdString(), "DSP control panel");
     EXPECT_TRUE(viewer->browser()->toPlainText().contains("Parameter grids"));
     // A page that does not exist opens nothing and says so.
