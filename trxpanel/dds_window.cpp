@@ -546,7 +546,10 @@ void TfrmDDS::ShowPresence(bool present, bool force)
     if (!present) {
         // What was shown is no longer the radio's state: say so, dim the displays,
         // empty the meters, and drop a half-typed frequency.
-        if (Entry.EntryActive) Entry.EntryActive = false;
+        if (Entry.EntryActive) {
+            Entry.EntryActive = false;
+            ShowFrequency(Entry.EntryVfo);
+        }
         ShowNote(NoControllerNote, true);
         for (SegmentMeter* m : {RzMeter_Fwd, RzMeter_Ref, RzMeter_SWR}) m->setLit(0);
     } else {
