@@ -44,7 +44,12 @@ namespace {
 int verbList(CliContext& c)
 {
     c.link.usb().FindControllers();
-    for (const std::string& line : c.link.usb().controllerLines()) c.out += line + "\n";
+    const std::vector<std::string> lines = c.link.usb().controllerLines();
+    if (lines.empty()) {
+        c.err = "no controller found\n";
+        return 1;
+    }
+    for (const std::string& line : lines) c.out += line + "\n";
     return 0;
 }
 

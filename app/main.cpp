@@ -45,6 +45,7 @@ void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
     SimBoard& board = bench.board();
     const std::string serial = board.serial();
     QAction* plugged = m->addAction("Controller plugged in");
+    plugged->setObjectName("Sim_Plugged");
     plugged->setCheckable(true);
     plugged->setChecked(true);
     QObject::connect(plugged, &QAction::toggled, [&bench, serial](bool on) {
@@ -55,23 +56,78 @@ void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
     });
     // Ticked as --sim-fault left them.
     QAction* slow = m->addAction("Answer late");
+    slow->setObjectName("Sim_Late");
     slow->setCheckable(true);
     slow->setChecked(board.latencyMs >= SimFaults::LateMs);
     QObject::connect(slow, &QAction::toggled,
                      [&board](bool on) { board.latencyMs = on ? SimFaults::LateMs : 8; });
     QAction* shortAns = m->addAction("Answer short");
+    shortAns->setObjectName("Sim_Short");
     shortAns->setCheckable(true);
     shortAns->setChecked(board.shortBy > 0);
     QObject::connect(shortAns, &QAction::toggled, [&board](bool on) { board.shortBy = on ? 1 : 0; });
     QAction* wrong = m->addAction("Answer wrong");
+    wrong->setObjectName("Sim_Wrong");
     wrong->setCheckable(true);
     wrong->setChecked(board.corrupt);
     QObject::connect(wrong, &QAction::toggled, [&board](bool on) { board.corrupt = on; });
+}
+struct Options {
+    QCommandLineOption simulate{"simulate", "Run against the built-in simulated controller and DSP."};
+    QCommandLineOption simState{"sim-state", "Keep the simulated board's state in FILE between runs.", "FILE"};
+    QCommandLineOption simBoards{"sim-boards", "Number of simulated Quelta boards on the bus (1).", "N", "1"};
+    QCommandLineOption trace{"trace", "Write a wire trace of every device operation to FILE.", "FILE"};
+    QCommandLineOption shot{"screenshot", "Save a picture of the main window to FILE and quit.", "FILE"};
+    QCommandLineOption shotDelay{"screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000"};
+    QCommandLineOption click{"click",
+                             "Click the button or menu item NAME after start-up (repeatable, "
+                             "0.7 s apart), e.g. RzBitBtn_DSP, or Sim_Plugged to pull the "
+                             "simulated cable.",
+                             "NAME"};
+    QCommandLineOption catServer{"cat-server",
+                                 "Share the radio with other programs over the network (rigctld "
+                                 "protocol), on port PORT when given as --cat-server=PORT."};
+    QCommandLineOption simFault{"sim-fault", SimFaultHelp, "F"};
+
+    void addTo(QCommandLineParser& cmd)
+    {
+        cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");
+        cmd.addHelpOption();
+        cmd.addVersionOption();
+        cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer, simFault});
+    }
+};
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName("tarvik");
+    QCoreApplication::setOrganizationName("morvanta");
+    QCoreApplication::setApplicationVersion(ProgramVersion);
+}
+
+// --help and --version print and end; they need no display.
+bool asksForTextOnly(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help" || a == "--help-all" || a == "-v" || a == "--version" || a == "-?")
+            return true;
+    }
+    return false;
 }
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        Options o;
+        QCommandLineParser cmd;
+        o.addTo(cmd);
+        cmd.process(app);  // prints the text and ends the program
+        return 0;
+    }
 #ifndef Q_OS_WIN
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
@@ -91,25 +147,12 @@ int main(int argc, char** argv)
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
 #endif
     QApplication app(argc, argv);
-    QApplication::setApplicationName("tarvik");
-    QApplication::setOrganizationName("morvanta");
-    QApplication::setApplicationVersion(ProgramVersion);
+    nameApplication();
     installHints(app);
 
+    Options o;
     QCommandLineParser cmd;
-    cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");
-    cmd.addHelpOption();
-    cmd.addVersionOption();
-    QCommandLineOption simulate("simulate", "Run against the built-in simulated controller and DSP.");
-    QCommandLineOption simState("sim-state", "Keep the simulated board's state in FILE between runs.", "FILE");
-    QCommandLineOption simBoards("sim-boards", "Number of simulated Quelta boards on the bus (1).", "N", "1");
-    QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
-    QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
-    QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
-    QCommandLineOption click("click", "Click the toolbar button or menu item NAME after start-up (repeatable), e.g. RzBitBtn_DSP or Menu_RTC.", "NAME");
-    QCommandLineOption catServer("cat-server", "Share the radio with other programs over the network (rigctld protocol), on port PORT when given as --cat-server=PORT.");
-    QCommandLineOption simFault("sim-fault", SimFaultHelp, "F");
-    cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer, simFault});
+    o.addTo(cmd);
     // "--cat-server=PORT": Qt's parser takes an option with a value or one without, not both.
     QStringList args = app.arguments();
     QString catPort;
@@ -119,6 +162,9 @@ int main(int argc, char** argv)
             a = "--cat-server";
         }
     cmd.process(args);
+    const QCommandLineOption &simulate = o.simulate, &simState = o.simState, &simBoards = o.simBoards,
+                             &trace = o.trace, &shot = o.shot, &shotDelay = o.shotDelay, &click = o.click,
+                             &catServer = o.catServer, &simFault = o.simFault;
     SimFaults faults;
     for (const QString& f : cmd.values(simFault)) {
         std::string error;
@@ -175,14 +221,18 @@ int main(int argc, char** argv)
     if (cmd.isSet(catServer)) startCatServerOption(frame, catPort.toStdString());
 
     const QStringList clicks = cmd.values(click);
-    if (!clicks.isEmpty()) {
-        // After the first status polls, as a user would.
-        QTimer::singleShot(1200, &frame, [&frame, clicks] {
-            for (const QString& name : clicks) {
-                if (auto* b = frame.findChild<QPushButton*>(name)) b->click();
-                // A menu item by name, e.g. Menu_I2C (a modal window runs from here on).
-                else if (auto* a = frame.findChild<QAction*>(name)) a->trigger();
-            }
+    for (int i = 0; i < clicks.size(); ++i) {
+        // After the first status polls, as a user would, one at a time; a name is a
+        // button or a menu item (a window's button once that window is open; a modal window
+        // runs from here on).
+        const QString name = clicks[i];
+        QTimer::singleShot(1200 + 700 * i, &frame, [&frame, name] {
+            if (auto* b = frame.findChild<QPushButton*>(name))
+                b->click();
+            else if (auto* a = frame.findChild<QAction*>(name))
+                a->trigger();
+            else
+                std::fprintf(stderr, "tarvik: --click: nothing is named %s\n", qPrintable(name));
         });
     }
     if (cmd.isSet(shot)) {

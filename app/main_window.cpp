@@ -23,6 +23,7 @@
 
 #include "app/connection_dialogs.h"
 #include "app/features.h"
+#include "app/help_viewer.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
@@ -106,6 +107,10 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
 
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("MdiArea");
+    // Children of a fixed size (the DDS panel) cannot shrink into a tile: the area
+    // scrolls to them instead of growing the frame past the screen.
+    mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setCentralWidget(mdi_);
 
     ValeComPort_ = new ValeComPort(this);
@@ -166,6 +171,9 @@ TfrmMain::~TfrmMain()
     // The MDI area outlives this class's part of the frame while the base classes
     // tear down: its last activation signals must not reach the merge.
     disconnect(mdi_, nullptr, this, nullptr);
+    // The child windows go first, while the frame they reach through Frame is whole
+    // (a panel clears its slot exchanges as it goes).
+    for (QMdiSubWindow* sub : mdi_->subWindowList()) delete sub;
 }
 
 QAction* TfrmMain::webItem(QMenu* menu, const QString& caption, const std::string& key)
@@ -315,6 +323,7 @@ void TfrmMain::buildMenus()
         const auto subs = mdi_->subWindowList();
         if (!subs.isEmpty()) window->addSeparator();
         for (QMdiSubWindow* w : subs) {
+            if (w->isHidden()) continue;  // a panel in its close steps is gone for the user
             QAction* a = window->addAction(w->windowTitle());
             connect(a, &QAction::triggered, mdi_, [this, w] { mdi_->setActiveSubWindow(w); });
         }
@@ -476,14 +485,33 @@ bool TfrmMain::ValeFolderTest()
     return false;
 }
 
+HelpViewer* TfrmMain::helpViewer() const { return helpViewer_.data(); }
+
 void TfrmMain::ShowWebPage(const std::string& address)
 {
     if (webViewer_) {
         webViewer_(address);
         return;
     }
-    // A build without the web window: the desktop's browser shows the page.
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+    // A build without the web window: our own pages (help built into the program, local
+    // files) in a small viewer of ours, web addresses in the desktop's browser.
+    const QUrl url(QString::fromStdString(address));
+    if (isOwnPage(url)) {
+        if (!helpViewer_) {
+            helpViewer_ = new HelpViewer(this);
+            helpViewer_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        if (!helpViewer_->showPage(url)) {
+            appMessages().show(MsgIcon::Warning, "", "Cannot open the page " + address, BtnOk);
+            return;
+        }
+        helpViewer_->show();
+        helpViewer_->raise();
+        return;
+    }
+    if (!QDesktopServices::openUrl(url))
+        appMessages().show(MsgIcon::Warning, "",
+                           "No web browser could be started for " + address, BtnOk);
 }
 
 void TfrmMain::setWebViewer(std::function<void(const std::string&)> viewer)
@@ -602,6 +630,8 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     RegIniData.MainFormTop = y();
     RegIniData.MainFormWidth = width();
     RegIniData.MainFormHeight = height();
+    // Stored as the next start's clamping will take it, never wider than the screen.
+    ClampMainFormCoords(RegIniData, screenW_, screenH_);
     WriteMainFormCoords(settings_, RegIniData);
     mdi_->closeAllSubWindows();
     e->accept();

@@ -25,6 +25,7 @@ class QTimer;
 
 namespace tarvik {
 
+class HelpViewer;
 class TParams;
 class TUsb;
 class ValeComPort;
@@ -91,6 +92,7 @@ public:
     Messages& messages() override;
 
     bool isBuilt(QAction* action) const { return built_.contains(action); }
+    HelpViewer* helpViewer() const;
     const std::vector<QAction*>& controllerMenus() const { return controllerMenus_; }
 
     // Controls, by their documented names.
@@ -145,6 +147,7 @@ private:
     QPointer<QMenu> childView_;
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;
+    QPointer<HelpViewer> helpViewer_;
     bool pollDone_ = false;
     std::function<void(const std::string&)> webViewer_;
 };

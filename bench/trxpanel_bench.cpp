@@ -24,7 +24,7 @@ std::array<Bytes, 2> statusBlocks()
 {
     SimTrxModel m(true);
     Bytes a = m.statusBlock(false);
-    m.signalLevel = 61;
+    m.signal().fixed = 61;
     m.nr = true;
     Bytes b = m.statusBlock(false);
     return {a, b};

@@ -109,7 +109,13 @@ void ReadMainSettings(const SettingsStore& s, RegIniData_type& d, const Platform
     d.DspTelemetry = s.readInt("DSP", "dsptelemetry", 0);
     d.ValeFolder = s.readString("Vale", "ValeFolder", places.defaultValeFolder);
     d.TftFlashFile = s.readString("Files", "TFTflashFile", "");
+#ifdef Q_OS_WIN
     d.ComPort = s.readString("RS232", "Comport", "COM1");
+#else
+    // "COM1" would open the legacy port /dev/ttyS0 here, which is never the DSP: the
+    // user chooses the port.
+    d.ComPort = s.readString("RS232", "Comport", "none");
+#endif
     d.FwdCalFile = s.readString("Files", "fwdcalfile", joinPath(caldata, "Zembo_default.fwd"));
     d.RefCalFile = s.readString("Files", "refcalfile", joinPath(caldata, "Zembo_default.ref"));
     d.PrintInColor = s.readInt("Display", "PrintInColor", 1) != 0;
@@ -148,6 +154,11 @@ bool clampFrame(int& left, int& top, int& width, int& height, int sw, int sh)
     return changed;
 }
 }  // namespace
+
+bool ClampMainFormCoords(RegIniData_type& d, int sw, int sh)
+{
+    return clampFrame(d.MainFormLeft, d.MainFormTop, d.MainFormWidth, d.MainFormHeight, sw, sh);
+}
 
 void ReadMainFormCoords(SettingsStore& s, RegIniData_type& d, int sw, int sh)
 {

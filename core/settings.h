@@ -89,6 +89,8 @@ void WriteMainSettings(SettingsStore& s, const RegIniData_type& d);
 // Screen clamping: each read applies it and writes corrections back at once.
 void ReadMainFormCoords(SettingsStore& s, RegIniData_type& d, int screenW, int screenH);
 void WriteMainFormCoords(SettingsStore& s, const RegIniData_type& d);
+// The main window's clamping alone; true when it changed something.
+bool ClampMainFormCoords(RegIniData_type& d, int screenW, int screenH);
 void ReadWebFormCoords(SettingsStore& s, RegIniData_type& d, int screenW, int screenH);
 void WriteWebFormCoords(SettingsStore& s, const RegIniData_type& d);
 void ReadCalFormCoords(SettingsStore& s, RegIniData_type& d, int screenW, int screenH);

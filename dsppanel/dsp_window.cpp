@@ -2,9 +2,6 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,7 +13,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/frame.h"
@@ -26,6 +22,8 @@
 #include "dsppanel/dsp_models.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
+#include "widgets/dim_overlay.h"
+#include "widgets/scaled_meter.h"
 #include "widgets/segment_meter.h"
 
 namespace tarvik {
@@ -95,6 +93,11 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     auto* gridHost = new QWidget(bottom);
     buildGrids(gridHost);
     bl->addWidget(gridHost, 1);
+    MetersVeil = new DimOverlay(meterHost);
+    MetersVeil->setObjectName("MetersVeil");
+    MetersVeil->setNote("No controller");
+    GridsVeil = new DimOverlay(gridHost);
+    GridsVeil->setObjectName("GridsVeil");
     auto* right = new QWidget(bottom);
     buildRightPanel(right);
     bl->addWidget(right);
@@ -112,7 +115,7 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     connect(Timer_UnblockChBoxClicks, &QTimer::timeout, this,
             &TfrmDSP::Timer_UnblockChBoxClicksTimer);
     connect(Timer_UnBlockSpot, &QTimer::timeout, this,
-            [this] { RzBitBtn_WidthSpot->setEnabled(true); });
+            [this] { RzBitBtn_WidthSpot->setEnabled(Present); });
     connect(Timer_SpotFlash, &QTimer::timeout, this, [this] {
         RzBitBtn_WidthSpot->setStyleSheet("background: silver; color: grey;");
     });
@@ -128,6 +131,7 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
         logic_.Ad603Table = frame_.params()->Ad603Table;
     }
     RzChBox_Lock->setChecked(false);
+    ShowPresence(frame_.controllerPresent(), true);
     registerExchanges();
     Timer_DSP->start();
     Timer_Telem->start();
@@ -209,7 +213,7 @@ void TfrmDSP::buildMeterArea(QWidget* host)
         details->addWidget(lab);
     l->addLayout(details, 2, 0, 1, 3);
 
-    // S-meter and power meters.
+    // S-meter and power meters; each scale label sits where the reading reaches its value.
     auto* meters = new QHBoxLayout;
     auto* sbox = new QGridLayout;
     RzMeter_Smeter = named(new SegmentMeter(host), "RzMeter_Smeter");
@@ -221,53 +225,62 @@ void TfrmDSP::buildMeterArea(QWidget* host)
     RzMeter_Smeter->setSegmentColors(sc);
     RzMeter_Smeter->setUnlitColor(Qt::gray);
     RzMeter_Smeter->setFixedSize(24, 144);
+    // One segment per S-unit up to S9, then one per 10 dB: S9+30 is the top.
+    RzMeter_Smeter->setTicks({1, 5, 9});
+    SmeterScale = named(new ScaledMeter(RzMeter_Smeter, host), "SmeterScale");
     RzLabel_S930 = named(new QLabel("S9+30", host), "RzLabel_S930");
     RzLabel_S9 = named(new QLabel("S9", host), "RzLabel_S9");
     RzLabel_S5 = named(new QLabel("S5", host), "RzLabel_S5");
     RzLabel_S1 = named(new QLabel("S1", host), "RzLabel_S1");
-    sbox->addWidget(RzMeter_Smeter, 0, 0, 4, 1);
-    sbox->addWidget(RzLabel_S930, 0, 1);
-    sbox->addWidget(RzLabel_S9, 1, 1);
-    sbox->addWidget(RzLabel_S5, 2, 1);
-    sbox->addWidget(RzLabel_S1, 3, 1);
+    SmeterScale->addLabel(RzLabel_S1, 1);
+    SmeterScale->addLabel(RzLabel_S5, 5);
+    SmeterScale->addLabel(RzLabel_S9, 9);
+    SmeterScale->addLabel(RzLabel_S930, 12);
+    sbox->addWidget(SmeterScale, 0, 0, 1, 2);
     RzLabel_ss = named(new QLabel(host), "RzLabel_ss");
-    sbox->addWidget(RzLabel_ss, 4, 0, 1, 2);
+    sbox->addWidget(RzLabel_ss, 1, 0, 1, 2);
     RzLabel_Hang = named(new QLabel("Hang", host), "RzLabel_Hang");
     RzLabel_Spike = named(new QLabel("Spike", host), "RzLabel_Spike");
     for (QLabel* lab : {RzLabel_Hang, RzLabel_Spike}) {
         lab->setStyleSheet("color: purple;");
+        // Coming and going, they must not move the meters.
+        QSizePolicy sp = lab->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        lab->setSizePolicy(sp);
         lab->setVisible(false);
     }
-    sbox->addWidget(RzLabel_Hang, 5, 0);
-    sbox->addWidget(RzLabel_Spike, 5, 1);
+    sbox->addWidget(RzLabel_Hang, 2, 0);
+    sbox->addWidget(RzLabel_Spike, 2, 1);
+    sbox->setRowStretch(3, 1);
     meters->addLayout(sbox);
 
-    auto powerMeter = [&](const char* name, const QColor& c, std::array<QLabel*, 3>* labels,
-                          const char* labelBase, std::array<const char*, 4> fixed) {
-        auto* g = new QGridLayout;
+    // Power and SWR: 0 to 31 segments; the labels at 10, 20 and 30 segments.
+    auto powerMeter = [&](const char* name, const QColor& c, ScaledMeter*& scale) {
         auto* m = named(new SegmentMeter(host), name);
         m->setOrientation(Qt::Vertical);
         m->setSegmentCount(PowerSegments);
         m->setGap(0);
         m->setUniformColor(c);
         m->setFixedSize(18, 155);
-        g->addWidget(m, 0, 0, 4, 1);
-        for (int i = 0; i < 4; ++i) {
-            QLabel* lab;
-            if (labels && i > 0) {
-                lab = named(new QLabel(host), (std::string(labelBase) + std::to_string(i)).c_str());
-                (*labels)[size_t(i - 1)] = lab;
-            } else {
-                lab = new QLabel(fixed[size_t(i)], host);
-            }
-            g->addWidget(lab, 3 - i, 1);
-        }
-        meters->addLayout(g);
+        scale = new ScaledMeter(m, host);
+        auto* col = new QVBoxLayout;
+        col->addWidget(scale);
+        col->addStretch();
+        meters->addLayout(col);
         return m;
     };
-    RzMeter_Fwd = powerMeter("RzMeter_Fwd", QColor(0, 255, 0), &fwdLabels, "RzLabel_Fwd", {"0", "", "", ""});
-    RzMeter_Ref = powerMeter("RzMeter_Ref", QColor(255, 0, 255), &refLabels, "RzLabel_Ref", {"0", "", "", ""});
-    RzMeter_SWR = powerMeter("RzMeter_SWR", QColor(255, 0, 0), nullptr, "", {"1", "2", "3", "4"});
+    RzMeter_Fwd = powerMeter("RzMeter_Fwd", QColor(0, 255, 0), FwdScale);
+    RzMeter_Ref = powerMeter("RzMeter_Ref", QColor(255, 0, 255), RefScale);
+    RzMeter_SWR = powerMeter("RzMeter_SWR", QColor(255, 0, 0), SwrScale);
+    for (int i = 0; i < 3; ++i) {
+        fwdLabels[size_t(i)] = named(new QLabel(host), ("RzLabel_Fwd" + std::to_string(i + 1)).c_str());
+        FwdScale->addLabel(fwdLabels[size_t(i)], 10 * (i + 1));
+        refLabels[size_t(i)] = named(new QLabel(host), ("RzLabel_Ref" + std::to_string(i + 1)).c_str());
+        RefScale->addLabel(refLabels[size_t(i)], 10 * (i + 1));
+    }
+    FwdScale->addLabel(new QLabel("0", host), 0);
+    RefScale->addLabel(new QLabel("0", host), 0);
+    for (int i = 0; i < 4; ++i) SwrScale->addLabel(new QLabel(QString::number(i + 1), host), 10 * i);
     auto* side = new QVBoxLayout;
     RzPanel_RT = named(new QLabel("Transmit", host), "RzPanel_RT");
     RzPanel_RT->setStyleSheet("background: red; color: white; padding: 4px;");
@@ -403,7 +416,8 @@ void TfrmDSP::buildRightPanel(QWidget* host)
 void TfrmDSP::Timer_DSPTimer()
 {
     appClock().processMessages();
-    if (!frame_.controllerPresent() || RzChBox_Lock->isChecked()) return;
+    ShowPresence(frame_.controllerPresent());
+    if (!Present || RzChBox_Lock->isChecked()) return;
     if (logic_.EditHold) {
         if (++logic_.EditHoldCount < 10) return;
         logic_.EditHold = false;
@@ -414,8 +428,28 @@ void TfrmDSP::Timer_DSPTimer()
 
 void TfrmDSP::Timer_TelemTimer()
 {
-    if (frame_.controllerPresent() && !RzChBox_Lock->isChecked())
-        frame_.queue().request(SlotDspTelemetry);
+    ShowPresence(frame_.controllerPresent());
+    if (Present && !RzChBox_Lock->isChecked()) frame_.queue().request(SlotDspTelemetry);
+}
+
+void TfrmDSP::ShowPresence(bool present, bool force)
+{
+    if (present == Present && !force) return;
+    Present = present;
+    // What the panel shows stays readable under the veil, but it no longer looks live,
+    // and nothing that would send can be used until the controller is back.
+    MetersVeil->setVisible(!present);
+    GridsVeil->setVisible(!present);
+    if (!present) {
+        MetersVeil->raise();
+        GridsVeil->raise();
+        for (QDoubleSpinBox* spin : spins) spin->hide();
+    }
+    for (QWidget* w : std::initializer_list<QWidget*>{RzBitBtn_QROQRP, RzBitBtn_Mode, RzBitBtn_Green,
+                                                      RzBitBtn_Yellow, RzBitBtn_Red, RzBitBtn_Bkp})
+        w->setEnabled(present);
+    for (QCheckBox* c : switchBoxes) c->setEnabled(present);
+    RzBitBtn_WidthSpot->setEnabled(present && !Timer_UnBlockSpot->isActive());
 }
 
 void TfrmDSP::Timer_UnblockChBoxClicksTimer()
@@ -610,10 +644,8 @@ void TfrmDSP::RzBitBtn_ZeroMaxMinClick() { logic_.ResetMaxMin(); }
 
 void TfrmDSP::RzBitBtn_HelpClick()
 {
-    // Topic 3010: our own help page beside the program, else the one in the sources.
-    QString page = QCoreApplication::applicationDirPath() + "/help/dsp_panel.html";
-    if (!QFile::exists(page)) page = QStringLiteral(TARVIK_SOURCE_DIR "/dsppanel/help/dsp_panel.html");
-    QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+    // Topic 3010: our own help page, built into the program.
+    frame_.ShowWebPage(HelpPage);
 }
 
 void TfrmDSP::SetTelemetrySource(char route)
@@ -708,9 +740,22 @@ void TfrmDSP::closeEvent(QCloseEvent* e)
     closing_ = true;
     Timer_Telem->stop();
     Timer_DSP->stop();
+    lockedBeforeClose_ = RzChBox_Lock->isChecked();
     RzChBox_Lock->setChecked(true);
+    // Gone from the screen at once; the window itself lives on for the close timer.
+    (parentWidget() ? parentWidget() : static_cast<QWidget*>(this))->hide();
     appClock().processMessages();
     Timer_Close->start();
+}
+
+void TfrmDSP::Reopen()
+{
+    if (!closing_ || closeDone_) return;
+    closing_ = false;
+    Timer_Close->stop();
+    RzChBox_Lock->setChecked(lockedBeforeClose_);
+    Timer_DSP->start();
+    Timer_Telem->start();
 }
 
 void TfrmDSP::Timer_CloseTimer()
@@ -718,6 +763,7 @@ void TfrmDSP::Timer_CloseTimer()
     Timer_Close->stop();
     appClock().pause(1200);
     appClock().processMessages();
+    if (!closing_) return;  // opened again meanwhile
     clearExchanges();
     closeDone_ = true;
     emit closed();

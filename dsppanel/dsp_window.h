@@ -19,6 +19,8 @@ class QTimer;
 namespace tarvik {
 
 class Frame;
+class DimOverlay;
+class ScaledMeter;
 class SegmentMeter;
 class DspGridModel;
 class MeterModel;
@@ -33,6 +35,17 @@ public:
     DspPanelLogic& logic() { return logic_; }
     // True once the two-step close has finished (the slots run nothing after it).
     bool closeDone() const { return closeDone_; }
+    bool closing() const { return closing_; }
+    // Opened again while its close is running: the close is called off.
+    void Reopen();
+
+    // The panel's help page, shipped inside the program.
+    static constexpr const char* HelpPage = "qrc:/help/dsp_panel.html";
+
+    // The controller answered its last status poll. While it does not, the displays
+    // are veiled with a "No controller" note and the controls that send are disabled.
+    bool Present = true;
+    DimOverlay *MetersVeil, *GridsVeil;
 
     // Grids, editors and menus.
     std::array<QTableView*, 3> grids{};
@@ -52,6 +65,7 @@ public:
     QLabel *RzLabel_S1, *RzLabel_S5, *RzLabel_S9, *RzLabel_S930, *RzLabel_ss, *RzLabel_Hang,
         *RzLabel_Spike;
     std::array<QLabel*, 3> fwdLabels{}, refLabels{};
+    ScaledMeter *SmeterScale, *FwdScale, *RefScale, *SwrScale;
     QLabel* RzPanel_RT;
     QCheckBox* RzChBox_Lock;
     QPushButton* RzBitBtn_ZeroMaxMin;
@@ -87,6 +101,8 @@ public slots:
     void UpdateBackupMenus();
     void UpdateColourButtons();
     void ShowSwitches();
+    // Follows the frame's controller state (called by the poll timers).
+    void ShowPresence(bool present, bool force = false);
 
     // The exchanges (public so that the frame's slots and tests run them).
     void ReadStatus();
@@ -117,6 +133,7 @@ private:
     bool closeDone_ = false;
     bool closing_ = false;
     bool showing_ = false;  // setting controls from the status, not the user
+    bool lockedBeforeClose_ = false;
 };
 
 }  // namespace tarvik

@@ -36,6 +36,7 @@ void RzBitBtn_DSPClick(Frame& frame)
     if (!loadParams(frame)) return;
     QPointer<TfrmDSP>& ref = panelRef(frame);
     if (ref) {
+        ref->Reopen();  // a panel still in its close steps comes back
         if (auto* sub = qobject_cast<QMdiSubWindow*>(ref->parentWidget())) {
             frame.mdiArea()->setActiveSubWindow(sub);
             sub->showMaximized();

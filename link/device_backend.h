@@ -32,6 +32,9 @@ public:
     // Moves up to n bytes; a read returns what arrived within the read timeout.
     virtual int write(const uint8_t* data, uint32_t n, uint32_t& written) = 0;
     virtual int read(uint8_t* data, uint32_t n, uint32_t& got) = 0;
+    // Why the program did something with what it read (a block it would not show);
+    // only a wire trace writes it down.
+    virtual void note(const std::string& /*text*/) {}
 };
 
 }  // namespace tarvik

@@ -119,4 +119,10 @@ int WireTrace::read(uint8_t* data, uint32_t n, uint32_t& got)
     return st;
 }
 
+void WireTrace::note(const std::string& text)
+{
+    line("note", 0, text);
+    inner_.note(text);
+}
+
 }  // namespace tarvik

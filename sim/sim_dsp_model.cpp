@@ -35,7 +35,12 @@ void fromB64(const QJsonValue& v, uint8_t* p, size_t n)
 }
 }  // namespace
 
-SimDspModel::SimDspModel(bool deterministic) : Deterministic(deterministic) { seedDefaults(); }
+SimDspModel::SimDspModel(bool deterministic)
+    : Deterministic(deterministic), ownSignal_(std::make_shared<SimSignal>(deterministic)),
+      signal_(ownSignal_.get())
+{
+    seedDefaults();
+}
 
 void SimDspModel::seedDefaults()
 {
@@ -109,13 +114,15 @@ Bytes SimDspModel::telemetryBlock(bool tx, int64_t now) const
         b[size_t(offsets[tp])] = uint8_t(v >> 8);
         b[size_t(offsets[tp] + 1)] = uint8_t(v & 0xFF);
     }
-    const int smeter = int(std::lround(40 + 15 * wave(11.0, 0.3)));
+    // The S-meter reads the radio's one signal, as the transceiver's status does.
+    const int smeter = std::clamp(signal_->levelAt(now), 0, 255);
     const int ad603 = int(std::lround(30 + 10 * wave(13.0, 1.1)));
     const bool hang = !tx && wave(5.0, 0.0) > 0.6;
     b[4] = uint8_t((tx ? 0x80 : 0) | (hang ? 0x40 : 0) | (ad603 & 0x3F));
     b[19] = uint8_t(tx ? 0 : smeter);
     b[20] = (!tx && wave(3.0, 2.0) > 0.95) ? 1 : 0;
-    const int bars = tx ? 0 : std::clamp(smeter / 6, 0, 12);
+    // One segment per S-unit (6 dB) up to S9, then one per 10 dB up to S9+30.
+    const int bars = tx ? 0 : std::clamp(smeter < 60 ? smeter / 6 : 9 + (smeter - 54) / 10, 0, 12);
     const uint16_t pattern = uint16_t((1u << bars) - 1);
     const int adcSteps = 4;
     b[21] = uint8_t((adcSteps << 4) | ((pattern >> 8) & 0x0F));
@@ -162,6 +169,7 @@ void SimDspModel::copyToBackup() { backup_ = values_; }
 void SimDspModel::install(SimBoard& board)
 {
     board_ = &board;
+    signal_ = shareSimSignal(board, ownSignal_);
     board.setHandler("$$$DSP_A", {[this](SimBoard& b) {
                                       b.answer(statusBlock());
                                       return 0;

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "sim/sim_board.h"
+#include "sim/sim_signal.h"
 
 class QTimer;
 
@@ -55,6 +56,8 @@ public:
     bool Deterministic;
     // Counts of the writes, for tests.
     int Writes = 0;
+    // The received signal (the board's, once installed); its level drives the S-meter.
+    SimSignal& signal() const { return *signal_; }
 
 private:
     using Image = std::array<std::array<std::array<uint8_t, 101>, 2>, 4>;  // [colour][cw][n]
@@ -62,6 +65,8 @@ private:
     Image values_{};
     Image backup_{};
     SimBoard* board_ = nullptr;
+    std::shared_ptr<SimSignal> ownSignal_;
+    SimSignal* signal_;
 };
 
 class SimDspSerial {

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <algorithm>
 
+#include "common/clock.h"
+
 namespace tarvik {
 
 const std::array<SimTrxModel::Band, 10>& SimTrxModel::bands()
@@ -30,15 +32,24 @@ int SimTrxModel::bandOf(int32_t f)
     return -1;
 }
 
-SimTrxModel::SimTrxModel(bool det) : deterministic(det)
+namespace {
+// The usual sideband of a band: lower below 10 MHz, upper above.
+uint8_t usualSideband(int32_t f) { return f < 10000000 ? 0 : 1; }
+}  // namespace
+
+SimTrxModel::SimTrxModel(bool det)
+    : deterministic(det), ownSignal_(std::make_shared<SimSignal>(det)), signal_(ownSignal_.get())
 {
-    if (deterministic) signalLevel = FixedSignalLevel;
     vfo[0] = {14200000, 1, 0, 0, 1, 5};
     vfo[1] = {7100000, 0, 0, 1, 1, 3};
+    for (size_t i = 0; i < bandLast.size(); ++i)
+        bandLast[i] = {bands()[i].home, usualSideband(bands()[i].home), false};
 }
 
 void SimTrxModel::install(SimBoard& board)
 {
+    board_ = &board;
+    signal_ = shareSimSignal(board, ownSignal_);
     board.setHandler("$$$DDS_S", {[this](SimBoard& b) {
                                       b.answer(statusBlock(b.transmitting));
                                       return 0;
@@ -67,11 +78,7 @@ void SimTrxModel::install(SimBoard& board)
 
 Bytes SimTrxModel::statusBlock(bool transmitting)
 {
-    if (!deterministic) {
-        // A slow random walk between a quiet band and a strong station.
-        std::uniform_int_distribution<int> step(-3, 3);
-        signalLevel = std::clamp(signalLevel + step(rng_), 6, 90);
-    }
+    const int level = std::clamp(signal_->levelAt(board_ ? board_->clock().nowMs() : 0), 0, 255);
     Bytes b(28, 0);
     for (int i = 0; i < 2; ++i) {
         const Vfo& v = vfo[size_t(i)];
@@ -91,7 +98,7 @@ Bytes SimTrxModel::statusBlock(bool transmitting)
     b[21] = split;
     b[22] = vfo[0].band;
     b[23] = vfo[1].band;
-    b[24] = transmitting ? 0 : static_cast<uint8_t>(signalLevel);
+    b[24] = transmitting ? 0 : static_cast<uint8_t>(level);
     b[25] = atten;
     b[26] = nr;
     return b;
@@ -119,10 +126,13 @@ void SimTrxModel::stepBand(Vfo& v, bool up)
 {
     const int n = int(bands().size());
     const int cur = v.band < n ? v.band : 0;
+    // The band being left keeps where the VFO was, as the controller's band stack does
+    // (not when the VFO had been tuned off the band).
+    if (bandOf(v.frequency) == cur) bandLast[size_t(cur)] = {v.frequency, v.mode, true};
     v.band = static_cast<uint8_t>((cur + (up ? 1 : n - 1)) % n);
-    v.frequency = bands()[v.band].home;
-    // The usual sideband of the band: lower below 10 MHz, upper above; CW stays CW.
-    if (v.mode <= 1) v.mode = v.frequency < 10000000 ? 0 : 1;
+    const BandSlot& slot = bandLast[v.band];
+    v.frequency = slot.frequency;
+    if (slot.used || v.mode <= 1) v.mode = slot.mode;
 }
 
 void SimTrxModel::applyFrequency(int32_t hz, uint8_t which)
@@ -168,6 +178,11 @@ void SimTrxModel::save(QJsonObject& out) const
         vs.append(QJsonObject{{"frequency", v.frequency}, {"mode", v.mode}, {"filter", v.filter},
                               {"frontEnd", v.frontEnd}, {"colour", v.colour}, {"band", v.band}});
     out["vfo"] = vs;
+    QJsonArray stack;
+    for (const BandSlot& b : bandLast)
+        if (b.used) stack.append(QJsonObject{{"frequency", b.frequency}, {"mode", b.mode}});
+        else stack.append(QJsonObject{});
+    out["bandLast"] = stack;
     out["active"] = active;
     out["rit"] = rit;
     out["xit"] = xit;
@@ -188,6 +203,14 @@ void SimTrxModel::load(const QJsonObject& in)
         v.frontEnd = static_cast<uint8_t>(o["frontEnd"].toInt(v.frontEnd));
         v.colour = static_cast<uint8_t>(o["colour"].toInt(v.colour));
         v.band = static_cast<uint8_t>(o["band"].toInt(v.band));
+    }
+    const QJsonArray stack = in["bandLast"].toArray();
+    for (int i = 0; i < int(bandLast.size()) && i < stack.size(); ++i) {
+        const QJsonObject o = stack[i].toObject();
+        const int32_t f = o["frequency"].toInt(-1);
+        const int mode = o["mode"].toInt(-1);
+        // A slot off its band would send a band step elsewhere: such a slot stays unused.
+        if (bandOf(f) == i && mode >= 0 && mode <= 3) bandLast[size_t(i)] = {f, uint8_t(mode), true};
     }
     active = in["active"].toInt(active) != 0 ? 1 : 0;
     rit = in["rit"].toBool(rit);

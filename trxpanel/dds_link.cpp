@@ -11,13 +11,14 @@ bool readDdsStatusBlock(TUsb& usb, uint8_t* block)
     return readExchange(usb, "$$$DDS_S", 50, block, DdsStatus::Size, {true});
 }
 
-bool runDdsCommand(TUsb& usb, const DdsCommand& cmd, uint8_t* block)
+bool runDdsCommand(TUsb& usb, const DdsCommand& cmd, uint8_t* block, bool* statusRead)
 {
     appClock().processMessages();
     const auto bytes = cmd.encode();
     if (!writeExchange(usb, "$$$DDS_B", 0, bytes.data(), DdsCommand::Size)) return false;
     appClock().pause(50);
-    readDdsStatusBlock(usb, block);
+    const bool ok = readDdsStatusBlock(usb, block);
+    if (statusRead) *statusRead = ok;
     return true;
 }
 

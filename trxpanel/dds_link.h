@@ -15,8 +15,9 @@ class TUsb;
 // the panel shows again.
 bool readDdsStatusBlock(TUsb& usb, uint8_t* block);
 // "$$$DDS_B" and the command; when the write went through, the status that follows
-// it into block. Returns whether the command was written.
-bool runDdsCommand(TUsb& usb, const DdsCommand& cmd, uint8_t* block);
+// it into block (statusRead says whether that read succeeded). Returns whether the
+// command was written.
+bool runDdsCommand(TUsb& usb, const DdsCommand& cmd, uint8_t* block, bool* statusRead = nullptr);
 // "$$$DDS_F" and the frequency.
 bool writeFrequency(TUsb& usb, const FrequencyWrite& fw);
 

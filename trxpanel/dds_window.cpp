@@ -14,12 +14,16 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 #include "core/frame.h"
 #include "common/runtime.h"
+#include "link/usb_session.h"
 #include "trxpanel/dds_link.h"
 #include "trxpanel/frequency_text.h"
 #include "trxpanel/spin_buttons.h"
+#include "trxpanel/status_check.h"
+#include "widgets/scaled_meter.h"
 #include "widgets/segment_meter.h"
 
 namespace tarvik {
@@ -32,9 +36,11 @@ void applyLook(QPushButton* b, const ButtonLook& look)
 {
     const QString text = QString::fromStdString(look.Text);
     if (b->text() != text) b->setText(text);
-    QString style = "color: " + rgb(look.TextColour) + ";";
+    QString style = "QPushButton { color: " + rgb(look.TextColour) + ";";
     if (look.Face) style += " background-color: " + rgb(*look.Face) + ";";
     if (look.Bold) style += " font-weight: bold;";
+    // Greyed while the controller is absent, whatever the last status made it.
+    style += " } QPushButton:disabled { color: #a0a0a0; }";
     // Re-polishing a style sheet is the one costly step of a refresh: only when it
     // changed.
     if (b->styleSheet() != style) b->setStyleSheet(style);
@@ -42,6 +48,9 @@ void applyLook(QPushButton* b, const ButtonLook& look)
 }
 
 const char* const ModeNames[4] = {"LSB", "USB", "CWL", "CWH"};
+// The digits of both displays while the controller is absent.
+constexpr uint32_t AbsentDigits = 0x606060;
+const char* const NoControllerNote = "No controller";
 const char* const ColourNames[3] = {"Green", "Yellow", "Red"};
 
 QLabel* scaleLabel(const QString& text, QWidget* parent)
@@ -80,6 +89,12 @@ TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
     Timer_Resume->setInterval(500);
     Timer_Resume->setSingleShot(true);
     connect(Timer_Resume, &QTimer::timeout, this, &TfrmDDS::Timer_ResumeTimer);
+    Timer_Note = new QTimer(this);
+    Timer_Note->setObjectName("Timer_Note");
+    Timer_Note->setInterval(4000);
+    Timer_Note->setSingleShot(true);
+    connect(Timer_Note, &QTimer::timeout, this,
+            [this] { RzLabel_Note->setText(Present ? QString() : NoControllerNote); });
     InitDdsPanel();
     Timer_freq->start();
     setFixedSize(sizeHint());
@@ -129,6 +144,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
     const Vfo v = b ? Vfo::B : Vfo::A;
     connect(RzSpin_VFO[i], &SpinButtons::upClicked, this, [this, v] { Tune(v, +1); });
     connect(RzSpin_VFO[i], &SpinButtons::downClicked, this, [this, v] { Tune(v, -1); });
+    sending_.push_back(RzSpin_VFO[i]);
     auto* disp = new QHBoxLayout;
     disp->addWidget(RzLabel_VFO[i]);
     disp->addWidget(RzSpin_VFO[i]);
@@ -142,6 +158,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
         c->setFocusPolicy(Qt::NoFocus);
         c->installEventFilter(this);
         RzChBx_Mode[i][m] = c;
+        sending_.push_back(c);
         ml->addWidget(c);
     }
     g->addWidget(modes, 2, 0, 1, 3);
@@ -154,6 +171,11 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
     connect(RzBitBtn_IP3[i], &QPushButton::clicked, this, [this, v] { IP3Click(v); });
     g->addWidget(RzBitBtn_Filter[i], 3, 0);
     g->addWidget(RzBitBtn_IP3[i], 3, 1);
+    // The filter button comes and goes with the mode; its place stays.
+    QSizePolicy fp = RzBitBtn_Filter[i]->sizePolicy();
+    fp.setRetainSizeWhenHidden(true);
+    RzBitBtn_Filter[i]->setSizePolicy(fp);
+    sending_.insert(sending_.end(), {RzBitBtn_Filter[i], RzBitBtn_IP3[i]});
 
     auto* colours = new QHBoxLayout;
     for (int c = 0; c < 3; ++c) {
@@ -161,6 +183,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
         btn->setObjectName(QString("RzBitBtn_%1_%2").arg(ColourNames[c], sfx));
         connect(btn, &QPushButton::clicked, this, [this, v, c] { ColourClick(v, c + 1); });
         RzBitBtn_Colour[i][c] = btn;
+        sending_.push_back(btn);
         colours->addWidget(btn);
     }
     g->addLayout(colours, 4, 0, 1, 3);
@@ -181,6 +204,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
             [this, v] { BandStep(v, false); });
     bl->addWidget(RzLabel_Band[i]);
     bl->addWidget(RzSpinButtons_Band[i]);
+    sending_.push_back(RzSpinButtons_Band[i]);
     g->addWidget(band, 3, 2, 1, 1);
 }
 
@@ -211,6 +235,9 @@ void TfrmDDS::buildControls()
     RzBitBtn_DNR = button("NR TK off", "RzBitBtn_DNR", [this] { SendDdsCommand('N', Vfo::A, -1, false); });
     RzBitBtn_Atten = button("Atten OFF", "RzBitBtn_Atten", [this] { SendDdsCommand('T', Vfo::A, -1, false); });
     RzBitBtn_Mox = button("MOX", "RzBitBtn_Mox", [this] { RzBitBtn_MoxClick(); });
+    sending_.insert(sending_.end(), {RzBitBtn_ABswap, RzBitBtn_AtoB, RzBitBtn_BtoA, RzBitBtn_RIT,
+                                     RzBitBtn_XIT, RzBitBtn_Split, RzBitBtn_DNR, RzBitBtn_Atten,
+                                     RzBitBtn_Mox});
 
     RzRG_Step = new QGroupBox("Tuning rate", this);
     RzRG_Step->setObjectName("RzRG_Step");
@@ -239,7 +266,8 @@ void TfrmDDS::buildControls()
     root->addLayout(controls);
 
     // The meters: S-meter while receiving, forward/reflected/SWR while transmitting,
-    // in the same place.
+    // in the same place. Both keep their room when hidden, so switching between them
+    // never moves another control of the fixed-size window.
     auto meter = [this](const char* name, std::vector<QColor> colours, QWidget* parent) {
         auto* m = new SegmentMeter(parent);
         m->setObjectName(name);
@@ -257,49 +285,75 @@ void TfrmDDS::buildControls()
         sColours.push_back(s < 18 ? QColor(0xFF, 0xFF, 0x00) : s < 30 ? QColor(0x00, 0xFF, 0xFF)
                                                                      : QColor(0xFF, 0x00, 0x00));
     RzMeter_Smeter = meter("RzMeter_Smeter", sColours, RzPanel_Smeter);
-    RzMeter_Smeter->setTicks({1, 3, 5, 7, 9, 18 + 4, 18 + 8, 18 + 12, 30});
+    // 3 dB a segment up to S9 (54 dB, segment 18): S-unit n lands on segment 2n; above
+    // S9 5 dB a segment, so +20, +40 and +60 dB land on 22, 26 and 30.
+    const std::pair<const char*, int> sMarks[] = {{"1", 2},    {"3", 6},    {"5", 10},
+                                                  {"7", 14},   {"9", 18},   {"+20", 22},
+                                                  {"+40", 26}, {"+60", 30}};
+    std::vector<int> ticks;
+    for (auto [text, seg] : sMarks) ticks.push_back(seg);
+    RzMeter_Smeter->setTicks(ticks);
+    SmeterScale = new ScaledMeter(RzMeter_Smeter, RzPanel_Smeter);
+    SmeterScale->setObjectName("SmeterScale");
+    for (auto [text, seg] : sMarks) SmeterScale->addLabel(scaleLabel(text, SmeterScale), seg);
+    SmeterScale->setTrailingLabel(scaleLabel("dB", SmeterScale));
     auto* sm = new QVBoxLayout(RzPanel_Smeter);
-    sm->addWidget(RzMeter_Smeter);
-    auto* sScale = new QHBoxLayout;
-    for (const char* t : {"1", "3", "5", "7", "9", "+20", "+40", "+60", "dB"})
-        sScale->addWidget(scaleLabel(t, RzPanel_Smeter), 1);
-    sm->addLayout(sScale);
+    sm->addWidget(SmeterScale);
+    sm->addStretch();
 
     RzPanel_SWRmeter = new QFrame(this);
     RzPanel_SWRmeter->setObjectName("RzPanel_SWRmeter");
     RzPanel_SWRmeter->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     auto* pw = new QGridLayout(RzPanel_SWRmeter);
+    pw->setVerticalSpacing(2);
     RzMeter_Fwd = meter("RzMeter_Fwd", {QColor(0x00, 0xFF, 0x00)}, RzPanel_SWRmeter);
     RzMeter_Ref = meter("RzMeter_Ref", {QColor(0xFF, 0x00, 0xFF)}, RzPanel_SWRmeter);
     RzMeter_SWR = meter("RzMeter_SWR", {QColor(0xFF, 0x00, 0x00)}, RzPanel_SWRmeter);
-    const char* rowNames[3] = {"Fwd", "Ref", "SWR"};
-    SegmentMeter* rows[3] = {RzMeter_Fwd, RzMeter_Ref, RzMeter_SWR};
-    for (int r = 0; r < 3; ++r) {
-        pw->addWidget(scaleLabel(rowNames[r], RzPanel_SWRmeter), r * 2, 0);
-        pw->addWidget(rows[r], r * 2, 1, 1, 4);
-        auto* scale = new QHBoxLayout;
-        scale->addStretch(1);
-        for (int k = 0; k < 3; ++k) {
-            QLabel* l = scaleLabel(r == 2 ? QString::number(k + 2) : QString(), RzPanel_SWRmeter);
-            if (r == 0) (RzLabel_Fwd[k] = l)->setObjectName(QString("RzLabel_Fwd%1").arg(k + 1));
-            if (r == 1) (RzLabel_Ref[k] = l)->setObjectName(QString("RzLabel_Ref%1").arg(k + 1));
-            l->setAlignment(Qt::AlignRight);
-            scale->addWidget(l, 1);
-        }
-        if (r == 2) scale->insertWidget(0, scaleLabel("1", RzPanel_SWRmeter));
-        pw->addLayout(scale, r * 2 + 1, 1, 1, 4);
+    FwdScale = new ScaledMeter(RzMeter_Fwd, RzPanel_SWRmeter);
+    RefScale = new ScaledMeter(RzMeter_Ref, RzPanel_SWRmeter);
+    SwrScale = new ScaledMeter(RzMeter_SWR, RzPanel_SWRmeter);
+    // The full-scale labels at 10, 20 and 30 segments; SWR 1 to 4 at 0 to 30.
+    for (int k = 0; k < 3; ++k) {
+        RzLabel_Fwd[k] = scaleLabel(QString(), FwdScale);
+        RzLabel_Fwd[k]->setObjectName(QString("RzLabel_Fwd%1").arg(k + 1));
+        FwdScale->addLabel(RzLabel_Fwd[k], 10 * (k + 1));
+        RzLabel_Ref[k] = scaleLabel(QString(), RefScale);
+        RzLabel_Ref[k]->setObjectName(QString("RzLabel_Ref%1").arg(k + 1));
+        RefScale->addLabel(RzLabel_Ref[k], 10 * (k + 1));
     }
-    auto* meters = new QHBoxLayout;
-    meters->addWidget(RzPanel_Smeter, 1);
-    meters->addWidget(RzPanel_SWRmeter, 1);
+    for (int k = 0; k < 4; ++k) SwrScale->addLabel(scaleLabel(QString::number(k + 1), SwrScale), 10 * k);
+    const char* rowNames[3] = {"Fwd", "Ref", "SWR"};
+    ScaledMeter* rows[3] = {FwdScale, RefScale, SwrScale};
+    for (int r = 0; r < 3; ++r) {
+        pw->addWidget(scaleLabel(rowNames[r], RzPanel_SWRmeter), r, 0, Qt::AlignTop);
+        pw->addWidget(rows[r], r, 1);
+    }
+    auto* meters = new QGridLayout;
+    for (QFrame* panel : {RzPanel_Smeter, RzPanel_SWRmeter}) {
+        QSizePolicy sp = panel->sizePolicy();
+        sp.setRetainSizeWhenHidden(true);
+        panel->setSizePolicy(sp);
+        meters->addWidget(panel, 0, 0);
+    }
     root->addLayout(meters);
 
+    auto* bottom = new QHBoxLayout;
+    auto* notes = new QVBoxLayout;
     for (const char* note : {"Left-click frequency window to select VFO",
                              "Right-click frequency for manual entry."}) {
         auto* l = new QLabel(note, this);
         l->setStyleSheet("color: #008000;");
-        root->addWidget(l);
+        notes->addWidget(l);
     }
+    bottom->addLayout(notes);
+    RzLabel_Note = new QLabel(this);
+    RzLabel_Note->setObjectName("RzLabel_Note");
+    RzLabel_Note->setStyleSheet("color: #c00000; font-weight: bold;");
+    RzLabel_Note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    RzLabel_Note->setMinimumWidth(RzLabel_Note->fontMetrics().horizontalAdvance(
+        "00.000.000 is outside " + QString::fromStdString(receiverRangeText()) + "  "));
+    bottom->addWidget(RzLabel_Note, 1);
+    root->addLayout(bottom);
 
     // The form sees keys and the wheel before any of its controls.
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -319,6 +373,7 @@ void TfrmDDS::InitDdsPanel()
     StepGroup->button(10)->setChecked(true);
     TuningStep = 10;
     ShowFullScaleLabels();
+    ShowPresence(frame_.controllerPresent(), true);
     if (frame_.telemetrySource() == 'U') frame_.queue().request(SlotFullScale);
 }
 
@@ -327,7 +382,8 @@ void TfrmDDS::InitDdsPanel()
 void TfrmDDS::Timer_freqTimer()
 {
     // Periodic requests only while the controller answers its status polls.
-    if (!frame_.controllerPresent()) return;
+    ShowPresence(frame_.controllerPresent());
+    if (!Present) return;
     frame_.queue().request(SlotStatus);
     if (Status.DdsTransmitting && frame_.telemetrySource() == 'U') frame_.queue().request(SlotPower);
 }
@@ -335,25 +391,66 @@ void TfrmDDS::Timer_freqTimer()
 void TfrmDDS::ExchangeStatus()
 {
     BusyScope busy(*this);
-    // A failed read leaves the block as it was: the previous state is shown again.
-    readDdsStatusBlock(frame_.usb(), StatusBlock);
+    uint8_t block[DdsStatus::Size];
+    std::copy(std::begin(StatusBlock), std::end(StatusBlock), block);
+    const bool ok = readDdsStatusBlock(frame_.usb(), block);
+    TakeStatus(block, ok);
+}
+
+void TfrmDDS::TakeStatus(const uint8_t* block, bool ok)
+{
+    if (ok) {
+        const std::string problem = statusProblem(DdsStatus::decode(block));
+        if (problem.empty()) {
+            std::copy(block, block + DdsStatus::Size, StatusBlock);
+            StatusSeen = true;
+        } else {
+            // An answer read late, or another command's answer in its place.
+            frame_.usb().device().backend().note("DDS status not shown: " + problem);
+            ok = false;
+        }
+    }
+    // A failed or refused read leaves the block as it was: the last good state is
+    // shown again.
+    const DdsStatus before = Status;
     Status = DdsStatus::decode(StatusBlock);
+    for (Vfo v : {Vfo::A, Vfo::B}) {
+        const int32_t local = before.vfo(v).Frequency;
+        int32_t& f = Status.vfo(v).Frequency;
+        if (ok)
+            f = Guard.settle(v, f, local, writePendingFor(v), appClock().nowMs());
+        else if (Guard.holding(v))
+            f = local;  // a read that said nothing never undoes a step
+    }
     ShowDdsStatus();
+}
+
+bool TfrmDDS::writePendingFor(Vfo v) const
+{
+    return writing_ == int(v) ||
+           (frame_.queue().isPending(SlotFrequency) && Frequency.FrequencyVfo == v);
 }
 
 void TfrmDDS::ExchangeFrequency()
 {
     BusyScope busy(*this);
-    writeFrequency(frame_.usb(), Frequency);
+    const FrequencyWrite fw = Frequency;
+    writing_ = int(fw.FrequencyVfo);
+    const bool ok = writeFrequency(frame_.usb(), fw);
+    writing_ = -1;
+    if (ok)
+        Guard.written(fw.FrequencyVfo, appClock().nowMs());
+    else
+        Guard.writeFailed(fw.FrequencyVfo);
 }
 
 void TfrmDDS::ExchangeCommand()
 {
     BusyScope busy(*this);
-    if (runDdsCommand(frame_.usb(), Command, StatusBlock)) {
-        Status = DdsStatus::decode(StatusBlock);
-        ShowDdsStatus();
-    }
+    uint8_t block[DdsStatus::Size];
+    std::copy(std::begin(StatusBlock), std::end(StatusBlock), block);
+    bool read = false;
+    if (runDdsCommand(frame_.usb(), Command, block, &read)) TakeStatus(block, read);
     // Restarted after a failed write too: a controller that missed one command must
     // not leave the panel frozen on its last status.
     if (!Closing) Timer_freq->start();
@@ -389,7 +486,8 @@ void TfrmDDS::ShowDdsStatus()
 void TfrmDDS::ShowActiveVfo(const DdsIndicators& d)
 {
     for (int i = 0; i < 2; ++i) {
-        const QString style = "background-color: black; color: " + rgb(d.DigitColour[size_t(i)]) + ";";
+        const uint32_t digits = Present ? d.DigitColour[size_t(i)] : AbsentDigits;
+        const QString style = "background-color: black; color: " + rgb(digits) + ";";
         if (RzLabel_VFO[i]->styleSheet() != style) RzLabel_VFO[i]->setStyleSheet(style);
     }
 }
@@ -436,12 +534,47 @@ void TfrmDDS::ShowIndicators()
         RzPanel_Smeter->setVisible(d.ShowSmeter);
         RzPanel_SWRmeter->setVisible(!d.ShowSmeter);
     }
-    RzMeter_Smeter->setEnabled(d.SmeterEnabled);
-    RzMeter_Smeter->setLit(d.SmeterLit);
+    RzMeter_Smeter->setEnabled(d.SmeterEnabled && Present);
+    RzMeter_Smeter->setLit(Present ? d.SmeterLit : 0);
+}
+
+void TfrmDDS::ShowPresence(bool present, bool force)
+{
+    if (present == Present && !force) return;
+    Present = present;
+    for (QWidget* w : sending_) w->setEnabled(present);
+    if (!present) {
+        // What was shown is no longer the radio's state: say so, dim the displays,
+        // empty the meters, and drop a half-typed frequency.
+        if (Entry.EntryActive) {
+            Entry.EntryActive = false;
+            ShowFrequency(Entry.EntryVfo);
+        }
+        ShowNote(NoControllerNote, true);
+        for (SegmentMeter* m : {RzMeter_Fwd, RzMeter_Ref, RzMeter_SWR}) m->setLit(0);
+    } else {
+        Timer_Note->stop();
+        RzLabel_Note->clear();
+    }
+    // Shows what was last known, dimmed while absent; the next status takes over.
+    if (StatusSeen)
+        ShowDdsStatus();
+    else
+        ShowActiveVfo(DdsIndicators::from(Status));
+}
+
+void TfrmDDS::ShowNote(const QString& text, bool stays)
+{
+    RzLabel_Note->setText(text);
+    if (stays)
+        Timer_Note->stop();
+    else
+        Timer_Note->start();
 }
 
 void TfrmDDS::ShowPower()
 {
+    if (!Present) return;
     const PowerBars b = powerBars(PowerReading::decode(PowerBlock), DdsFullScaleFwd, DdsFullScaleRef);
     RzMeter_Fwd->setLit(b.Forward);
     RzMeter_Ref->setLit(b.Reflected);
@@ -462,6 +595,10 @@ void TfrmDDS::ShowFullScaleLabels()
 
 void TfrmDDS::SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling)
 {
+    if (!Present) return;
+    // These move frequencies at the controller: what the panel tuned is no longer
+    // what the next status should agree with.
+    if (letter == 'W' || letter == '>' || letter == '<' || letter == 'Q') Guard = TuningGuard();
     Command.CommandLetter = letter;
     Command.CommandVfo = static_cast<uint8_t>(v);
     if (value >= 0) Command.CommandValue = static_cast<uint8_t>(value);
@@ -491,7 +628,7 @@ void TfrmDDS::Timer_ResumeTimer()
 
 void TfrmDDS::FilterClick(Vfo v)
 {
-    if (Status.ModeInForce > 1) return;  // CW has no wide/narrow choice here
+    if (!Present || Status.ModeInForce > 1) return;  // CW has no wide/narrow choice here
     VfoRecord& r = Status.vfo(v);
     r.Filter = r.Filter != 0 ? 0 : 1;
     SendDdsCommand('F', v, r.Filter, true);
@@ -509,7 +646,7 @@ void TfrmDDS::DisplayLeftClick(Vfo v) { SendDdsCommand(v == Vfo::A ? 'A' : 'B', 
 
 void TfrmDDS::DisplayRightClick(Vfo v, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
-    if (buttons != Qt::RightButton || mods != Qt::NoModifier) return;
+    if (!Present || buttons != Qt::RightButton || mods != Qt::NoModifier) return;
     const bool wasActive = Entry.EntryActive;
     const Vfo old = Entry.EntryVfo;
     Entry.start(v);
@@ -520,17 +657,40 @@ void TfrmDDS::DisplayRightClick(Vfo v, Qt::MouseButtons buttons, Qt::KeyboardMod
 
 void TfrmDDS::Tune(Vfo v, int direction)
 {
+    // Nothing to build on before the first good status.
+    if (!Present || !inReceiverRange(Status.vfo(v).Frequency)) return;
     VfoRecord& r = Status.vfo(v);
-    // The synthesiser has no negative frequencies; the bottom of the range stops.
-    const int64_t f = std::max<int64_t>(0, int64_t(r.Frequency) + int64_t(direction) * TuningStep);
-    r.Frequency = static_cast<int32_t>(std::min<int64_t>(f, INT32_MAX));
+    // Tuning stops at the edges of the receiver's range.
+    const int64_t f = std::clamp<int64_t>(int64_t(r.Frequency) + int64_t(direction) * TuningStep,
+                                          ReceiverLowHz, ReceiverHighHz);
+    if (f == r.Frequency) return;
+    r.Frequency = static_cast<int32_t>(f);
+    Guard.tuned(v, r.Frequency);
     ShowFrequency(v);
     Frequency = {r.Frequency, v};
     frame_.queue().request(SlotFrequency);
 }
 
+void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
+{
+    if (!inReceiverRange(hz)) {
+        // Refused: nothing is sent and the display shows the VFO again.
+        ShowFrequency(v);
+        ShowNote(QString::fromStdString(frequencyText(hz)).trimmed() + " is outside " +
+                     QString::fromStdString(receiverRangeText()),
+                 false);
+        return;
+    }
+    Status.vfo(v).Frequency = hz;
+    Guard.tuned(v, hz);
+    Frequency = {hz, v};
+    frame_.queue().request(SlotFrequency);
+    ShowFrequency(v);
+}
+
 void TfrmDDS::RzBitBtn_MoxClick()
 {
+    if (!Present) return;
     // Through the frame's MOX slot, so the toggle never starts in the middle of
     // another exchange.
     frame_.queue().request(SlotMox);
@@ -538,13 +698,22 @@ void TfrmDDS::RzBitBtn_MoxClick()
 
 bool TfrmDDS::FormKeyDown(int key)
 {
-    if (!Entry.EntryActive) return false;
+    if (!Entry.EntryActive) {
+        // Up and Down tune the active VFO as the wheel does.
+        if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
+        Tune(Status.ActiveVfo, key == Qt::Key_Up ? +1 : -1);
+        return true;
+    }
     ManualEntry::Key k = ManualEntry::Key::Other;
     int digit = 0;
     if (key == Qt::Key_Escape) {
         k = ManualEntry::Key::Escape;
     } else if (key == Qt::Key_Backspace) {
         k = ManualEntry::Key::Backspace;
+    } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        k = ManualEntry::Key::Enter;
+    } else if (key == Qt::Key_Period || key == Qt::Key_Comma) {  // the number pad's point too
+        k = ManualEntry::Key::Point;
     } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {  // main row and number pad alike
         k = ManualEntry::Key::Digit;
         digit = key - Qt::Key_0;
@@ -558,22 +727,26 @@ bool TfrmDDS::FormKeyDown(int key)
     case ManualEntry::Result::Cancelled:
         ShowFrequency(Entry.EntryVfo);
         break;
-    case ManualEntry::Result::Complete: {
+    case ManualEntry::Result::Complete:
         ShowEntry();
-        appClock().pause(500);
-        const Vfo v = Entry.EntryVfo;
-        Status.vfo(v).Frequency = Entry.value();
-        Frequency = {Entry.value(), v};
-        frame_.queue().request(SlotFrequency);
-        ShowFrequency(v);
+        // The eighth digit stays on show for half a second; Enter needs no pause.
+        if (k == ManualEntry::Key::Digit) appClock().pause(500);
+        EnterFrequency(Entry.EntryVfo, Entry.value());
         break;
-    }
     }
     // While entry runs every key belongs to it.
     return true;
 }
 
 void TfrmDDS::FormMouseWheel(int direction) { Tune(Status.ActiveVfo, direction); }
+
+void TfrmDDS::Reopen()
+{
+    if (!Closing) return;
+    Closing = false;
+    Timer_Close->stop();
+    Timer_freq->start();
+}
 
 // ---- Events ----
 
@@ -640,6 +813,8 @@ void TfrmDDS::closeEvent(QCloseEvent* e)
     Closing = true;
     Timer_freq->stop();
     Timer_Resume->stop();
+    // Gone from the screen at once; the window itself lives on for the close timer.
+    (parentWidget() ? parentWidget() : static_cast<QWidget*>(this))->hide();
     appClock().processMessages();
     Timer_Close->start();
 }
@@ -655,6 +830,7 @@ void TfrmDDS::Timer_CloseTimer()
     }
     appClock().pause(1200);
     appClock().processMessages();
+    if (!Closing) return;  // opened again meanwhile
     emit closeFinished();
 }
 

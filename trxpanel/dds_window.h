@@ -5,12 +5,14 @@
 // methods) when the slot comes round.
 #include <QWidget>
 #include <array>
+#include <vector>
 
 #include "trxpanel/dds_command.h"
 #include "trxpanel/dds_indicators.h"
 #include "trxpanel/dds_status.h"
 #include "trxpanel/manual_entry.h"
 #include "trxpanel/meter_scale.h"
+#include "trxpanel/tuning_guard.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -23,6 +25,7 @@ class QTimer;
 
 namespace tarvik {
 
+class ScaledMeter;
 class SegmentMeter;
 class SpinButtons;
 class Frame;
@@ -47,6 +50,12 @@ public:
     uint16_t DdsFullScaleRef = 0;
     int TuningStep = 10;
     bool Closing = false;
+    // The controller answered its last status poll. While it does not, the panel is
+    // dimmed, says so, and its controls send nothing.
+    bool Present = true;
+    // A status that can be right has been read since the window opened.
+    bool StatusSeen = false;
+    TuningGuard Guard;
 
     // Controls, by their documented names.
     std::array<QLabel*, 2> RzLabel_VFO{};     // RzLabel_VFOA, RzLabel_VFOB
@@ -64,11 +73,16 @@ public:
     QFrame *RzPanel_Smeter, *RzPanel_SWRmeter;
     SegmentMeter *RzMeter_Smeter, *RzMeter_Fwd, *RzMeter_Ref, *RzMeter_SWR;
     std::array<QLabel*, 3> RzLabel_Fwd{}, RzLabel_Ref{};
+    ScaledMeter *SmeterScale, *FwdScale, *RefScale, *SwrScale;
+    // Our own short notes: the controller is absent, a typed frequency was refused.
+    QLabel* RzLabel_Note;
     QTimer* Timer_freq;
     QTimer* Timer_Close;
     // Armed when a command stops Timer_freq: brings the poll back if that command
     // never runs (a failed status poll drops every pending slot).
     QTimer* Timer_Resume;
+    // Clears a refusal note after a few seconds.
+    QTimer* Timer_Note;
 
     // The slot exchanges.
     void ExchangeStatus();     // 16
@@ -82,6 +96,10 @@ public:
     void ShowIndicators();
     void ShowPower();
     void ShowFullScaleLabels();
+    // Follows the frame's controller state (called by the poll timer).
+    void ShowPresence(bool present, bool force = false);
+    // Opened again while its close is running: the close is called off.
+    void Reopen();
 
     // Handlers (public so tests drive them as a click would).
     void Timer_freqTimer();
@@ -117,12 +135,23 @@ private:
     void SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling);
     void ShowEntry();
     void ShowActiveVfo(const DdsIndicators& d);
+    // A status read into `block` (ok: the read succeeded): a block that cannot be right
+    // is not taken (the trace says why); the panel's tuned frequencies are kept while
+    // their writes are on their way.
+    void TakeStatus(const uint8_t* block, bool ok);
+    void EnterFrequency(Vfo v, int32_t hz);
+    void ShowNote(const QString& text, bool stays);
+    bool writePendingFor(Vfo v) const;
 
     Frame& frame_;
     // Exchanges of this window on the stack: they let messages run, and the close
     // timer must not free the window under them.
     int busy_ = 0;
     friend struct BusyScope;
+    // The VFO whose frequency write is on the wire (-1: none).
+    int writing_ = -1;
+    // Controls that send something; disabled while the controller is absent.
+    std::vector<QWidget*> sending_;
 };
 
 }  // namespace tarvik

@@ -9,6 +9,7 @@
 #include "trxpanel/dds_indicators.h"
 #include "trxpanel/dds_link.h"
 #include "trxpanel/frequency_text.h"
+#include "trxpanel/status_check.h"
 
 namespace tarvik {
 
@@ -49,6 +50,26 @@ bool connect(CliContext& c)
 
 const char* const DdsUsage =
     "usage: tarvik-cli dds status | dds freq A|B HZ | dds cmd LETTER VFO [VALUE]\n";
+const char* const MoxUsage = "usage: tarvik-cli mox on|off|toggle|status\n";
+
+// The panel's command letters: filter, front end, mode, colour set, band step, RIT,
+// XIT, split, A <> B, A > B, B > A, NR TK, attenuator, active VFO A and B.
+const std::string DdsLetters = "FIMPQRXSW><NTAB";
+
+// A status block as the panel would take it: read, and one that can be right.
+bool readGoodStatus(CliContext& c, uint8_t* block)
+{
+    if (!readDdsStatusBlock(c.link.usb(), block)) {
+        c.err = "The controller did not answer the status read.\n";
+        return false;
+    }
+    const std::string problem = statusProblem(DdsStatus::decode(block));
+    if (!problem.empty()) {
+        c.err = "The controller's status cannot be right (" + problem + "); not shown.\n";
+        return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -80,10 +101,7 @@ int verbDds(CliContext& c)
     if (sub == "status" && c.args.size() == 1) {
         if (!connect(c)) return 1;
         uint8_t block[DdsStatus::Size];
-        if (!readDdsStatusBlock(c.link.usb(), block)) {
-            c.err = "The controller did not answer the status read.\n";
-            return 1;
-        }
+        if (!readGoodStatus(c, block)) return 1;
         c.out = ddsStatusText(DdsStatus::decode(block));
         return 0;
     }
@@ -92,6 +110,11 @@ int verbDds(CliContext& c)
         long long hz = 0;
         if (!parseVfo(c.args[1], v) || !parseNumber(c.args[2], 0, INT32_MAX, hz)) {
             c.err = DdsUsage;
+            return 2;
+        }
+        if (!inReceiverRange(hz)) {
+            c.err = std::to_string(hz) + " Hz is outside the receiver's range, " +
+                    receiverRangeText() + "; nothing was sent.\n";
             return 2;
         }
         if (!connect(c)) return 1;
@@ -110,6 +133,11 @@ int verbDds(CliContext& c)
             c.err = DdsUsage;
             return 2;
         }
+        if (DdsLetters.find(c.args[1][0]) == std::string::npos) {
+            c.err = "'" + c.args[1] + "' is not a panel command; the letters are " + DdsLetters +
+                    ". Nothing was sent.\n";
+            return 2;
+        }
         if (!connect(c)) return 1;
         uint8_t block[DdsStatus::Size] = {};
         const DdsCommand cmd{c.args[1][0], static_cast<uint8_t>(v), static_cast<uint8_t>(value)};
@@ -124,13 +152,50 @@ int verbDds(CliContext& c)
     return 2;
 }
 
+// The transmit bit of the DSP's telemetry, as the MOX exchange reads it.
+bool readTransmitting(CliContext& c, bool& transmitting)
+{
+    uint8_t block[24];
+    if (!readExchange(c.link.usb(), "$$$DSP_T", 50, block, sizeof block, {true})) {
+        c.err = "The DSP telemetry could not be read; nothing was switched.\n";
+        return false;
+    }
+    transmitting = (block[4] & 0x80) != 0;
+    return true;
+}
+
 int verbMox(CliContext& c)
 {
-    if (!c.args.empty()) {
-        c.err = "usage: tarvik-cli mox\n";
+    const std::string sub = c.args.size() == 1 ? c.args[0] : "";
+    if (sub != "on" && sub != "off" && sub != "toggle" && sub != "status") {
+        c.err = MoxUsage;
         return 2;
     }
     if (!connect(c)) return 1;
+    if (sub != "toggle") {
+        bool transmitting = false;
+        if (!readTransmitting(c, transmitting)) return 1;
+        if (sub == "status") {
+            c.out = transmitting ? "transmitting\n" : "receiving\n";
+            return 0;
+        }
+        if (sub == "on" && transmitting) {
+            // Keyed by something else (PTT, key, VOX): switching it is not ours to do.
+            c.err = "The transceiver is already transmitting; nothing was sent.\n";
+            return 1;
+        }
+        if (sub == "off" && !transmitting) {
+            c.out = "receive\n";
+            return 0;
+        }
+        c.link.usb().device().PurgeRx();
+        if (!c.link.usb().SendCommand(sub == "on" ? "$$$CTL_T" : "$$$CTL_R")) {
+            c.err = "The switch command could not be sent.\n";
+            return 1;
+        }
+        c.out = sub == "on" ? "transmit\n" : "receive\n";
+        return 0;
+    }
     switch (runMoxExchange(c.link.usb(), 'U')) {
     case MoxResult::SentTransmit: c.out = "transmit\n"; return 0;
     case MoxResult::SentReceive: c.out = "receive\n"; return 0;
@@ -149,7 +214,7 @@ const std::vector<CliVerbEntry>& trxpanelCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"dds", verbDds, "dds status | freq A|B HZ | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
-        {"mox", verbMox, "mox                  switch the transceiver between receive and transmit"},
+        {"mox", verbMox, "mox on|off|toggle|status   transmit, receive, switch over, or say which"},
     };
     return verbs;
 }

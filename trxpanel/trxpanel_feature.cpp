@@ -72,6 +72,7 @@ DdsShared& ddsShared(Frame& frame)
 TfrmDDS* openDdsPanel(Frame& frame)
 {
     if (TfrmDDS* w = ddsPanel(frame)) {
+        w->Reopen();  // a panel still in its close steps comes back
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
             sub->showNormal();
             frame.mdiArea()->setActiveSubWindow(sub);

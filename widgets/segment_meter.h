@@ -27,6 +27,7 @@ public:
     // Segment indexes that get a tick mark below the bar.
     void setTicks(std::vector<int> ticks);
     void setOrientation(Qt::Orientation o);
+    Qt::Orientation orientation() const { return orientation_; }
     void setGap(int px);
 
     QSize sizeHint() const override;

@@ -66,6 +66,11 @@ TEST_F(Cli, ErrorsExitNonZeroWithAClearMessage)
     err.clear();
     EXPECT_EQ(runCli({"version"}, out, err), 1);
     EXPECT_EQ(err, "No Quelta controller found.\n");
+    out.clear();
+    err.clear();
+    EXPECT_EQ(runCli({"list"}, out, err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err, "no controller found\n");
 }
 
 TEST_F(Cli, SeveralSimulatedBoardsAreListedAndSelectChoosesOne)

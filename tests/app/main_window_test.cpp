@@ -2,6 +2,8 @@
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
@@ -165,6 +167,37 @@ TEST_F(MainWindow, CloseStoresTheFramePositionAndStopsPolling)
     EXPECT_FALSE(f->Queue.isPending(0));
     EXPECT_EQ(store->readInt("coordinates", "mainformwidth", 0), 960);
     EXPECT_EQ(store->readInt("coordinates", "mainformheight", 0), 480);
+}
+
+TEST_F(MainWindow, TilingKeepsFixedSizeChildrenAndTheSavedFrameFitsTheScreen)
+{
+    auto f = makeFrame();  // on a 1920 x 1080 screen
+    f->resize(1000, 700);
+    f->show();
+    f->RzBitBtn_DDS->click();  // the fixed-size DDS panel
+    QMdiSubWindow* dds = f->mdiArea()->subWindowList().value(0);
+    ASSERT_NE(dds, nullptr);
+    auto* other = new QWidget;
+    other->setMinimumSize(200, 150);
+    QMdiSubWindow* sub = f->mdiArea()->addSubWindow(other);
+    sub->show();
+    const QSize fixed = dds->size();
+    f->mdiArea()->tileSubWindows();
+    EXPECT_EQ(f->size(), QSize(1000, 700));  // the frame does not grow for the tiles
+    EXPECT_EQ(dds->size(), fixed);
+    EXPECT_FALSE(dds->geometry().intersects(sub->geometry()));
+
+    // Whatever size the frame got, it is stored as the next start will take it.
+    f->resize(2264, 1400);
+    f->close();
+    RegIniData_type stored;
+    stored.MainFormLeft = store->readInt("coordinates", "mainformleft", -1);
+    stored.MainFormTop = store->readInt("coordinates", "mainformtop", -1);
+    stored.MainFormWidth = store->readInt("coordinates", "mainformwidth", -1);
+    stored.MainFormHeight = store->readInt("coordinates", "mainformheight", -1);
+    EXPECT_EQ(stored.MainFormWidth, 1860);
+    EXPECT_EQ(stored.MainFormHeight, 1020);
+    EXPECT_FALSE(ClampMainFormCoords(stored, 1920, 1080));  // nothing left to correct
 }
 
 TEST(DataFile, NamedAfterTheStartTime)

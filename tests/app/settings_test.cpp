@@ -34,7 +34,12 @@ TEST_F(Settings, FreshAccountGetsTheDefaults)
     ReadMainSettings(*store, d, testPlaces());
     ReadMainFormCoords(*store, d, 1920, 1080);
     EXPECT_EQ(d.ValeFolder, "/home/u/Quelta");
+#ifdef Q_OS_WIN
     EXPECT_EQ(d.ComPort, "COM1");
+#else
+    // Without COM names "COM1" would open the legacy /dev/ttyS0: the user chooses.
+    EXPECT_EQ(d.ComPort, "none");
+#endif
     EXPECT_EQ(d.FwdCalFile, "/data/Caldata/Zembo_default.fwd");
     EXPECT_EQ(d.SummaryExportFile, "TempSummary.rtf");
     EXPECT_TRUE(d.PrintInColor);

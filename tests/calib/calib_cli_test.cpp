@@ -107,7 +107,7 @@ TEST_F(CalCli, LiveReadingsAndSendOnTheSimulatedBoard)
 {
     ASSERT_EQ(run({"cal", "adc"}, true), 0) << err;
     EXPECT_EQ(out, "forward ADC 0\nreflected ADC 0\n");
-    ASSERT_EQ(run({"mox"}, true), 0) << err;
+    ASSERT_EQ(run({"mox", "on"}, true), 0) << err;
     ASSERT_EQ(run({"cal", "adc"}, true), 0) << err;
     int fwd = 0, ref = 0;
     ASSERT_EQ(std::sscanf(out.c_str(), "forward ADC %d\nreflected ADC %d", &fwd, &ref), 2) << out;

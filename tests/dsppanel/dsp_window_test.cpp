@@ -9,9 +9,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
+#include <QFile>
+#include <QTextBrowser>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include "app/help_viewer.h"
 #include "app/main_window.h"
 #include "dspload/params.h"
 #include "dsppanel/dsp_blocks.h"
@@ -21,6 +24,9 @@
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_pty.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pixels.h"
+#include "widgets/dim_overlay.h"
+#include "widgets/scaled_meter.h"
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
@@ -320,4 +326,140 @@ TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
     EXPECT_EQ(dsp->Switches[3], 1);
     EXPECT_FALSE(frame->Queue.isPending(42));
     EXPECT_EQ(count("$$$DSP_Q"), 0);
+}
+
+TEST_F(DspWindow, ScaleLabelsSitWhereTheirValuesLand)
+{
+    using tarvik::test::inkCentre;
+    using tarvik::test::litEnd;
+    using tarvik::test::rectIn;
+    QWidget* w = panel.get();
+    auto lit = [](const QColor& c) {
+        return c == QColor(0, 255, 0) || c == QColor(255, 255, 0) || c == QColor(255, 0, 0) ||
+               c == QColor(255, 0, 255);
+    };
+    // The rendered top of the lit segments against the rendered label text.
+    auto expectAt = [&](SegmentMeter* m, QLabel* label, int segments) {
+        const QImage img = w->grab().toImage();
+        const auto end = segments == 0 ? std::optional<int>(rectIn(m, w).bottom() + 1)
+                                       : litEnd(img, rectIn(m, w), Qt::Vertical, lit);
+        const auto ink = inkCentre(img, rectIn(label, w));
+        ASSERT_TRUE(end && ink) << label->text().toStdString();
+        EXPECT_NEAR(ink->y(), *end, 2.0) << "\"" << label->text().toStdString() << "\" at " << segments;
+    };
+    runQueue();  // the full scales: 150 W forward
+    // S9 lights nine segments (one per S-unit), and "S9" stands at their top.
+    dsp->signal().fixed = 54;
+    panel->Timer_TelemTimer();
+    runQueue();
+    ASSERT_EQ(panel->RzMeter_Smeter->lit(), 9);
+    expectAt(panel->RzMeter_Smeter, panel->RzLabel_S9, 9);
+    for (auto [label, segments] : {std::pair{panel->RzLabel_S1, 1}, {panel->RzLabel_S5, 5}, {panel->RzLabel_S930, 12}}) {
+        panel->RzMeter_Smeter->setLit(segments);
+        expectAt(panel->RzMeter_Smeter, label, segments);
+    }
+
+    // 100 W on a 150 W scale lights 20 of 31 segments: up to "100".
+    board->transmitting = true;
+    panel->Timer_TelemTimer();
+    runQueue();
+    ASSERT_EQ(panel->RzMeter_Fwd->lit(), 20);
+    ASSERT_EQ(panel->fwdLabels[1]->text().toStdString(), "100");
+    expectAt(panel->RzMeter_Fwd, panel->fwdLabels[1], 20);
+    for (int k : {0, 2}) {
+        panel->RzMeter_Fwd->setLit(10 * (k + 1));
+        expectAt(panel->RzMeter_Fwd, panel->fwdLabels[size_t(k)], 10 * (k + 1));
+        panel->RzMeter_Ref->setLit(10 * (k + 1));
+        expectAt(panel->RzMeter_Ref, panel->refLabels[size_t(k)], 10 * (k + 1));
+    }
+    for (int k = 0; k < 4; ++k) {
+        QLabel* label = nullptr;
+        for (QLabel* l : panel->SwrScale->findChildren<QLabel*>())
+            if (l->text() == QString::number(k + 1)) label = l;
+        ASSERT_NE(label, nullptr);
+        panel->RzMeter_SWR->setLit(10 * k);
+        expectAt(panel->RzMeter_SWR, label, 10 * k);
+    }
+}
+
+TEST_F(DspWindow, WithoutTheControllerTheDisplaysAreVeiledAndNothingSends)
+{
+    panel->show();
+    panel->Timer_UnblockChBoxClicksTimer();
+    panel->Timer_DSPTimer();
+    panel->Timer_TelemTimer();
+    runQueue();
+    EXPECT_TRUE(panel->MetersVeil->isHidden());
+    bus.unplug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    runQueue();
+    ASSERT_FALSE(frame->ControllerPresent);
+    panel->Timer_TelemTimer();
+    EXPECT_FALSE(panel->MetersVeil->isHidden());
+    EXPECT_FALSE(panel->GridsVeil->isHidden());
+    EXPECT_EQ(panel->MetersVeil->note().toStdString(), "No controller");
+    for (QWidget* c : std::initializer_list<QWidget*>{panel->switchBoxes[BoxNoiseBlank], panel->RzBitBtn_Mode,
+                                                     panel->RzBitBtn_Red, panel->RzBitBtn_Bkp,
+                                                     panel->RzBitBtn_WidthSpot})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    // Closing and help stay usable.
+    EXPECT_TRUE(panel->RzBitBtn_Close->isEnabled());
+    EXPECT_TRUE(panel->RzBitBtn_Help->isEnabled());
+    panel->Timer_DSPTimer();
+    EXPECT_FALSE(frame->Queue.isPending(30));
+    // A press on the veiled grids opens no editor.
+    const QPoint at = panel->grids[0]->viewport()->mapTo(panel->GridsVeil->parentWidget(), QPoint(100, 30));
+    QWidget* hit = panel->GridsVeil->parentWidget()->childAt(at);
+    EXPECT_EQ(hit, panel->GridsVeil);
+
+    bus.plug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    runQueue();
+    panel->Timer_DSPTimer();
+    EXPECT_TRUE(panel->MetersVeil->isHidden());
+    EXPECT_TRUE(panel->GridsVeil->isHidden());
+    EXPECT_TRUE(panel->RzBitBtn_Mode->isEnabled());
+    EXPECT_TRUE(frame->Queue.isPending(30));
+}
+
+TEST_F(DspWindow, CloseHidesAtOnceAndOpeningAgainCallsTheCloseOff)
+{
+    panel->show();
+    panel->close();
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_TRUE(panel->Timer_Close->isActive());
+    EXPECT_TRUE(frame->Exchanges.has(30));  // queued exchanges still run
+    panel->Reopen();
+    EXPECT_FALSE(panel->closing());
+    EXPECT_FALSE(panel->Timer_Close->isActive());
+    EXPECT_TRUE(panel->Timer_DSP->isActive());
+    EXPECT_FALSE(panel->RzChBox_Lock->isChecked());  // as it was before the close
+    panel->Timer_CloseTimer();  // a tick already on its way does nothing now
+    EXPECT_FALSE(panel->closeDone());
+    EXPECT_TRUE(frame->Exchanges.has(30));
+}
+
+TEST_F(DspWindow, HelpOpensThePageShippedWithTheProgram)
+{
+    std::vector<std::string> opened;
+    frame->setWebViewer([&opened](const std::string& address) { opened.push_back(address); });
+    panel->RzBitBtn_Help->click();
+    EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/dsp_panel.html"});
+    QFile page(":/help/dsp_panel.html");
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(page.readAll().contains("<title>DSP control panel</title>"));
+
+    // A build without the web window shows our own pages in a viewer of ours.
+    frame->setWebViewer(nullptr);
+    panel->RzBitBtn_Help->click();
+    HelpViewer* viewer = frame->helpViewer();
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->browser()->documentTitle().toStdString(), "DSP control panel");
+    EXPECT_TRUE(viewer->browser()->toPlainText().contains("Parameter grids"));
+    // A page that does not exist opens nothing and says so.
+    messages.clear();
+    frame->ShowWebPage("qrc:/help/no_such_page.html");
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Cannot open the page qrc:/help/no_such_page.html");
 }

@@ -1,3 +1,4 @@
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "trxpanel/band_table.h"
@@ -7,6 +8,8 @@
 #include "trxpanel/frequency_text.h"
 #include "trxpanel/manual_entry.h"
 #include "trxpanel/meter_scale.h"
+#include "trxpanel/status_check.h"
+#include "trxpanel/tuning_guard.h"
 
 using namespace tarvik;
 
@@ -112,6 +115,96 @@ TEST(ManualEntry, BackspaceEscapeAndOtherKeys)
     // A new entry starts empty.
     e.start(Vfo::A);
     EXPECT_EQ(e.text(), "_");
+}
+
+TEST(ManualEntry, EnterEndsEarlyAndAPointMarksTheMegahertz)
+{
+    // keys: digits, '.' a point, '<' Backspace, '\n' Enter; then the echo before Enter
+    // and the frequency Enter gives (0: Enter is ignored, the entry goes on).
+    struct Case {
+        const char* keys;
+        const char* echo;
+        int32_t hz;
+    } cases[] = {
+        {"7.074", "07.074_", 7074000},   {"14.2", "14.2_", 14200000},
+        {"1425", "14.25_", 14250000},    {"7.", "07._", 7000000},
+        {".5", "00.5_", 500000},         {"14.2.5", "14.25_", 14250000},  // a second point
+        {"145.", "14.5_", 14500000},     // too late for a point
+        {"7.<", "07_", 7000000},         // Backspace takes the point back first
+        {"7.<<", "0_", 0},               {"", "_", 0},
+    };
+    for (const Case& c : cases) {
+        ManualEntry e;
+        e.start(Vfo::A);
+        for (const char* k = c.keys; *k; ++k) {
+            if (*k == '.') e.key(ManualEntry::Key::Point);
+            else if (*k == '<') e.key(ManualEntry::Key::Backspace);
+            else e.key(ManualEntry::Key::Digit, *k - '0');
+        }
+        EXPECT_EQ(e.text(), c.echo) << c.keys;
+        const auto r = e.key(ManualEntry::Key::Enter);
+        if (c.hz == 0 && std::string(c.keys).empty()) {
+            EXPECT_EQ(r, ManualEntry::Result::Ignored);
+            EXPECT_TRUE(e.EntryActive);
+            continue;
+        }
+        EXPECT_EQ(r, ManualEntry::Result::Complete) << c.keys;
+        EXPECT_EQ(e.value(), c.hz) << c.keys;
+        EXPECT_FALSE(e.EntryActive);
+    }
+}
+
+TEST(StatusCheck, ABlockThatCannotBeRightSaysWhy)
+{
+    DdsStatus good;
+    good.Vfos[0].Frequency = 14200000;
+    good.Vfos[1].Frequency = 1800000;
+    good.Band = {5, 0};
+    EXPECT_EQ(statusProblem(good), "");
+    struct Case {
+        std::function<void(DdsStatus&)> spoil;
+        const char* why;
+    } cases[] = {
+        {[](DdsStatus& s) { s.Vfos[0].Frequency = 822509182; }, "VFO A frequency 822509182 Hz is outside 1.8 to 54 MHz"},
+        {[](DdsStatus& s) { s.Vfos[1].Frequency = -4200; }, "VFO B frequency -4200 Hz is outside 1.8 to 54 MHz"},
+        {[](DdsStatus& s) { s.Vfos[1].Frequency = 54000001; }, "VFO B frequency 54000001 Hz is outside 1.8 to 54 MHz"},
+        {[](DdsStatus& s) { s.Vfos[0].Mode = 4; }, "VFO A mode 4 is not one of the four modes"},
+        {[](DdsStatus& s) { s.Vfos[1].ColourSet = 0; }, "VFO B colour set 0 is not 1 to 3"},
+        {[](DdsStatus& s) { s.Band[1] = 10; }, "VFO B band index 10 is beyond the band table"},
+        {[](DdsStatus& s) { s.ModeInForce = 9; }, "mode in force 9 is not one of the four modes"},
+    };
+    for (const Case& c : cases) {
+        DdsStatus s = good;
+        c.spoil(s);
+        EXPECT_EQ(statusProblem(s), c.why);
+    }
+}
+
+TEST(TuningGuard, KeepsTheTunedFrequencyUntilTheControllerHasIt)
+{
+    TuningGuard g;
+    EXPECT_EQ(g.settle(Vfo::A, 7000000, 7000010, false, 0), 7000000);  // nothing tuned
+    g.tuned(Vfo::A, 7000010);
+    // Queued or on the wire: the panel's frequency, however long it takes.
+    EXPECT_EQ(g.settle(Vfo::A, 7000000, 7000010, true, 5000), 7000010);
+    g.written(Vfo::A, 5000);
+    // A late answer from before the write is not taken ...
+    EXPECT_EQ(g.settle(Vfo::A, 7000000, 7000010, false, 5400), 7000010);
+    EXPECT_EQ(g.settle(Vfo::B, 3700000, 3700500, false, 5400), 3700000);  // B was not tuned
+    // ... the written one ends the hold.
+    EXPECT_EQ(g.settle(Vfo::A, 7000010, 7000010, false, 5500), 7000010);
+    EXPECT_FALSE(g.holding(Vfo::A));
+    EXPECT_EQ(g.settle(Vfo::A, 7001000, 7000010, false, 5600), 7001000);  // tuned at the radio
+
+    // A controller that never reports the written frequency wins after the hold.
+    g.tuned(Vfo::B, 3700500);
+    g.written(Vfo::B, 0);
+    EXPECT_EQ(g.settle(Vfo::B, 3700000, 3700500, false, TuningGuard::HoldMs - 1), 3700500);
+    EXPECT_EQ(g.settle(Vfo::B, 3700000, 3700500, false, TuningGuard::HoldMs), 3700000);
+    // A write that failed lets the next status show the controller's frequency.
+    g.tuned(Vfo::B, 3700600);
+    g.writeFailed(Vfo::B);
+    EXPECT_EQ(g.settle(Vfo::B, 3700000, 3700600, false, 0), 3700000);
 }
 
 TEST(MeterScale, SmeterIsThreeDbASegmentToS9ThenFive)

@@ -12,17 +12,27 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "app/main_window.h"
+#include "link/exchange.h"
+#include "link/wire_trace.h"
+#include "sim/sim_dsp_model.h"
 #include "sim/sim_trx_model.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/pixels.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/spin_buttons.h"
 #include "trxpanel/trxpanel_feature.h"
+#include "widgets/scaled_meter.h"
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
+using tarvik::test::inkCentre;
+using tarvik::test::litEnd;
+using tarvik::test::rectIn;
 
 // The panel in the frame against the simulated transceiver, on virtual time: the
 // timers are stopped and the test turns them by calling their handlers.
@@ -143,7 +153,7 @@ TEST_F(DdsPanel, SmeterSegmentsFollowTheSignalLevel)
 {
     TfrmDDS* w = open();
     for (auto [level, lit] : {std::pair{54, 18}, {59, 19}, {255, 31}, {0, 0}}) {
-        model->signalLevel = level;
+        model->signal().fixed = level;
         tick(w);
         EXPECT_EQ(w->RzMeter_Smeter->lit(), lit) << level;
     }
@@ -433,6 +443,7 @@ TEST_F(DdsPanel, CloseWaitsForQueuedExchangesThenFreesTheWindow)
     w->Timer_freq->start();
     sub->close();
     EXPECT_TRUE(p);  // first step: timers stop, the close timer runs
+    EXPECT_TRUE(sub->isHidden());  // but the window is off the screen at once
     EXPECT_FALSE(w->Timer_freq->isActive());
     EXPECT_TRUE(w->Timer_Close->isActive());
     // A status already queued still runs.
@@ -462,7 +473,7 @@ TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
     model->vfo[0].frequency = 14250000;
     model->vfo[1].colour = 2;
     model->nr = true;
-    model->signalLevel = 64;
+    model->signal().fixed = 64;
     tick(w);
     const QImage img = w->grab().toImage();
     ASSERT_EQ(img.size(), w->size());
@@ -475,11 +486,6 @@ TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
         for (int y = r.top(); y < r.bottom() && !yellow; ++y)
             yellow = img.pixelColor(x, y) == QColor(0xFF, 0xFF, 0x00);
     EXPECT_TRUE(yellow);
-    // The documentation picture is made by running this test with the variable set.
-    const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        EXPECT_TRUE(img.save(QString::fromLocal8Bit(dir) + "/dds_panel.png"));
-    }
 }
 
 TEST_F(DdsPanel, CloseTimerReachedInsideAnExchangeWaitsForItToReturn)
@@ -506,4 +512,308 @@ TEST_F(DdsPanel, CloseTimerReachedInsideAnExchangeWaitsForItToReturn)
     w->Timer_CloseTimer();  // the re-armed tick, after the exchange
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(p);
+}
+
+TEST_F(DdsPanel, OpeningAgainDuringTheCloseStepsKeepsThePanel)
+{
+    TfrmDDS* w = open();
+    QPointer<TfrmDDS> p(w);
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    sub->close();
+    ASSERT_TRUE(w->Timer_Close->isActive());
+    ASSERT_TRUE(sub->isHidden());
+    EXPECT_EQ(open(), w);
+    EXPECT_FALSE(sub->isHidden());
+    EXPECT_FALSE(w->Closing);
+    EXPECT_FALSE(w->Timer_Close->isActive());
+    w->Timer_CloseTimer();  // a tick already on its way changes nothing now
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(p);
+    EXPECT_EQ(ddsPanel(*frame), w);
+    const long reads = count("$$$DDS_S");
+    tick(w);
+    EXPECT_EQ(count("$$$DDS_S"), reads + 1);
+}
+
+namespace {
+// The lit colours of the panel's meters (S-meter yellow, aqua, red; lime; fuchsia).
+bool litColour(const QColor& c)
+{
+    for (QColor l : {QColor(0xFF, 0xFF, 0x00), QColor(0x00, 0xFF, 0xFF), QColor(0xFF, 0x00, 0x00),
+                     QColor(0x00, 0xFF, 0x00), QColor(0xFF, 0x00, 0xFF)})
+        if (c == l) return true;
+    return false;
+}
+QLabel* labelReading(QWidget* parent, const char* text)
+{
+    for (QLabel* l : parent->findChildren<QLabel*>())
+        if (l->text() == text) return l;
+    return nullptr;
+}
+}  // namespace
+
+TEST_F(DdsPanel, ScaleLabelsSitWhereTheirValuesLand)
+{
+    board->setHandler("$$$SWR_F", {[](SimBoard& b) {
+                                       b.answer({0xDC, 0x05, 0x2C, 0x01});  // 150 W, 30 W
+                                       return 0;
+                                   },
+                                   nullptr});
+    TfrmDDS* w = open();
+    serve();
+    // The rendered edge of the lit segments against the rendered label text.
+    auto expectAt = [&](SegmentMeter* m, QLabel* label, int segments) {
+        ASSERT_NE(label, nullptr) << segments;
+        const QImage img = w->grab().toImage();
+        const auto end = segments == 0 ? std::optional<int>(rectIn(m, w).left())
+                                       : litEnd(img, rectIn(m, w), Qt::Horizontal, litColour);
+        const auto ink = inkCentre(img, rectIn(label, w));
+        ASSERT_TRUE(end && ink) << label->text().toStdString();
+        EXPECT_NEAR(ink->x(), *end, 2.0) << "\"" << label->text().toStdString() << "\" at " << segments;
+    };
+    // S9 (54 dB) lights 18 segments, and "9" stands at their end.
+    model->signal().fixed = 54;
+    tick(w);
+    ASSERT_EQ(w->RzMeter_Smeter->lit(), 18);
+    expectAt(w->RzMeter_Smeter, labelReading(w->SmeterScale, "9"), 18);
+    // 3 dB a segment below S9 (S-unit n at 2n), 5 dB above (+20 dB at 22).
+    const std::pair<const char*, int> sMarks[] = {{"1", 2},   {"3", 6},    {"5", 10},   {"7", 14},
+                                                  {"+20", 22}, {"+40", 26}, {"+60", 30}};
+    for (auto [text, segments] : sMarks) {
+        w->RzMeter_Smeter->setLit(segments);
+        expectAt(w->RzMeter_Smeter, labelReading(w->SmeterScale, text), segments);
+    }
+
+    // Transmitting 100 W on a 150 W scale: the bar ends at "100".
+    board->transmitting = true;
+    tick(w);
+    tick(w);
+    ASSERT_EQ(w->RzMeter_Fwd->lit(), 20);
+    ASSERT_EQ(text(w->RzLabel_Fwd[1]), "100");
+    expectAt(w->RzMeter_Fwd, w->RzLabel_Fwd[1], 20);
+    for (int k : {0, 2}) {
+        w->RzMeter_Fwd->setLit(10 * (k + 1));
+        expectAt(w->RzMeter_Fwd, w->RzLabel_Fwd[k], 10 * (k + 1));
+        w->RzMeter_Ref->setLit(10 * (k + 1));
+        expectAt(w->RzMeter_Ref, w->RzLabel_Ref[k], 10 * (k + 1));
+    }
+    for (int k = 0; k < 4; ++k) {
+        w->RzMeter_SWR->setLit(10 * k);
+        expectAt(w->RzMeter_SWR, labelReading(w->SwrScale, std::to_string(k + 1).c_str()), 10 * k);
+    }
+}
+
+TEST_F(DdsPanel, FixedWindowKeepsEveryControlInPlaceReceivingAndTransmitting)
+{
+    frame->show();  // laid out as on screen
+    TfrmDDS* w = open();
+    tick(w);
+    auto controls = [w] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        std::map<QWidget*, QRect> at;
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->isVisibleTo(w) && (qobject_cast<QAbstractButton*>(c) || qobject_cast<QLabel*>(c) ||
+                                      qobject_cast<QGroupBox*>(c) || qobject_cast<SegmentMeter*>(c)))
+                at[c] = rectIn(c, w);
+        return at;
+    };
+    auto expectApart = [w](const std::map<QWidget*, QRect>& at, const char* state) {
+        for (auto a = at.begin(); a != at.end(); ++a) {
+            EXPECT_TRUE(w->rect().contains(a->second)) << state << " " << a->first->objectName().toStdString();
+            for (auto b = std::next(a); b != at.end(); ++b) {
+                if (a->first->isAncestorOf(b->first) || b->first->isAncestorOf(a->first)) continue;
+                EXPECT_FALSE(a->second.intersects(b->second))
+                    << state << ": " << a->first->metaObject()->className() << " \""
+                    << a->first->objectName().toStdString() << "\" over "
+                    << b->first->metaObject()->className() << " \"" << b->first->objectName().toStdString() << "\"";
+            }
+        }
+    };
+    const QSize size = w->size();
+    const auto rx = controls();
+    expectApart(rx, "receiving");
+    board->transmitting = true;
+    tick(w);
+    tick(w);
+    ASSERT_TRUE(w->RzPanel_SWRmeter->isVisibleTo(w));
+    const auto tx = controls();
+    expectApart(tx, "transmitting");
+    EXPECT_EQ(w->size(), size);
+    // What shows in both states stays where it was.
+    for (const auto& [c, r] : tx)
+        if (rx.count(c)) {
+            EXPECT_EQ(r, rx.at(c)) << c->objectName().toStdString();
+        }
+}
+
+TEST_F(DdsPanel, FastTuningMovesEveryStepWhateverTheBoardsLatency)
+{
+    std::vector<int32_t> written;
+    board->setHandler("$$$DDS_F", {[](SimBoard&) { return 5; },
+                                   [&](SimBoard&, const Bytes& d) {
+                                       const int32_t hz = int32_t(d[0] | (d[1] << 8) | (d[2] << 16) |
+                                                                  (uint32_t(d[3]) << 24));
+                                       written.push_back(hz);
+                                       model->applyFrequency(hz, d[4]);
+                                       return 0;
+                                   }});
+    TfrmDDS* w = open();
+    auto period = [&] {
+        clock.advance(100);
+        tick(w);
+    };
+    for (int latency : {8, 60, 120, 400}) {
+        SCOPED_TRACE(latency);
+        board->latencyMs = 8;
+        model->vfo[0].frequency = 14200000;
+        for (int i = 0; i < 15; ++i) period();
+        ASSERT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+        written.clear();
+        board->latencyMs = latency;
+        // Ten notches at 10 Hz: between polls, and while a status exchange lets the
+        // window's messages run (as the wheel's events do during its pause).
+        for (int n = 0; n < 10; ++n) {
+            if (n % 2 == 0) {
+                wheel(w->RzBitBtn_Atten, 120);
+            } else {
+                bool done = false;
+                clock.setMessageHook([&] {
+                    if (!done && count("$$$DDS_S") > 0) {
+                        done = true;
+                        wheel(w->RzRG_Step, 120);
+                    }
+                });
+                period();
+                clock.setMessageHook(nullptr);
+                ASSERT_TRUE(done);
+            }
+            period();
+        }
+        for (int i = 0; i < 20; ++i) period();
+        EXPECT_EQ(model->vfo[0].frequency, 14200100);
+        EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.100");
+        // Every write moved on from the one before: no frequency went out twice.
+        for (size_t i = 1; i < written.size(); ++i) EXPECT_GT(written[i], written[i - 1]) << i;
+    }
+}
+
+TEST_F(DdsPanel, AStatusThatCannotBeRightIsNotShownAndTheTraceSaysWhy)
+{
+    const std::string path = tempPath("wire.txt");
+    WireTrace trace(bus, clock, path);
+    device.setBackend(trace);
+    ensureSimDspModel(*board, true);  // the DSP's 30-byte telemetry, for a late answer
+    TfrmDDS* w = open();
+    tick(w);
+    ASSERT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    // A late board: the telemetry asked for just before arrives in the status read.
+    board->latencyMs = 90;
+    uint8_t telemetry[30];
+    ASSERT_FALSE(readExchange(usb, "$$$DSP_T", 50, telemetry, sizeof telemetry));
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    EXPECT_EQ(text(w->RzLabel_Band[0]), "20m");
+    EXPECT_TRUE(w->RzChBx_Mode[0][1]->isChecked());
+    // Indexes beyond their tables are refused the same way.
+    board->latencyMs = 8;
+    for (int i = 0; i < 3; ++i) tick(w);  // the late answers drain away
+    model->vfo[1].mode = 7;
+    model->vfo[1].frequency = 3700000;
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "   7.100.000");
+    EXPECT_TRUE(w->RzChBx_Mode[1][0]->isChecked());
+    model->vfo[1].mode = 0;
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "   3.700.000");
+
+    device.setBackend(bus);
+    std::ifstream in(path);
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(all.find("note DDS status not shown: VFO A frequency "), std::string::npos) << all;
+    EXPECT_NE(all.find(" Hz is outside 1.8 to 54 MHz\n"), std::string::npos);
+    EXPECT_NE(all.find("note DDS status not shown: VFO B mode 7 is not one of the four modes\n"),
+              std::string::npos);
+}
+
+TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    ASSERT_EQ(w->RzMeter_Smeter->lit(), 18);
+    bus.unplug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    serve();
+    ASSERT_FALSE(frame->ControllerPresent);
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_Note), "No controller");
+    for (QLabel* l : w->RzLabel_VFO) EXPECT_TRUE(l->styleSheet().contains("#606060"));
+    EXPECT_EQ(w->RzMeter_Smeter->lit(), 0);
+    EXPECT_FALSE(w->RzMeter_Smeter->isEnabled());
+    for (QWidget* c : std::initializer_list<QWidget*>{w->RzBitBtn_RIT, w->RzBitBtn_Mox, w->RzChBx_Mode[0][0],
+                                                     w->RzSpin_VFO[0], w->RzBitBtn_Colour[1][2]})
+        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    // Wheel, arrow keys and a right click do nothing, on screen or on the wire.
+    wheel(w->RzRG_Step, 120);
+    key(w->RzRG_Step, Qt::Key_Up);
+    press(w->RzLabel_VFO[0], Qt::RightButton);
+    w->FilterClick(Vfo::A);
+    EXPECT_FALSE(w->Entry.EntryActive);
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    for (int s = 0; s < UsbQueue::SlotCount; ++s)
+        if (s != 0) {
+            EXPECT_FALSE(frame->Queue.isPending(s)) << s;
+        }
+
+    bus.plug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    serve();
+    tick(w);
+    EXPECT_EQ(text(w->RzLabel_Note), "");
+    EXPECT_TRUE(w->RzBitBtn_RIT->isEnabled());
+    EXPECT_TRUE(w->RzLabel_VFO[0]->styleSheet().contains("#ffff00"));
+    EXPECT_EQ(w->RzMeter_Smeter->lit(), 18);
+}
+
+TEST_F(DdsPanel, TypedFrequenciesEndWithEnterTakeAPointAndStayInTheReceiversRange)
+{
+    TfrmDDS* w = open();
+    tick(w);
+    QWidget* control = w->RzBitBtn_RIT;
+    auto type = [&](Vfo v, const std::string& keys) {
+        press(w->RzLabel_VFO[size_t(v)], Qt::RightButton);
+        for (char c : keys) key(control, c == '.' ? Qt::Key_Period : c == '\n' ? Qt::Key_Return : Qt::Key_0 + (c - '0'));
+    };
+    const int64_t paused = clock.pausedTotalMs();
+    type(Vfo::A, "7.074");
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "07.074_");
+    type(Vfo::A, "7.074\n");
+    EXPECT_EQ(clock.pausedTotalMs(), paused);  // Enter: no pause for a last digit
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.074.000");
+    serve();
+    EXPECT_EQ(model->vfo[0].frequency, 7074000);
+    type(Vfo::B, "14.2\n");
+    serve();
+    EXPECT_EQ(model->vfo[1].frequency, 14200000);
+
+    // 70 MHz is beyond the receiver: a note, the display back, nothing sent.
+    const long writes = count("$$$DDS_F");
+    type(Vfo::A, "7\n");
+    EXPECT_FALSE(w->Entry.EntryActive);
+    EXPECT_EQ(text(w->RzLabel_Note), "70.000.000 is outside 1.8 to 54 MHz");
+    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.074.000");
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
+    type(Vfo::A, "00150000");  // 1.5 MHz by eight digits: refused as well
+    serve();
+    EXPECT_EQ(count("$$$DDS_F"), writes);
+
+    // Up and Down tune the active VFO (B after a click on its display) by the rate.
+    press(w->RzLabel_VFO[1], Qt::LeftButton);
+    serve();
+    w->StepGroup->button(1000)->click();
+    key(control, Qt::Key_Up);
+    key(control, Qt::Key_Up);
+    key(control, Qt::Key_Down);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), " 14.201.000");
+    serve();
+    EXPECT_EQ(model->vfo[1].frequency, 14201000);
 }

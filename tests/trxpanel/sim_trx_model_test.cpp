@@ -1,6 +1,8 @@
 #include <QJsonObject>
+#include <set>
 #include <gtest/gtest.h>
 
+#include "sim/sim_dsp_model.h"
 #include "sim/sim_trx_model.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_link.h"
@@ -107,6 +109,49 @@ TEST_F(TrxLink, FrequencyWriteMovesTheVfoAndItsBand)
     EXPECT_EQ(s.Band[1], 3);
 }
 
+TEST_F(TrxLink, BandStepsReturnToTheLastFrequencyUsedOnTheBand)
+{
+    ASSERT_TRUE(writeFrequency(usb, {14074000, Vfo::A}));
+    DdsStatus s = command('Q', 0, 1);  // 20 m to 17 m, at first the band's usual frequency
+    EXPECT_EQ(s.Vfos[0].Frequency, 18120000);
+    ASSERT_TRUE(writeFrequency(usb, {18100000, Vfo::A}));
+    command('M', 0, 2);  // CW on 17 m
+    s = command('Q', 0, 0);
+    EXPECT_EQ(s.Vfos[0].Frequency, 14074000);  // back where 20 m was left, in USB
+    EXPECT_EQ(s.Vfos[0].Mode, 1);
+    s = command('Q', 0, 1);
+    EXPECT_EQ(s.Vfos[0].Frequency, 18100000);  // and 17 m as it was left, in CW
+    EXPECT_EQ(s.Vfos[0].Mode, 2);
+    // The stacks are the controller's, one per band: VFO B steps onto 17 m where A left it.
+    ASSERT_TRUE(writeFrequency(usb, {14200000, Vfo::B}));
+    s = command('Q', 1, 1);
+    EXPECT_EQ(s.Vfos[1].Frequency, 18100000);
+}
+
+TEST(SimSignal, BothSmetersReadTheSameSignal)
+{
+    VirtualClock clock;
+    SimBoard board(clock, "Quelta USB controller", "QLT00001");
+    auto trx = std::make_shared<SimTrxModel>();
+    board.addModel(trx);
+    SimDspModel& dsp = ensureSimDspModel(board);
+    std::set<int> levels;
+    for (int i = 0; i < 40; ++i, clock.advance(700)) {
+        const Bytes status = trx->statusBlock(false);
+        const Bytes telemetry = dsp.telemetryBlock(false, clock.nowMs());
+        const int level = status[24];
+        EXPECT_EQ(telemetry[19], level) << clock.nowMs();
+        // The DSP's bar: one segment per S-unit to S9, then one per 10 dB.
+        int bars = 0;
+        for (int pattern = ((telemetry[21] & 0x0F) << 8) | telemetry[22]; pattern; pattern >>= 1) ++bars;
+        EXPECT_EQ(bars, level < 60 ? level / 6 : std::min(12, 9 + (level - 54) / 10)) << level;
+        levels.insert(level);
+    }
+    EXPECT_GT(levels.size(), 10u);  // a signal that moves
+    EXPECT_LT(*levels.begin(), 30);
+    EXPECT_GT(*levels.rbegin(), 66);
+}
+
 TEST_F(TrxLink, PowerOnlyWhileTransmittingAndFullScalesFallBackWhenUnread)
 {
     uint8_t p[6] = {};
@@ -144,28 +189,22 @@ TEST_F(TrxLink, FailedCommandWriteReadsNoStatus)
     EXPECT_EQ(board->commands.size(), before);
 }
 
-TEST(SimTrxModel, StateSurvivesSaveAndLoadAndTheLevelMovesUnlessFixed)
+TEST(SimTrxModel, StateAndBandStacksSurviveSaveAndLoad)
 {
     SimTrxModel m;
     m.applyCommand('W', 0, 0);
     m.applyCommand('S', 0, 0);
     m.applyFrequency(21012345, 1);
+    m.applyCommand('Q', 1, 1);  // 15 m keeps 21.012.345 in its band stack
     QJsonObject o;
     m.save(o);
     SimTrxModel n(true);
     n.load(o);
-    EXPECT_EQ(n.vfo[1].frequency, 21012345);
-    EXPECT_EQ(n.vfo[1].band, 7);
+    EXPECT_EQ(n.vfo[1].frequency, 24940000);
+    EXPECT_EQ(n.vfo[1].band, 8);
     EXPECT_EQ(n.vfo[0].frequency, 7100000);
     EXPECT_TRUE(n.split);
-
-    std::set<int> levels;
-    for (int i = 0; i < 20; ++i) levels.insert(m.statusBlock(false)[24]);
-    EXPECT_GT(levels.size(), 3u);
-    for (int l : levels) {
-        EXPECT_GE(l, 6);
-        EXPECT_LE(l, 90);
-    }
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(n.statusBlock(false)[24], SimTrxModel::FixedSignalLevel);
-    EXPECT_EQ(m.statusBlock(true)[24], 0);
+    n.applyCommand('Q', 1, 0);
+    EXPECT_EQ(n.vfo[1].frequency, 21012345);
+    EXPECT_EQ(n.statusBlock(true)[24], 0);  // no S-meter while transmitting
 }

@@ -1,4 +1,5 @@
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/cli.h"
@@ -43,24 +44,61 @@ TEST_F(TrxCli, FrequencyCommandAndStatusOnTheSimulatedTransceiver)
     EXPECT_NE(out.find("VFO B  14.200.000  USB  Wide  Best NF  yellow  20m\n"), std::string::npos)
         << out;
 
-    ASSERT_EQ(run({"mox"}), 0) << err;
+    ASSERT_EQ(run({"mox", "toggle"}), 0) << err;
     EXPECT_EQ(out, "transmit\n");
     ASSERT_EQ(run({"dds", "status"}), 0) << err;
     EXPECT_NE(out.find("transmitting"), std::string::npos) << out;
 }
 
-TEST_F(TrxCli, BadArgumentsAreUsageErrorsAndSendNothing)
+TEST_F(TrxCli, MoxIsExplicitAndOnRefusesWhileAlreadyTransmitting)
 {
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"dds"},
-             {"dds", "freq", "C", "7000000"},
-             {"dds", "freq", "A", "-5"},
-             {"dds", "freq", "A", "99999999999"},
-             {"dds", "cmd", "WW", "A"},
-             {"dds", "cmd", "P", "A", "256"},
-             {"mox", "now"},
-         }) {
-        EXPECT_EQ(run(args), 2) << args.back();
-        EXPECT_NE(err.find("usage"), std::string::npos) << args.back();
+    // Each run: what it printed and whether it sent a switch command (from the trace).
+    const std::string trace = dir.filePath("wire.txt").toStdString();
+    auto mox = [&](const char* sub, int rc, const char* printed, const char* sent) {
+        EXPECT_EQ(run({"--trace", trace, "mox", sub}), rc) << sub << ": " << err;
+        EXPECT_EQ(out, printed) << sub;
+        std::ifstream in(trace);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        for (const char* cmd : {"$$$CTL_T", "$$$CTL_R"})
+            EXPECT_EQ(all.find(std::string("write ") + cmd) != std::string::npos,
+                      std::string(sent) == cmd)
+                << sub << " " << cmd;
+    };
+    mox("status", 0, "receiving\n", "");
+    mox("off", 0, "receive\n", "");  // already receiving: nothing to send
+    mox("on", 0, "transmit\n", "$$$CTL_T");
+    mox("status", 0, "transmitting\n", "");
+    mox("on", 1, "", "");  // transmitting already: refused
+    EXPECT_EQ(err, "The transceiver is already transmitting; nothing was sent.\n");
+    mox("off", 0, "receive\n", "$$$CTL_R");
+    mox("toggle", 0, "transmit\n", "$$$CTL_T");
+}
+
+TEST_F(TrxCli, BadArgumentsAreRefusedAndSendNothing)
+{
+    const std::pair<std::vector<std::string>, const char*> cases[] = {
+        {{"dds"}, "usage"},
+        {{"dds", "freq", "C", "7000000"}, "usage"},
+        {{"dds", "freq", "A", "-5"}, "usage"},
+        {{"dds", "freq", "A", "99999999999"}, "usage"},
+        {{"dds", "freq", "A", "70000000"}, "70000000 Hz is outside the receiver's range, 1.8 to 54 MHz"},
+        {{"dds", "cmd", "WW", "A"}, "usage"},
+        {{"dds", "cmd", "P", "A", "256"}, "usage"},
+        {{"dds", "cmd", "Z", "A"}, "'Z' is not a panel command; the letters are FIMPQRXSW><NTAB."},
+        {{"dds", "cmd", "$", "B", "1"}, "'$' is not a panel command"},
+        {{"mox"}, "usage: tarvik-cli mox on|off|toggle|status"},
+        {{"mox", "now"}, "usage"},
+    };
+    const std::string trace = dir.filePath("wire.txt").toStdString();
+    for (const auto& [args, why] : cases) {
+        std::string line;
+        for (const std::string& a : args) line += a + " ";
+        std::vector<std::string> traced{"--trace", trace};
+        traced.insert(traced.end(), args.begin(), args.end());
+        EXPECT_EQ(run(traced), 2) << line;
+        EXPECT_NE(err.find(why), std::string::npos) << line << ": " << err;
+        std::ifstream in(trace);
+        const std::string all((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_EQ(all.find("write "), std::string::npos) << line << "sent something";
     }
 }
