@@ -18,6 +18,9 @@
 #ifdef TARVIK_HAVE_CALIB
 #include "calib/calib_cli.h"
 #endif
+#ifdef TARVIK_HAVE_PROJECTS
+#include "projects/projects_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -65,6 +68,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_CALIB
     add(calibCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_PROJECTS
+    add(projectsCliVerbs());
 #endif
     (void)add;
     return v;

@@ -13,6 +13,9 @@
 #ifdef TARVIK_HAVE_CALIB
 #include "calib/calib_feature.h"
 #endif
+#ifdef TARVIK_HAVE_PROJECTS
+#include "projects/projects_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -30,6 +33,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_CALIB
     installCalib(frame);
+#endif
+#ifdef TARVIK_HAVE_PROJECTS
+    installProjects(frame);
 #endif
 }
 
