@@ -3,6 +3,8 @@
 // made, the grid filled and drawn once. The server is a throwaway one of the
 // benchmark's own, started before and stopped after.
 #include <QApplication>
+#include <QFile>
+#include <unistd.h>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 
@@ -16,6 +18,29 @@ using namespace tarvik;
 namespace {
 
 tarvik::test::ThrowawayMariaDb* server = nullptr;
+
+// CPU time the server process has used so far, in ms (user + system, from /proc).
+double serverCpuMs()
+{
+    QFile f(QString("/proc/%1/stat").arg(server->serverPid()));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    const QString stat = QString::fromLatin1(f.readAll());
+    // The fields after the command name's closing bracket; utime and stime are 14 and 15.
+    const QStringList fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return 0;
+    return (fields[11].toDouble() + fields[12].toDouble()) * 1000.0 / double(sysconf(_SC_CLK_TCK));
+}
+
+// The server's CPU time per iteration, as a counter beside the benchmark's own.
+struct ServerCpu {
+    benchmark::State& state;
+    double start = serverCpuMs();
+    ~ServerCpu()
+    {
+        state.counters["server_cpu_ms"] =
+            benchmark::Counter((serverCpuMs() - start) / double(std::max<int64_t>(1, state.iterations())));
+    }
+};
 
 // 500 builders with 20 projects each; descriptions of a few lines with both break
 // styles, every hundredth one 8 kB long; every code value in use.
@@ -48,6 +73,7 @@ static void BM_OpenBrowser10000Projects(benchmark::State& state)
         state.SkipWithError(db.lastError().toStdString().c_str());
         return;
     }
+    ServerCpu cpu{state};
     for (auto _ : state) {
         CommentList comments;
         ProjectResult projects;
@@ -64,6 +90,23 @@ static void BM_OpenBrowser10000Projects(benchmark::State& state)
     }
 }
 BENCHMARK(BM_OpenBrowser10000Projects)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The two queries alone (what the server and the client library take).
+static void BM_Fetch10000Projects(benchmark::State& state)
+{
+    ProjectDb db(server->readerSettings());
+    ServerCpu cpu{state};
+    for (auto _ : state) {
+        CommentList comments;
+        ProjectResult projects;
+        if (!db.loadComments(comments) || !db.loadProjects(projects)) {
+            state.SkipWithError(db.lastError().toStdString().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(projects.rows.size());
+    }
+}
+BENCHMARK(BM_Fetch10000Projects)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // Grouping the loaded projects by a code column and drawing the first screen (the
 // groups closed, as they open).

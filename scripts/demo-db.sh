@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The demo project database of a simulated run: our sample projects in a MariaDB server
 # of its own on loopback (127.0.0.1), kept in the per-user data folder.
-#   demo-db.sh up     starts it (creating and filling it the first time), gives its
+#   demo-db.sh up [PID]  starts it (creating and filling it the first time), gives its
 #                     read-only account a fresh random password and points the
-#                     simulated profile's settings at it
+#                     simulated profile's settings at it; it stops when process PID
+#                     (the run script) ends, whatever ends it
 #   demo-db.sh down   stops it
 # The browser's own password (the access code) is made once and kept, as the builders'
 # group would publish it, in DBpassword.txt beside the data.
@@ -16,7 +17,9 @@ reader="'tarvik_reader'@'127.0.0.1'"
 
 case "${1:-}" in
 up)
-  port=$(bash scripts/mariadb-local.sh start "$dir")
+  owner=()
+  [ -z "${2:-}" ] || owner=(--owner "$2")
+  port=$(bash scripts/mariadb-local.sh start "$dir" "${owner[@]}")
   if [ ! -f "$dir/DBpassword.txt" ]; then
     {
       echo "DROP DATABASE IF EXISTS $db; CREATE DATABASE $db CHARACTER SET utf8mb4; USE $db;"
@@ -41,7 +44,7 @@ down)
   bash scripts/mariadb-local.sh stop "$dir"
   ;;
 *)
-  echo "usage: $0 up|down" >&2
+  echo "usage: $0 up [PID] | down" >&2
   exit 2
   ;;
 esac

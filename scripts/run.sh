@@ -22,7 +22,7 @@ fi
 # A simulated run gets the demo project database (stopped again when Tarvik ends).
 for a in "${args[@]}"; do
   if [ "$a" = --simulate ]; then
-    if bash scripts/demo-db.sh up; then
+    if bash scripts/demo-db.sh up $$; then
       trap 'bash scripts/demo-db.sh down' EXIT
     else
       echo "The demo project database could not be started; the project browser will say so." >&2

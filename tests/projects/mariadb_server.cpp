@@ -1,5 +1,6 @@
 #include "tests/projects/mariadb_server.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -49,7 +50,10 @@ bool ThrowawayMariaDb::start(bool samples)
         return false;
     }
     QString port;
-    if (!script({"start", dir_.path()}, {}, &port)) return false;
+    // The server ends with this process, also when it dies without stopping it.
+    if (!script({"start", dir_.path(), "--owner", QString::number(QCoreApplication::applicationPid()), "--throwaway"},
+                {}, &port))
+        return false;
     running_ = true;
     port_ = port.trimmed().toInt();
     password_ = QString::number(QRandomGenerator::system()->generate64(), 16).toStdString() +
@@ -74,6 +78,11 @@ void ThrowawayMariaDb::stop()
 bool ThrowawayMariaDb::sql(const QString& statements, QString* out)
 {
     return script({"sql", dir_.path()}, QByteArray("USE ") + Database + ";\n" + statements.toUtf8(), out);
+}
+
+qint64 ThrowawayMariaDb::serverPid() const
+{
+    return running_ ? fileText(dir_.filePath("server.pid")).trimmed().toLongLong() : 0;
 }
 
 DbSettings ThrowawayMariaDb::readerSettings() const

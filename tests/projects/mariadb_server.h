@@ -25,6 +25,8 @@ public:
     // What the browser is given: the read-only account.
     DbSettings readerSettings() const;
     int port() const { return port_; }
+    // The server's process id (0 when it is not running).
+    qint64 serverPid() const;
     static constexpr const char* Database = "tarvik_test";
     static constexpr const char* Reader = "tarvik_reader";
 
