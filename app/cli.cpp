@@ -18,6 +18,12 @@
 #ifdef TARVIK_HAVE_CALIB
 #include "calib/calib_cli.h"
 #endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_cli.h"
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+#include "config/hardware_cli.h"
+#endif
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_cli.h"
 #endif
@@ -68,6 +74,12 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_CALIB
     add(calibCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    add(updateCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+    add(hardwareCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_PROJECTS
     add(projectsCliVerbs());

@@ -13,6 +13,12 @@
 #ifdef TARVIK_HAVE_CALIB
 #include "calib/calib_feature.h"
 #endif
+#ifdef TARVIK_HAVE_UPDATE
+#include "update/update_feature.h"
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+#include "config/hardware_feature.h"
+#endif
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_feature.h"
 #endif
@@ -33,6 +39,12 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #endif
 #ifdef TARVIK_HAVE_CALIB
     installCalib(frame);
+#endif
+#ifdef TARVIK_HAVE_UPDATE
+    installUpdate(frame);
+#endif
+#ifdef TARVIK_HAVE_CONFIG
+    installHardware(frame);
 #endif
 #ifdef TARVIK_HAVE_PROJECTS
     installProjects(frame);

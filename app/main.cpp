@@ -2,6 +2,7 @@
 // simulated controller and DSP, with its own settings profile.
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -9,6 +10,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 #include "app/connection_dialogs.h"
 #include "app/controller_select_window.h"
@@ -22,6 +26,12 @@
 #include "sim/sim_bench.h"
 
 using namespace tarvik;
+
+#if defined(__SANITIZE_ADDRESS__)
+// In a sanitizer build: the web window's engine (Chromium inside libQt6WebEngineCore)
+// frees some of its objects with another size than it allocated them with.
+extern "C" const char* __asan_default_options() { return "new_delete_type_mismatch=0"; }
+#endif
 
 namespace {
 // In a simulated run, a menu to pull the cable, slow the board down or make it answer
@@ -66,6 +76,13 @@ int main(int argc, char** argv)
         return 2;
     }
 #endif
+    // The web window's engine shares OpenGL contexts, which must be said before the
+    // application exists. Its sandbox cannot run for root: only then is it turned off.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+#ifndef Q_OS_WIN
+    if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName("tarvik");
     QApplication::setOrganizationName("morvanta");
@@ -82,7 +99,7 @@ int main(int argc, char** argv)
     QCommandLineOption trace("trace", "Write a wire trace of every device operation to FILE.", "FILE");
     QCommandLineOption shot("screenshot", "Save a picture of the main window to FILE and quit.", "FILE");
     QCommandLineOption shotDelay("screenshot-delay", "Milliseconds to run before the picture (2000).", "MS", "2000");
-    QCommandLineOption click("click", "Click the toolbar button NAME after start-up (repeatable), e.g. RzBitBtn_DSP.", "NAME");
+    QCommandLineOption click("click", "Click the toolbar button or menu item NAME after start-up (repeatable), e.g. RzBitBtn_DSP or Menu_RTC.", "NAME");
     cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click});
     cmd.process(app);
 
@@ -130,15 +147,25 @@ int main(int argc, char** argv)
     if (!clicks.isEmpty()) {
         // After the first status polls, as a user would.
         QTimer::singleShot(1200, &frame, [&frame, clicks] {
-            for (const QString& name : clicks)
-                if (auto* b = frame.findChild<QPushButton*>(name)) b->click();
+            for (const QString& name : clicks) {
+                if (auto* b = frame.findChild<QPushButton*>(name))
+                    b->click();
+                else if (auto* a = frame.findChild<QAction*>(name))
+                    a->trigger();  // a modal window stays open until the picture is taken
+            }
         });
     }
     if (cmd.isSet(shot)) {
         // For the documentation: run a while, picture the frame, end normally.
         const QString file = cmd.value(shot);
         QTimer::singleShot(cmd.value(shotDelay).toInt(), &frame, [&frame, file] {
-            frame.grab().save(file);
+            // A modal window opened by --click is the picture; it closes first.
+            if (auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                modal->grab().save(file);
+                modal->reject();
+            } else {
+                frame.grab().save(file);
+            }
             frame.close();
         });
     }

@@ -468,8 +468,17 @@ bool TfrmMain::ValeFolderTest()
 
 void TfrmMain::ShowWebPage(const std::string& address)
 {
-    // Until Tarvik has its own web window, the desktop's browser shows the page.
+    if (webViewer_) {
+        webViewer_(address);
+        return;
+    }
+    // A build without the web window: the desktop's browser shows the page.
     QDesktopServices::openUrl(QUrl(QString::fromStdString(address)));
+}
+
+void TfrmMain::setWebViewer(std::function<void(const std::string&)> viewer)
+{
+    webViewer_ = std::move(viewer);
 }
 
 void TfrmMain::comPortClosed()

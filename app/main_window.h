@@ -82,6 +82,7 @@ public:
     void startUsbTimers() override;
     bool ValeFolderTest() override;
     void ShowWebPage(const std::string& address) override;
+    void setWebViewer(std::function<void(const std::string&)> viewer) override;
     std::string webPage(const std::string& key) const override;
     Messages& messages() override;
 
@@ -136,6 +137,7 @@ private:
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;
     bool pollDone_ = false;
+    std::function<void(const std::string&)> webViewer_;
 };
 
 // The clock pane's width: 113 pixels unless the locale's date and time need more.

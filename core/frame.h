@@ -2,6 +2,7 @@
 // Frame: what a subsystem's windows and exchanges may reach of the main window. The
 // frame (TfrmMain) implements it; tests hand a window a small fake instead. Nothing
 // below app/ knows the frame's own class.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,9 @@ public:
     // "Cannot find your Vale folder :  " + folder, and false, when it is missing.
     virtual bool ValeFolderTest() = 0;
     virtual void ShowWebPage(const std::string& address) = 0;
+    // The program's web window, handed in by the subsystem that builds it; until then
+    // ShowWebPage gives the address to the desktop.
+    virtual void setWebViewer(std::function<void(const std::string&)> viewer) = 0;
     // A web address from the "Web" settings, by key.
     virtual std::string webPage(const std::string& key) const = 0;
     // Every message box goes through here (the program-wide facade).

@@ -5,9 +5,13 @@
 #include <sstream>
 
 #include "common/ini_file.h"
+#include "sim/sim_display.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_serial.h"
 #include "sim/sim_eeprom.h"
+#include "sim/sim_hardware.h"
+#include "sim/sim_ports.h"
+#include "sim/sim_rtc.h"
 #include "sim/sim_swr_model.h"
 #include "sim/sim_trx_model.h"
 
@@ -21,6 +25,10 @@ void equipBoard(SimBoard& b)
     b.addModel(std::make_shared<SimEeprom>());
     ensureSimDspModel(b);
     ensureSimSwrModel(b);
+    b.addModel(std::make_shared<SimHardware>());
+    b.addModel(std::make_shared<SimRtc>());
+    b.addModel(std::make_shared<SimDisplay>());
+    b.addModel(std::make_shared<SimPorts>());
 }
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -167,7 +168,9 @@ TEST(ComPorts, StoredNamesMapToDevicesAndTheConfiguredNameIsKept)
 
 TEST(SingleInstanceLock, SecondCopyIsRefusedUntilTheFirstEnds)
 {
-    const std::string path = testing::TempDir() + "/tarvik-test.lock";
+    // A folder of this test's own: parallel runs on one machine must not share it.
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("tarvik-test.lock").toStdString();
     {
         SingleInstance first(path);
         ASSERT_TRUE(first.acquired());

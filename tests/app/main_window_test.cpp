@@ -184,7 +184,11 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
     addStandardBoard();
     poll(*f);
     EXPECT_TRUE(loaders->isEnabled());
-    EXPECT_FALSE(f->Menu_hardware->isEnabled());  // its window is not built
+    // A plain item follows the poll when its window is built and stays off when not.
+    for (QAction* a : f->controllerMenus()) {
+        if (a->menu()) continue;
+        EXPECT_EQ(a->isEnabled(), f->isBuilt(a)) << a->objectName().toStdString();
+    }
     // A submenu follows the poll once any of its items is built.
     EXPECT_EQ(f->Menu_SwrCal->menuAction()->isEnabled(),
               f->isBuilt(f->Menu_FwdCal) || f->isBuilt(f->Menu_RefCal) || f->isBuilt(f->Menu_CalSummary));

@@ -52,7 +52,15 @@ public:
     void stopUsbTimers() override { usbTimersRunning = false; }
     void startUsbTimers() override { usbTimersRunning = true; }
     bool ValeFolderTest() override { return true; }
-    void ShowWebPage(const std::string& address) override { webPages.push_back(address); }
+    void ShowWebPage(const std::string& address) override
+    {
+        webPages.push_back(address);
+        if (webViewer) webViewer(address);
+    }
+    void setWebViewer(std::function<void(const std::string&)> viewer) override
+    {
+        webViewer = std::move(viewer);
+    }
     std::string webPage(const std::string& key) const override { return "https://example.org/" + key; }
     Messages& messages() override;
 
@@ -69,6 +77,7 @@ public:
     std::shared_ptr<TParams> Params;
     QSet<QAction*> built;
     std::vector<std::string> webPages;
+    std::function<void(const std::string&)> webViewer;
     int openDspPortCalls = 0;
     bool usbTimersRunning = true;
 

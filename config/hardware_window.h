@@ -1,0 +1,63 @@
+#pragma once
+// TfrmHardware, "Tarvik -  Quelta hardware settings": the controller's 96-byte hardware
+// block in lists and boxes. It reads the block through slot 22 when it opens and
+// writes it back through slot 23 on "Save to Quelta"; bytes it does not edit go back
+// as they were read. Nothing is kept on the PC.
+#include <QDialog>
+#include <vector>
+
+#include "config/hardware_settings.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+
+namespace tarvik {
+
+class Frame;
+
+class TfrmHardware : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmHardware(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmHardware() override;
+
+    // The block as read (what the controller holds), and what Save will write.
+    HardwareSettings Settings;
+    HardwareSettings PendingSave;
+    bool ReadDone = false;
+
+    // One combo box per list of hardwareLists(), in that order.
+    std::vector<QComboBox*> Lists;
+    QComboBox* list(const char* field) const;
+    QLabel* RzLabel_TouchPanel;
+    QCheckBox *RzCheckBox_PwmMeter, *RzCheckBox_NineBPFs, *RzChkBx_multiplier;
+    QSpinBox* RzSpinEdit_multiplier;
+    QLabel* RzLabel_MultiplierWarning;
+    QLineEdit *RzEdit_Callsign, *RzEdit_WelcomeText1, *RzEdit_WelcomeText2;
+    QPushButton *RzBitBtn_Help, *RzBitBtn_Exit, *RzBitBtn_Save;
+
+    // The slot exchanges.
+    void ReadHardware();   // 22
+    void WriteHardware();  // 23
+
+    void ShowSettings();
+    HardwareView ControlsView() const;
+    void UpdateTouchPanel();
+
+public slots:
+    void RzBitBtn_SaveClick();
+    void RzChkBx_multiplierClick();
+    void RzBitBtn_HelpClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    Frame& frame_;
+};
+
+}  // namespace tarvik

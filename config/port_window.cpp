@@ -1,0 +1,189 @@
+#include "config/port_window.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "common/runtime.h"
+#include "config/hardware_link.h"
+#include "config/window_text.h"
+#include "core/frame.h"
+
+namespace tarvik {
+
+namespace {
+void portWarning(const char* text) { appMessages().show(MsgIcon::Warning, "", text, BtnOk); }
+}  // namespace
+
+TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
+{
+    setObjectName("TfrmPortDiagnostic");
+    setWindowTitle("Quelta port diagnostic facility  - ATmega2560 ports");
+    setModal(true);
+    auto* top = new QVBoxLayout(this);
+    auto* ports = new QGridLayout;
+    top->addLayout(ports);
+    for (int p = 0; p < PortCount; ++p) {
+        const PortInfo& info = portTable()[size_t(p)];
+        auto* g = new QGroupBox(QString("PORT %1").arg(info.letter), this);
+        g->setObjectName(QString("RzGroupBox_Port%1").arg(info.letter));
+        auto* lay = new QVBoxLayout(g);
+        lay->setSpacing(0);
+        for (int bit = 7; bit >= 0; --bit) {
+            if (!(info.boxes & (1 << bit))) continue;
+            auto* b = new QCheckBox(QString::number(bit), g);
+            b->setObjectName(QString("RzCheckBox_%1%2").arg(info.letter).arg(bit));
+            lay->addWidget(b);
+            Boxes[size_t(p)][size_t(bit)] = b;
+            const char letter = info.letter;
+            // clicked comes from the user only: boxes the window sets itself request nothing.
+            connect(b, &QCheckBox::clicked, this, [this, letter, bit] { BoxClick(letter, bit); });
+        }
+        if (info.letter == 'D') {
+            auto* usb = noteLabel("Bits 2-6 in use for USB control", g);
+            lay->addWidget(usb);
+        }
+        lay->addStretch();
+        Groups[size_t(p)] = g;
+        ports->addWidget(g, 0, p);
+    }
+    // A click on the PORT K frame writes, as a box click does.
+    Groups[size_t(portIndex('K'))]->installEventFilter(this);
+
+    auto* row = new QHBoxLayout;
+    RzLabel_Status = new QLabel("--------", this);
+    RzLabel_Status->setObjectName("RzLabel_Status");
+    QFont bold = RzLabel_Status->font();
+    bold.setBold(true);
+    RzLabel_Status->setFont(bold);
+    row->addWidget(RzLabel_Status);
+    row->addStretch();
+    auto button = [&](const char* text, const char* name) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        row->addWidget(b);
+        return b;
+    };
+    RzBitBtn_Write = button("Write", "RzBitBtn_Write");
+    RzBitBtn_Read = button("Read", "RzBitBtn_Read");
+    RzBitBtn_SetAll = button("Set all", "RzBitBtn_SetAll");
+    RzBitBtn_ClearAll = button("Clear all", "RzBitBtn_ClearAll");
+    RzBitBtn_Exit = button("Exit", "RzBitBtn_Exit");
+    top->addLayout(row);
+    for (const char* t :
+         {"Clicking Write or any checkbox stops all Quelta functions other than USB communication, "
+          "sets the port bits to output and sets them (PORTx) according to the check boxes on this "
+          "window.",
+          "Clicking Read stops all Quelta functions other than USB communication, sets the ports as "
+          "inputs and displays the port input state (PINx) in the checkboxes in this window. ",
+          "Port C and Port D bits 2-6 are used by USB.  Port C will respond to this windows settings "
+          "but port D bits 2-6 cannot.",
+          "When applying input levels to PORTC, do this via the 1k series resistors and NOT direct the "
+          "port. PORTC is used in bidirectional communication with the FT245R USB chip and the 1k "
+          "resistors will prevent the applied level from interfering with the brief USB operation."})
+        top->addWidget(noteLabel(t, this));
+
+    connect(RzBitBtn_Write, &QPushButton::clicked, this,
+            [this] { frame_.queue().request(HwSlot::PortsWrite); });
+    connect(RzBitBtn_Read, &QPushButton::clicked, this,
+            [this] { frame_.queue().request(HwSlot::PortsRead); });
+    connect(RzBitBtn_SetAll, &QPushButton::clicked, this, [this] {
+        PortBytes all;
+        all.fill(0xFF);
+        ShowPorts(all);
+    });
+    connect(RzBitBtn_ClearAll, &QPushButton::clicked, this, [this] { ShowPorts(PortBytes{}); });
+    connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    setFixedSize(sizeHint());
+
+    QPointer<TfrmPortDiagnostic> self(this);
+    frame_.exchanges().set(HwSlot::PortsWrite, [self] {
+        if (self) self->WritePorts();
+    });
+    frame_.exchanges().set(HwSlot::PortsRead, [self] {
+        if (self) self->ReadPorts();
+    });
+}
+
+TfrmPortDiagnostic::~TfrmPortDiagnostic()
+{
+    frame_.exchanges().clear(HwSlot::PortsWrite);
+    frame_.exchanges().clear(HwSlot::PortsRead);
+}
+
+QCheckBox* TfrmPortDiagnostic::box(char port, int bit) const
+{
+    const int p = portIndex(port);
+    if (p < 0 || bit < 0 || bit > 7) return nullptr;
+    return Boxes[size_t(p)][size_t(bit)];
+}
+
+PortBytes TfrmPortDiagnostic::PackBoxes() const
+{
+    PortBytes out{};
+    for (size_t p = 0; p < out.size(); ++p)
+        for (int bit = 0; bit < 8; ++bit)
+            if (QCheckBox* b = Boxes[p][size_t(bit)]; b && b->isChecked()) out[p] |= uint8_t(1 << bit);
+    return out;
+}
+
+void TfrmPortDiagnostic::ShowPorts(const PortBytes& ports)
+{
+    for (size_t p = 0; p < ports.size(); ++p)
+        for (int bit = 0; bit < 8; ++bit)
+            if (QCheckBox* b = Boxes[p][size_t(bit)]) b->setChecked(ports[p] & (1 << bit));
+}
+
+void TfrmPortDiagnostic::BoxClick(char port, int bit)
+{
+    if (boxOnlyChangesItself(port, bit)) return;
+    frame_.queue().request(HwSlot::PortsWrite);
+}
+
+bool TfrmPortDiagnostic::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonRelease && watched == Groups[size_t(portIndex('K'))])
+        frame_.queue().request(HwSlot::PortsWrite);
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmPortDiagnostic::WritePorts()
+{
+    RzLabel_Status->setText("--------");
+    const XferResult r = writePorts(frame_.usb(), PackBoxes());
+    if (r == XferResult::CommandFailed) {
+        portWarning("Failed to send port data request");
+        return;
+    }
+    if (r == XferResult::BlockFailed) portWarning("Failed to write port data");
+    RzLabel_Status->setText("Display to PORTx");
+    // The controller switches its ports over before it takes the next command.
+    appClock().pause(PortSettleMs);
+}
+
+void TfrmPortDiagnostic::ReadPorts()
+{
+    RzLabel_Status->setText("--------");
+    PortBytes ports{};
+    const XferResult r = readPorts(frame_.usb(), ports);
+    if (r == XferResult::CommandFailed) {
+        portWarning("Failed to send port data request");
+        return;
+    }
+    if (r == XferResult::BlockFailed) {
+        portWarning("Failed to read port data");
+        return;
+    }
+    RzLabel_Status->setText("PINx to display");
+    ShowPorts(ports);
+    appClock().processMessages();
+    appClock().pause(PortSettleMs);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,47 @@
+#pragma once
+// TfrmPortDiagnostic, "Quelta port diagnostic facility  - ATmega2560 ports": a box per
+// drivable pin of the eleven ports. "Write" (and most box clicks) drive the ports as the
+// boxes say through slot 45; "Read" shows the pin levels through slot 46.
+#include <QDialog>
+#include <array>
+
+#include "config/port_diagnostic.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+
+namespace tarvik {
+
+class Frame;
+
+class TfrmPortDiagnostic : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmPortDiagnostic(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmPortDiagnostic() override;
+
+    // Boxes by port and bit; null where the pin has no box.
+    std::array<std::array<QCheckBox*, 8>, PortCount> Boxes{};
+    std::array<QGroupBox*, PortCount> Groups{};
+    QLabel* RzLabel_Status;
+    QPushButton *RzBitBtn_Write, *RzBitBtn_Read, *RzBitBtn_SetAll, *RzBitBtn_ClearAll, *RzBitBtn_Exit;
+    QCheckBox* box(char port, int bit) const;
+
+    // The boxes packed into PortBytes, and shown from them.
+    PortBytes PackBoxes() const;
+    void ShowPorts(const PortBytes& ports);
+
+    void WritePorts();  // 45
+    void ReadPorts();   // 46
+    void BoxClick(char port, int bit);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Frame& frame_;
+};
+
+}  // namespace tarvik

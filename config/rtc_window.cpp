@@ -1,0 +1,390 @@
+#include "config/rtc_window.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "common/runtime.h"
+#include "config/window_text.h"
+#include "core/frame.h"
+
+namespace tarvik {
+
+namespace {
+enum Field { FYear, FMonth, FDay, FHour, FMinute, FSecond };
+constexpr const char* FieldNames[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+constexpr RtcUnit FieldUnits[] = {RtcUnit::Year, RtcUnit::Month, RtcUnit::Day,
+                                  RtcUnit::Hour, RtcUnit::Minute, RtcUnit::Second};
+// The widest values each edit takes while typing; Send checks the rest.
+constexpr int FieldTop[] = {9999, 99, 99, 99, 99, 99};
+
+constexpr RtcKind FoutKinds[] = {RtcIsl1220, RtcPcf8563, RtcDs3231};
+constexpr const char* FoutCaptions[] = {"ISL1220      Fout frequency   (Hz)",
+                                        "PCF8563/RTC8564   CLKOUT   frequency (Hz)",
+                                        "DS3231/  DS3232   SQW   frequency (Hz)"};
+constexpr const char* FoutNames[] = {"Isl", "Pcf", "Ds"};
+
+void rtcError(const std::string& text) { appMessages().show(MsgIcon::Error, "", text, BtnOk); }
+}  // namespace
+
+TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
+{
+    setObjectName("TfrmRTC");
+    setWindowTitle("Quelta Real Time Clock configuration");
+    setModal(true);
+    PcClockUtc = [] { return QDateTime::currentDateTimeUtc(); };
+
+    auto* top = new QVBoxLayout(this);
+    RzLabel_RtcKind = new QLabel("RtcKind", this);
+    RzLabel_RtcKind->setObjectName("RzLabel_RtcKind");
+    QFont bold = RzLabel_RtcKind->font();
+    bold.setBold(true);
+    RzLabel_RtcKind->setFont(bold);
+    top->addWidget(RzLabel_RtcKind);
+
+    auto* columns = new QHBoxLayout;
+    top->addLayout(columns);
+    auto* left = new QVBoxLayout;
+    auto* right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+
+    RzPanel_DateTime = new QGroupBox("RTC date and time setting for UTC", this);
+    RzPanel_DateTime->setObjectName("RzPanel_DateTime");
+    auto* grid = new QGridLayout(RzPanel_DateTime);
+    for (int f = 0; f < 6; ++f) {
+        auto* lab = new QLabel(FieldNames[f], RzPanel_DateTime);
+        auto* e = new QLineEdit(RzPanel_DateTime);
+        e->setObjectName(QString("RzNumEdit_") + FieldNames[f]);
+        e->setValidator(new QIntValidator(0, FieldTop[f], e));
+        e->setMaxLength(f == FYear ? 4 : 2);
+        e->setFixedWidth(f == FYear ? 56 : 40);
+        e->setAlignment(Qt::AlignRight);
+        auto* up = new QToolButton(RzPanel_DateTime);
+        up->setObjectName(QString("RzSpinUp_") + FieldNames[f]);
+        up->setArrowType(Qt::UpArrow);
+        auto* down = new QToolButton(RzPanel_DateTime);
+        down->setObjectName(QString("RzSpinDown_") + FieldNames[f]);
+        down->setArrowType(Qt::DownArrow);
+        auto* spin = new QVBoxLayout;
+        spin->setSpacing(0);
+        spin->addWidget(up);
+        spin->addWidget(down);
+        grid->addWidget(lab, 0, f);
+        auto* cell = new QHBoxLayout;
+        cell->setSpacing(1);
+        cell->addWidget(e);
+        cell->addLayout(spin);
+        grid->addLayout(cell, 1, f);
+        RzNumEdit[size_t(f)] = e;
+        RzSpinUp[size_t(f)] = up;
+        RzSpinDown[size_t(f)] = down;
+        connect(up, &QToolButton::clicked, this, [this, f] { SpinClick(FieldUnits[f], 1); });
+        connect(down, &QToolButton::clicked, this, [this, f] { SpinClick(FieldUnits[f], -1); });
+        connect(e, &QLineEdit::textChanged, this, [this, f] { EditChanged(f); });
+    }
+    RzBitBtn_SendTime = new QPushButton("Send", RzPanel_DateTime);
+    RzBitBtn_SendTime->setObjectName("RzBitBtn_SendTime");
+    grid->addWidget(RzBitBtn_SendTime, 2, 5);
+    left->addWidget(RzPanel_DateTime);
+
+    RzBitBtn_SetUtc = new QPushButton("Set RTC to UTC from PC clock", this);
+    RzBitBtn_SetUtc->setObjectName("RzBitBtn_SetUtc");
+    left->addWidget(RzBitBtn_SetUtc);
+    left->addWidget(noteLabel("This Set RTC button derives aprrox. UTC from the PC clock and immediately "
+                         "sends it to the Quelta RTC. Manual setting using your mobile phone may be "
+                         "more accurate.",
+                         this));
+
+    auto spinPanel = [this](const char* title, const char* name, const char* unit,
+                            QDoubleSpinBox*& spin, QPushButton*& send, double lo, double hi,
+                            double step, int decimals, const char* extra) {
+        auto* g = new QGroupBox(title, this);
+        g->setObjectName(name);
+        auto* l = new QHBoxLayout(g);
+        spin = new QDoubleSpinBox(g);
+        spin->setObjectName(QString(name).replace("RzPanel_", "RzSpinEdit_"));
+        spin->setRange(lo, hi);
+        spin->setSingleStep(step);
+        spin->setDecimals(decimals);
+        l->addWidget(spin);
+        l->addWidget(new QLabel(unit, g));
+        if (extra) l->addWidget(new QLabel(extra, g));
+        l->addStretch();
+        send = new QPushButton("Send", g);
+        send->setObjectName(QString(name).replace("RzPanel_", "RzBitBtn_Send"));
+        l->addWidget(send);
+        return g;
+    };
+    RzPanel_Offset = spinPanel("Local time offset from UTC", "RzPanel_Offset", "Hours",
+                               RzSpinEdit_Offset, RzBitBtn_SendOffset, OffsetMinHours,
+                               OffsetMaxHours, 0.5, 1, nullptr);
+    left->addWidget(RzPanel_Offset);
+    left->addWidget(noteLabel("The offset is added to UTC to display local time. Changes act directly on "
+                         "Quelta and are stored in EEMEM.  QueltaEEEMEM.ini is only updated using "
+                         "Save from EEMEM.",
+                         this));
+    left->addWidget(noteLabel("Local time offset can also be set by a Quelta menu option.", this));
+    left->addStretch();
+
+    RzPanel_Atr = spinPanel("ISL1220 Analogue trimming adjust", "RzPanel_Atr", "pF", RzSpinEdit_Atr,
+                            RzBitBtn_SendAtr, AtrMinPf, AtrMaxPf, 0.25, 2, nullptr);
+    RzSpinEdit_Atr->setValue(AtrMinPf);
+    right->addWidget(RzPanel_Atr);
+    RzPanel_Aging = spinPanel("DS3231/DS3232 aging register   (= trimming)", "RzPanel_Aging", "ppm",
+                              RzSpinEdit_Aging, RzBitBtn_SendAging, AgingMinPpm, AgingMaxPpm, 0.1,
+                              1, "(approx)");
+    right->addWidget(RzPanel_Aging);
+    for (size_t i = 0; i < 3; ++i) {
+        auto* g = new QGroupBox(FoutCaptions[i], this);
+        g->setObjectName(QString("RzPanel_Fout") + FoutNames[i]);
+        auto* l = new QHBoxLayout(g);
+        auto* cb = new QComboBox(g);
+        cb->setObjectName(QString("RzCombo_Fout") + FoutNames[i]);
+        for (const char* item : rtcFoutItems(FoutKinds[i])) cb->addItem(item);
+        cb->setCurrentIndex(-1);
+        auto* send = new QPushButton("Send", g);
+        send->setObjectName(QString("RzBitBtn_SendFout") + FoutNames[i]);
+        l->addWidget(cb, 1);
+        l->addWidget(send);
+        RzPanel_Fout[i] = g;
+        RzCombo_Fout[i] = cb;
+        RzBitBtn_SendFout[i] = send;
+        right->addWidget(g);
+        connect(send, &QPushButton::clicked, this, [this] { SendRegisterClick(RtcReg::Fout); });
+    }
+    right->addStretch();
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    RzBitBtn_Exit = new QPushButton("Exit", this);
+    RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
+    buttons->addWidget(RzBitBtn_Exit);
+    top->addLayout(buttons);
+
+    connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(RzBitBtn_SendTime, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SendTimeClick);
+    connect(RzBitBtn_SetUtc, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SetUtcClick);
+    connect(RzBitBtn_SendOffset, &QPushButton::clicked, this,
+            [this] { SendRegisterClick(RtcReg::Offset); });
+    connect(RzBitBtn_SendAtr, &QPushButton::clicked, this, [this] { SendRegisterClick(RtcReg::Atr); });
+    connect(RzBitBtn_SendAging, &QPushButton::clicked, this,
+            [this] { SendRegisterClick(RtcReg::Aging); });
+
+    // The fixed size holds every panel, measured while all are there; then, until the
+    // chip is known, nothing chip-specific is offered.
+    setFixedSize(sizeHint());
+    ShowKind();
+
+    QPointer<TfrmRTC> self(this);
+    auto bind = [self](auto fn) {
+        return [self, fn] {
+            if (self) fn(self.data());
+        };
+    };
+    frame_.exchanges().set(HwSlot::RtcReadKind, bind([](TfrmRTC* w) { w->ReadKind(); }));
+    frame_.exchanges().set(HwSlot::RtcSendTime, bind([](TfrmRTC* w) { w->SendTime(); }));
+    frame_.exchanges().set(HwSlot::RtcReadTime, bind([](TfrmRTC* w) { w->ReadTime(); }));
+    for (RtcReg r : {RtcReg::Fout, RtcReg::Atr, RtcReg::Aging, RtcReg::Offset}) {
+        frame_.exchanges().set(rtcRegister(r).sendSlot, bind([r](TfrmRTC* w) { w->SendByte(r); }));
+        frame_.exchanges().set(rtcRegister(r).readSlot, bind([r](TfrmRTC* w) { w->ReadByte(r); }));
+    }
+    frame_.queue().request(HwSlot::RtcReadKind);
+}
+
+TfrmRTC::~TfrmRTC()
+{
+    for (int slot = HwSlot::RtcSendTime; slot <= HwSlot::RtcReadKind; ++slot)
+        frame_.exchanges().clear(slot);
+}
+
+void TfrmRTC::setDateTimeEnabled(bool on)
+{
+    RzPanel_DateTime->setEnabled(on);
+    RzBitBtn_SetUtc->setEnabled(on);
+}
+
+void TfrmRTC::ShowKind()
+{
+    if (KindRead) RzLabel_RtcKind->setText(rtcKindText(Kind));
+    setDateTimeEnabled(Kind == RtcIsl1220 || Kind == RtcPcf8563 || Kind == RtcDs3231);
+    RzPanel_Atr->setVisible(Kind == RtcIsl1220);
+    RzPanel_Aging->setVisible(Kind == RtcDs3231);
+    for (size_t i = 0; i < 3; ++i) RzPanel_Fout[i]->setVisible(Kind == FoutKinds[i]);
+}
+
+QComboBox* TfrmRTC::FoutList() const
+{
+    for (size_t i = 0; i < 3; ++i)
+        if (Kind == FoutKinds[i]) return RzCombo_Fout[i];
+    return nullptr;
+}
+
+void TfrmRTC::ReadKind()
+{
+    HardwareSettings s;
+    KindRead = true;
+    if (!ok(readHardwareBlock(frame_.usb(), s))) {
+        // Nothing further is read: the label says why.
+        Kind = RtcUnknown;
+        ShowKind();
+        return;
+    }
+    Kind = rtcKindFromByte(s.bytes[HardwareSettings::RTC]);
+    ShowKind();
+    if (Kind == RtcUnknown) return;
+    UsbQueue& q = frame_.queue();
+    if (Kind == RtcIsl1220) q.request(HwSlot::RtcReadAtr);
+    if (Kind == RtcDs3231) q.request(HwSlot::RtcReadAging);
+    q.request(HwSlot::RtcReadTime);
+    if (Kind != RtcNone) q.request(HwSlot::RtcReadFout);
+    q.request(HwSlot::RtcReadOffset);
+}
+
+void TfrmRTC::SendTime()
+{
+    if (!ok(sendRtcTime(frame_.usb(), PendingTime))) rtcError("USB send time for RTC failed");
+}
+
+void TfrmRTC::ReadTime()
+{
+    RtcDateTime t;
+    if (ok(readRtcTime(frame_.usb(), t))) ShowDateTime(t);
+}
+
+void TfrmRTC::SendByte(RtcReg r)
+{
+    const RtcRegister& reg = rtcRegister(r);
+    if (!ok(sendRtcByte(frame_.usb(), r, PendingByte[size_t(r)]))) {
+        rtcError(reg.sendFailed);
+        return;
+    }
+    // The chip needs a moment before the register reads back what it took.
+    appClock().pause(reg.settleMs);
+    ReadByte(r);
+}
+
+void TfrmRTC::ReadByte(RtcReg r)
+{
+    uint8_t b = 0;
+    if (!ok(readRtcByte(frame_.usb(), r, b))) {
+        rtcError(rtcRegister(r).readFailed);
+        return;
+    }
+    switch (r) {
+    case RtcReg::Fout:
+        if (QComboBox* cb = FoutList()) cb->setCurrentIndex(b < cb->count() ? b : -1);
+        break;
+    case RtcReg::Atr: RzSpinEdit_Atr->setValue(atrPfFromByte(b)); break;
+    case RtcReg::Aging: RzSpinEdit_Aging->setValue(agingPpmFromByte(b)); break;
+    case RtcReg::Offset: RzSpinEdit_Offset->setValue(offsetHoursFromByte(b)); break;
+    }
+}
+
+RtcDateTime TfrmRTC::EditsDateTime() const
+{
+    auto num = [this](int f) {
+        bool okNum = false;
+        const int v = RzNumEdit[size_t(f)]->text().toInt(&okNum);
+        return okNum ? v : -1;
+    };
+    RtcDateTime t;
+    t.year = num(FYear);
+    t.month = num(FMonth);
+    t.day = num(FDay);
+    t.hour = num(FHour);
+    t.minute = num(FMinute);
+    t.second = num(FSecond);
+    return t;
+}
+
+void TfrmRTC::ShowDateTime(const RtcDateTime& t)
+{
+    showing_ = true;
+    const int v[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
+    for (int f = 0; f < 6; ++f) RzNumEdit[size_t(f)]->setText(QString::number(v[f]));
+    showing_ = false;
+}
+
+void TfrmRTC::EditChanged(int field)
+{
+    if (showing_) return;
+    QLineEdit* e = RzNumEdit[size_t(field)];
+    const QString text = e->text();
+    if (text.isEmpty()) return;
+    const int v = text.toInt();
+    QString fixed;
+    // A lone "0" may be the first digit of "05"; "00" is a zero.
+    const bool zero = v == 0 && text.size() == 2;
+    if (field == FSecond && v > 59) fixed = "0";
+    if (field == FMonth && (zero || v > 12)) fixed = "1";
+    if (field == FDay && (zero || v > 31)) fixed = "1";
+    if (!fixed.isEmpty()) e->setText(fixed);
+}
+
+void TfrmRTC::RzBitBtn_SendTimeClick()
+{
+    const RtcDateTime t = EditsDateTime();
+    const std::string error = rtcSendError(t);
+    if (!error.empty()) {
+        rtcError(error);
+        return;
+    }
+    PendingTime = t;
+    frame_.queue().request(HwSlot::RtcSendTime);
+}
+
+void TfrmRTC::RzBitBtn_SetUtcClick()
+{
+    const QDateTime now = PcClockUtc().toUTC();
+    RtcDateTime t;
+    t.year = now.date().year();
+    t.month = now.date().month();
+    t.day = now.date().day();
+    t.hour = now.time().hour();
+    t.minute = now.time().minute();
+    t.second = now.time().second();
+    // A PC clock outside the chip's century would go out as a wrong year.
+    const std::string error = rtcSendError(t);
+    if (!error.empty()) {
+        rtcError(error);
+        return;
+    }
+    PendingTime = t;
+    frame_.queue().request(HwSlot::RtcSendTime);
+    ShowDateTime(t);
+}
+
+void TfrmRTC::SendRegisterClick(RtcReg r)
+{
+    uint8_t b = 0;
+    switch (r) {
+    case RtcReg::Fout: {
+        QComboBox* cb = FoutList();
+        if (!cb || cb->currentIndex() < 0) return;  // nothing chosen: nothing to send
+        b = uint8_t(cb->currentIndex());
+        break;
+    }
+    case RtcReg::Atr: b = atrByteFromPf(RzSpinEdit_Atr->value()); break;
+    case RtcReg::Aging: b = agingByteFromPpm(RzSpinEdit_Aging->value()); break;
+    case RtcReg::Offset: b = offsetByteFromHours(RzSpinEdit_Offset->value()); break;
+    }
+    PendingByte[size_t(r)] = b;
+    frame_.queue().request(rtcRegister(r).sendSlot);
+}
+
+void TfrmRTC::SpinClick(RtcUnit unit, int direction)
+{
+    if (const auto t = rtcStep(EditsDateTime(), unit, direction)) ShowDateTime(*t);
+}
+
+}  // namespace tarvik

@@ -1,0 +1,85 @@
+#pragma once
+// TfrmRTC, "Quelta Real Time Clock configuration": reads which clock chip the hardware
+// block names (slot 11), then the chip's date and time, frequency output, trimming and
+// the local time offset, and sends each of them on its own "Send". Every change acts on
+// the controller at once; nothing is kept on the PC.
+#include <QDateTime>
+#include <QDialog>
+#include <array>
+#include <functional>
+
+#include "config/hardware_link.h"
+#include "config/rtc_logic.h"
+
+class QComboBox;
+class QDoubleSpinBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace tarvik {
+
+class Frame;
+
+class TfrmRTC : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmRTC(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmRTC() override;
+
+    RtcKind Kind = RtcUnknown;
+    bool KindRead = false;
+    // What each send goes out with. Each register keeps its own value, so two sends
+    // asked for before the queue reaches them both go out with what was asked.
+    RtcDateTime PendingTime;
+    std::array<uint8_t, 4> PendingByte{};  // by RtcReg
+
+    QLabel* RzLabel_RtcKind;
+    QGroupBox* RzPanel_DateTime;
+    // Year, month, day, hour, minute, second, each with its up/down buttons.
+    std::array<QLineEdit*, 6> RzNumEdit{};
+    std::array<QToolButton*, 6> RzSpinUp{}, RzSpinDown{};
+    QPushButton *RzBitBtn_SendTime, *RzBitBtn_SetUtc;
+    QGroupBox *RzPanel_Offset, *RzPanel_Atr, *RzPanel_Aging;
+    QDoubleSpinBox *RzSpinEdit_Offset, *RzSpinEdit_Atr, *RzSpinEdit_Aging;
+    QPushButton *RzBitBtn_SendOffset, *RzBitBtn_SendAtr, *RzBitBtn_SendAging;
+    // The three frequency-output panels: ISL1220, PCF8563, DS3231.
+    std::array<QGroupBox*, 3> RzPanel_Fout{};
+    std::array<QComboBox*, 3> RzCombo_Fout{};
+    std::array<QPushButton*, 3> RzBitBtn_SendFout{};
+    QPushButton* RzBitBtn_Exit;
+
+    // The slot exchanges.
+    void ReadKind();                   // 11
+    void SendTime();                   // 1
+    void ReadTime();                   // 2
+    void SendByte(RtcReg r);           // 3, 5, 7, 9 (then the read)
+    void ReadByte(RtcReg r);           // 4, 6, 8, 10
+
+    // The six edits as a date and time (unparsable fields read as -1).
+    RtcDateTime EditsDateTime() const;
+    void ShowDateTime(const RtcDateTime& t);
+    void ShowKind();
+    // The output list of the fitted chip (null for none).
+    QComboBox* FoutList() const;
+
+    // The PC clock in UTC (tests set their own).
+    std::function<QDateTime()> PcClockUtc;
+
+    // Handlers (public so tests drive them as a click would).
+    void RzBitBtn_SendTimeClick();
+    void RzBitBtn_SetUtcClick();
+    void SendRegisterClick(RtcReg r);
+    void SpinClick(RtcUnit unit, int direction);
+    // The corrections made while the user types.
+    void EditChanged(int field);
+
+private:
+    void setDateTimeEnabled(bool on);
+    Frame& frame_;
+    bool showing_ = false;  // the window itself is filling the edits
+};
+
+}  // namespace tarvik

@@ -1,0 +1,66 @@
+#pragma once
+// The Yant display adapter's two windows: TfrmYant_I2Caddress ("Yant display I2C
+// address", slots 12 and 13) and TfrmUsrow ("View / edit Yant AtXmeg128 User Signature
+// Row (bytes 0-15)", slots 14 and 15).
+#include <QDialog>
+#include <array>
+#include <map>
+
+class QLabel;
+class QPushButton;
+class QSpinBox;
+
+namespace tarvik {
+
+class Frame;
+
+class TfrmYant_I2Caddress : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmYant_I2Caddress(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmYant_I2Caddress() override;
+
+    uint8_t YantAddress = 0;  // what Save sends
+
+    QSpinBox* RzSpinEdit_Yant_Address;
+    QLabel* RzLabel_Hex;
+    QPushButton *RzBitBtn_Save, *RzBitBtn_Exit;
+
+    void ReadAddress();   // 12
+    void WriteAddress();  // 13
+    void RzBitBtn_SaveClick();
+
+private:
+    Frame& frame_;
+};
+
+class TfrmUsrow : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmUsrow(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmUsrow() override;
+
+    std::array<uint8_t, 16> UserSigRow{};
+    bool RowRead = false;
+    // Bytes asked to be saved and not sent yet, by index: a second save of the same byte
+    // replaces its value, saves of different bytes each go out.
+    std::map<int, uint8_t> PendingWrites;
+
+    struct Row {
+        QLabel *caption, *index, *hex, *chr, *bin;
+        QSpinBox* spin;
+        QPushButton* save;  // null for byte 0
+    };
+    std::array<Row, 16> Rows{};
+    QPushButton* RzBitBtn_Exit;
+
+    void ReadRow();   // 14
+    void WriteByte(); // 15
+    void SaveClick(int index);
+    void ShowLabels(int index);
+
+private:
+    Frame& frame_;
+};
+
+}  // namespace tarvik

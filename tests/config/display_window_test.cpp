@@ -1,0 +1,287 @@
+// The display adapter's address and signature-row windows, and display flash
+// programming, against the simulated adapter on virtual time.
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include "config/display_flash.h"
+#include "config/flash_window.h"
+#include "config/yant_window.h"
+#include "link/device_backend.h"
+#include "tests/config/hardware_fixture.h"
+
+using namespace tarvik;
+
+class DisplayWindows : public test::HardwareFixture {
+protected:
+    static std::string text(QLabel* l) { return l->text().toStdString(); }
+};
+
+TEST_F(DisplayWindows, AddressIsReadShownInHexAndSavedToBothPlaces)
+{
+    display->address = 0x50;
+    TfrmYant_I2Caddress w(*frame);
+    EXPECT_EQ(text(w.RzLabel_Hex), "6F");  // before the read
+    const int64_t t0 = clock.nowMs();
+    frame->serve();
+    EXPECT_GE(clock.nowMs() - t0, 200);  // the read's own pause
+    EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 0x50);
+    EXPECT_EQ(text(w.RzLabel_Hex), "50");
+
+    w.RzSpinEdit_Yant_Address->setValue(107);
+    EXPECT_EQ(text(w.RzLabel_Hex), "6B");
+    w.RzSpinEdit_Yant_Address->setValue(200);
+    EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 111);
+    w.RzSpinEdit_Yant_Address->setValue(107);
+    w.RzBitBtn_Save->click();
+    frame->serve();
+    EXPECT_EQ(display->address, 107);
+    EXPECT_EQ(display->sigRow[0], 107);
+    EXPECT_EQ(lastBox()->icon, MsgIcon::Information);
+    EXPECT_EQ(lastBox()->text, "Yant I2C address send to Quelta / Yant\r\n Please reboot Quelta");
+
+    bus.unplug(board->serial());
+    w.RzBitBtn_Save->click();
+    frame->serve();
+    EXPECT_EQ(lastBox()->text, "Failed to send Yant I2C address to Quelta");
+}
+
+TEST_F(DisplayWindows, SignatureRowShowsItsLabelsAndWritesSingleBytes)
+{
+    display->sigRow[1] = 65;
+    display->sigRow[2] = 31;
+    display->sigRow[3] = 128;
+    display->sigRow[5] = 5;
+    TfrmUsrow w(*frame);
+    EXPECT_EQ(w.Rows[1].spin->text().trimmed().toStdString(), "");  // empty until read
+    EXPECT_FALSE(w.Rows[15].save->isEnabled());
+    frame->serve();
+
+    EXPECT_EQ(text(w.Rows[1].chr), "'A'");
+    EXPECT_EQ(text(w.Rows[1].hex), "41");
+    EXPECT_EQ(text(w.Rows[2].chr), "");
+    EXPECT_EQ(text(w.Rows[3].chr), "");
+    EXPECT_EQ(text(w.Rows[5].bin), "00000101");
+    EXPECT_FALSE(w.Rows[0].spin->isEnabled());
+    EXPECT_FALSE(w.Rows[4].spin->isEnabled());
+    EXPECT_FALSE(w.Rows[4].save->isEnabled());
+    EXPECT_TRUE(w.Rows[15].save->isEnabled());
+
+    w.Rows[15].spin->setValue(200);
+    EXPECT_EQ(text(w.Rows[15].bin), "11001000");
+    w.Rows[15].save->click();
+    const int64_t t0 = clock.nowMs();
+    frame->serve();
+    EXPECT_EQ(display->sigRow[15], 200);
+    EXPECT_EQ(lastBox()->text, "User Sig Row byte 15 sent Quelta > Yant");
+    EXPECT_GE(clock.nowMs() - t0, 1000);
+}
+
+TEST_F(DisplayWindows, SignatureRowWriteGoesOutAsIndexLowHighAndValue)
+{
+    // The wire block itself, through the board's record of what it was sent.
+    board->setHandler("$$$CFG_N", {[](SimBoard&) { return 3; },
+                                   [](SimBoard& b, const Bytes& d) {
+                                       b.written["$$$CFG_N"] = d;
+                                       return 0;
+                                   }});
+    TfrmUsrow w(*frame);
+    frame->serve();
+    w.Rows[15].spin->setValue(200);
+    w.Rows[15].save->click();
+    frame->serve();
+    EXPECT_EQ(board->written["$$$CFG_N"], (Bytes{0x0F, 0x00, 0xC8}));
+}
+
+TEST_F(DisplayWindows, SavesOfTwoBytesBeforeTheQueueRunsBothGoOut)
+{
+    TfrmUsrow w(*frame);
+    frame->serve();
+    w.Rows[2].spin->setValue(7);
+    w.Rows[2].save->click();
+    w.Rows[9].spin->setValue(9);
+    w.Rows[9].save->click();
+    w.Rows[9].spin->setValue(10);
+    w.Rows[9].save->click();  // the same byte again: its last value
+    frame->serve();
+    EXPECT_EQ(display->sigRow[2], 7);
+    EXPECT_EQ(display->sigRow[9], 10);
+    EXPECT_EQ(display->sigRowWrites, 2);
+}
+
+TEST_F(DisplayWindows, FailedSignatureRowReadKeepsTheSavesOff)
+{
+    board->silent = true;
+    TfrmUsrow w(*frame);
+    frame->serve();
+    EXPECT_EQ(lastBox()->text, "Failed to read Yant Xmega User Sig Row bytes from Quelta");
+    EXPECT_FALSE(w.Rows[1].save->isEnabled());
+}
+
+// Records the size of every write on the wire.
+class WriteSizes final : public DeviceBackend {
+public:
+    explicit WriteSizes(DeviceBackend& inner) : inner_(inner) {}
+    int listCount(uint32_t& c) override { return inner_.listCount(c); }
+    int listDescription(uint32_t i, std::string& t) override { return inner_.listDescription(i, t); }
+    int listSerial(uint32_t i, std::string& t) override { return inner_.listSerial(i, t); }
+    int openBySerial(const std::string& s) override { return inner_.openBySerial(s); }
+    int close() override { return inner_.close(); }
+    int reset() override { return inner_.reset(); }
+    int purgeRx() override { return inner_.purgeRx(); }
+    int setTimeouts(uint32_t r, uint32_t w) override { return inner_.setTimeouts(r, w); }
+    int queueStatus(uint32_t& n) override { return inner_.queueStatus(n); }
+    int write(const uint8_t* d, uint32_t n, uint32_t& w) override
+    {
+        sizes.push_back(n);
+        return inner_.write(d, n, w);
+    }
+    int read(uint8_t* d, uint32_t n, uint32_t& g) override { return inner_.read(d, n, g); }
+    std::vector<uint32_t> sizes;
+
+private:
+    DeviceBackend& inner_;
+};
+
+class FlashWindow : public DisplayWindows {
+protected:
+    std::string makeFile(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        const std::string path = tempPath(name);
+        QFile f(QString::fromStdString(path));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        return path;
+    }
+    // The window on the temporary folder with the file chosen.
+    std::unique_ptr<TfrmTFTflash> openWith(const std::string& name)
+    {
+        auto w = std::make_unique<TfrmTFTflash>(*frame);
+        w->ShowFolder(temp.path().toStdString());
+        w->SelectFile(name);
+        return w;
+    }
+};
+
+TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
+{
+    std::vector<uint8_t> data(300);
+    for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(i * 7);
+    makeFile("Yant.df", data);
+    WriteSizes wire(bus);
+    device.setBackend(wire);
+    auto w = openWith("Yant.df");
+    ASSERT_EQ(w->SelectedFile, tempPath("Yant.df"));
+    EXPECT_EQ(text(w->RzLabel_Path), tempPath("Yant.df"));
+
+    std::vector<std::string> progress;
+    clock.setMessageHook([&] { progress.push_back(text(w->RzLabel_Report)); });
+    w->RzBitBtn_Program->click();
+    const int64_t t0 = clock.nowMs();
+    frame->serve();
+    clock.setMessageHook({});
+
+    EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128, 44}));
+    EXPECT_EQ(progress, (std::vector<std::string>{"bytes:  128", "bytes:  256", "bytes:  256"}));
+    EXPECT_EQ(text(w->RzLabel_Report), "Flash code: 300 bytes sent");
+    const uint16_t cs = flashChecksum(data);
+    EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  " + std::to_string(cs));
+    EXPECT_EQ(text(w->RzLabel_ChecksumBack), "Checksum back from Quelta  =  " + std::to_string(cs));
+    EXPECT_EQ(display->flashReceived, data);
+    // The documented pauses, and the read of the checksum word up to its timeout.
+    EXPECT_EQ(clock.nowMs() - t0, flashPausesMs(300) + 20);
+    EXPECT_EQ(frame->RegIniData.TftFlashFile, tempPath("Yant.df"));
+    EXPECT_EQ(store->readString("Files", "TFTflashFile", ""), tempPath("Yant.df"));
+}
+
+TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
+{
+    makeFile("a.DF", {1, 2, 3});
+    auto w = openWith("a.DF");
+    w->RzBitBtn_Program->click();
+    frame->serve();
+    EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  9");
+    EXPECT_EQ(text(w->RzLabel_ChecksumBack), "Checksum back from Quelta  =  9");
+
+    std::vector<uint8_t> data(256, 0x10);
+    makeFile("b.DF", data);
+    w->ShowFolder(temp.path().toStdString());
+    w->SelectFile("b.DF");
+    display->dropChunk = 2;
+    WriteSizes wire(bus);
+    device.setBackend(wire);
+    w->RzBitBtn_Program->click();
+    frame->serve();
+    EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128}));  // two full chunks, no third
+    EXPECT_EQ(text(w->RzLabel_Report), "Flash code: 256 bytes sent");
+    EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  " + std::to_string(256 * 16 + 256));
+    EXPECT_EQ(text(w->RzLabel_ChecksumBack),
+              "Checksum back from Quelta  =  " + std::to_string(128 * 16 + 128));
+    device.setBackend(bus);
+}
+
+TEST_F(FlashWindow, RefusesNoFileAnEmptyFileAndAnOversizedOneBeforeSending)
+{
+    auto w = openWith("");
+    w->RzBitBtn_Program->click();
+    EXPECT_EQ(lastBox()->text, "No file selected !");
+
+    makeFile("empty.DF", {});
+    w->ShowFolder(temp.path().toStdString());
+    w->SelectFile("empty.DF");
+    w->RzBitBtn_Program->click();
+    EXPECT_NE(lastBox()->text.find("is empty"), std::string::npos) << lastBox()->text;
+
+    const std::string big = makeFile("big.DF", {});
+    QFile::resize(QString::fromStdString(big), 2000001);
+    w->ShowFolder(temp.path().toStdString());
+    w->SelectFile("big.DF");
+    w->RzBitBtn_Program->click();
+    EXPECT_EQ(lastBox()->text,
+              "Flash file size = 2000001 bytes, more than the 2000000 bytes a flash file may have. "
+              "Nothing was sent.");
+    frame->serve();
+    EXPECT_EQ(count("$$$CFG_F"), 0);
+    EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
+}
+
+TEST_F(FlashWindow, ListsOnlyFlashFilesInAnyCaseAndOpensAtTheLastOne)
+{
+    makeFile("Yant.df", {1});
+    makeFile("TFT.DF", {1});
+    makeFile("notes.txt", {1});
+    frame->RegIniData.TftFlashFile = tempPath("TFT.DF");
+    TfrmTFTflash w(*frame);
+    QStringList names;
+    for (int i = 0; i < w.RzFileList->count(); ++i) names << w.RzFileList->item(i)->text();
+    EXPECT_EQ(names, (QStringList{"TFT.DF", "Yant.df"}));
+    EXPECT_EQ(w.SelectedFile, tempPath("TFT.DF"));
+    EXPECT_EQ(text(w.RzLabel_Report), "");
+}
+
+TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATransfer)
+{
+    makeFile("c.DF", std::vector<uint8_t>(1000, 1));
+    auto w = openWith("c.DF");
+    w->RzBitBtn_Program->click();
+    bool closedInside = true;
+    clock.setMessageHook([&] {
+        w->RzBitBtn_Exit->click();
+        w->reject();  // Escape
+        closedInside = !w->isVisible();
+    });
+    w->show();
+    frame->serve();
+    clock.setMessageHook({});
+    EXPECT_FALSE(closedInside);
+    EXPECT_TRUE(w->isVisible());
+
+    bus.unplug(board->serial());
+    w->RzBitBtn_Program->click();
+    frame->serve();
+    EXPECT_EQ(lastBox()->text, "Failed to send USB header");
+}

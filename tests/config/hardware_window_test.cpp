@@ -1,0 +1,194 @@
+// The hardware settings window against the simulated board's 96-byte block.
+#include <QApplication>
+#include <QCheckBox>
+#include <QTimer>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+#include "app/main_window.h"
+#include "config/hardware_window.h"
+#include "tests/config/hardware_fixture.h"
+
+using namespace tarvik;
+
+class HardwareWindow : public test::HardwareFixture {
+protected:
+    std::unique_ptr<TfrmHardware> open()
+    {
+        auto w = std::make_unique<TfrmHardware>(*frame);
+        w->show();
+        frame->serve();
+        return w;
+    }
+    QColor warningColour(TfrmHardware& w) const
+    {
+        return w.RzLabel_MultiplierWarning->palette().color(QPalette::WindowText);
+    }
+};
+
+TEST_F(HardwareWindow, OpensWithOneReadAfterItsPauseAndShowsTheBlock)
+{
+    const int64_t t0 = clock.nowMs();
+    auto w = open();
+    EXPECT_EQ(count("$$$CFG_R"), 1);  // created and shown: one read
+    EXPECT_GE(clock.nowMs() - t0, 200 + 200);  // the opening pause, then the command's
+    EXPECT_EQ(w->windowTitle().toStdString(), "Tarvik -  Quelta hardware settings");
+    EXPECT_EQ(w->list("Display")->currentIndex(), 2);
+    EXPECT_EQ(w->list("RTC")->currentText().toStdString(), "DS3231 / DS3232");
+    EXPECT_EQ(w->RzEdit_Callsign->text().toStdString(), "N0CALL");
+    EXPECT_FALSE(w->RzChkBx_multiplier->isChecked());
+    EXPECT_TRUE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(HardwareWindow, MultiplierPairDrivesBoxSpinAndWarningColour)
+{
+    hw->block[4] = 8;
+    hw->block[5] = 0xF7;
+    auto w = open();
+    EXPECT_TRUE(w->RzChkBx_multiplier->isChecked());
+    EXPECT_EQ(w->RzSpinEdit_multiplier->value(), 8);
+    EXPECT_TRUE(w->RzSpinEdit_multiplier->isEnabled());
+    EXPECT_EQ(warningColour(*w), QColor(255, 0, 0));
+
+    // A bad check byte: no multiplier, and Save writes the "none" pair.
+    hw->block[5] = 0xF0;
+    w->ReadHardware();
+    EXPECT_FALSE(w->RzChkBx_multiplier->isChecked());
+    EXPECT_EQ(w->RzSpinEdit_multiplier->value(), 4);
+    EXPECT_FALSE(w->RzSpinEdit_multiplier->isEnabled());
+    EXPECT_EQ(warningColour(*w), QColor(128, 0, 0));
+    w->RzBitBtn_Save->click();
+    frame->serve();
+    EXPECT_EQ(hw->block[4], 0);
+    EXPECT_EQ(hw->block[5], 0xFF);
+
+    // Clicking the box enables the spin edit and turns the warning red.
+    w->RzChkBx_multiplier->click();
+    EXPECT_TRUE(w->RzSpinEdit_multiplier->isEnabled());
+    EXPECT_EQ(warningColour(*w), QColor(255, 0, 0));
+    w->RzSpinEdit_multiplier->setValue(12);
+    w->RzBitBtn_Save->click();
+    frame->serve();
+    EXPECT_EQ(hw->block[4], 12);
+    EXPECT_EQ(hw->block[5], 0xF3);
+}
+
+TEST_F(HardwareWindow, SaveWritesTheEditsAndEverythingElseAsRead)
+{
+    hw->block[17] = 0x11;  // after the callsign's NUL once eight characters are typed
+    hw->block[18] = 0x22;
+    hw->block[79] = 12;    // key matrix beyond its list
+    hw->block[80] = 0x73;  // DS3231 with a high nibble of the firmware's own
+    hw->block[6] = 0x40;   // a flag bit the window does not know
+    const SimHardware::Block before = hw->block;
+    auto w = open();
+    EXPECT_EQ(w->list("KeyMatrix")->currentIndex(), -1);
+
+    w->RzEdit_Callsign->setText("G4ABCDEFXYZ");  // the edit takes eight
+    w->list("MultipleDisplay")->setCurrentIndex(5);
+    w->list("RTC")->setCurrentIndex(1);
+    w->RzCheckBox_PwmMeter->setChecked(true);
+    w->RzBitBtn_Save->click();
+    frame->serve();
+
+    ASSERT_EQ(hw->writes, 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&hw->block[8]), 9), std::string("G4ABCDEF\0", 9));
+    EXPECT_EQ(hw->block[17], 0x11);
+    EXPECT_EQ(hw->block[18], 0x22);
+    EXPECT_EQ(hw->block[77], 5);
+    EXPECT_EQ(hw->block[79], 12);
+    EXPECT_EQ(hw->block[80], 0x71);
+    EXPECT_EQ(hw->block[6], 0x41);
+    for (size_t i = 81; i < 96; ++i) EXPECT_EQ(hw->block[i], before[i]) << i;
+    ASSERT_NE(lastBox(), nullptr);
+    EXPECT_EQ(lastBox()->icon, MsgIcon::Information);
+    EXPECT_EQ(lastBox()->text,
+              "Hardware settings written to Quelta 24LC512 EEPROM\r\n Please check on Quelta");
+}
+
+TEST_F(HardwareWindow, TouchPanelListFollowsTheDisplayList)
+{
+    auto w = open();
+    QComboBox* display = w->list("Display");
+    for (int i = 0; i < display->count(); ++i) {
+        display->setCurrentIndex(i);
+        EXPECT_EQ(w->list("TouchPanel")->isVisible(), i == 2 || i == 3) << i;
+        EXPECT_EQ(w->RzLabel_TouchPanel->isVisible(), i == 2 || i == 3) << i;
+    }
+    // And after a read.
+    hw->block[0] = 3;
+    w->ReadHardware();
+    EXPECT_TRUE(w->list("TouchPanel")->isVisible());
+}
+
+TEST_F(HardwareWindow, FailedReadWarnsOnceAndLeavesNothingToSave)
+{
+    board->silent = true;
+    auto w = open();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
+    EXPECT_EQ(lastBox()->text, "Failed to read Hardware Settings from Quelta 24LC512 EEPROM");
+    EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    w->RzBitBtn_SaveClick();
+    frame->serve();
+    EXPECT_EQ(count("$$$CFG_W"), 0);
+}
+
+TEST_F(HardwareWindow, FailedWriteKeepsTheBlockAsRead)
+{
+    auto w = open();
+    bus.unplug(board->serial());
+    w->RzEdit_WelcomeText1->setText("changed");
+    w->RzBitBtn_Save->click();
+    frame->serve();
+    EXPECT_EQ(lastBox()->text, "Writing Hardware Setting to Quelta 24LC512 EEPROM failed");
+    EXPECT_EQ(fieldText(w->Settings, HardwareSettings::WelcomeText1, HardwareSettings::WelcomeField),
+              "Quelta controller");
+    EXPECT_EQ(hw->writes, 0);
+}
+
+TEST_F(HardwareWindow, ClosedWindowLeavesItsSlotsEmpty)
+{
+    {
+        auto w = open();
+        w->RzBitBtn_Save->click();  // requested, not served
+    }
+    EXPECT_FALSE(frame->Exchanges.has(22));
+    EXPECT_FALSE(frame->Exchanges.has(23));
+    frame->serve();
+    EXPECT_EQ(hw->writes, 0);
+}
+
+// The real frame: the six items are usable and each opens its own modal window.
+class HardwareMenus : public test::FrameFixture {};
+
+TEST_F(HardwareMenus, EachItemOpensItsWindow)
+{
+    addStandardBoard();
+    auto f = makeFrame();
+    const std::pair<QAction*, const char*> items[] = {
+        {f->Menu_hardware, "Tarvik -  Quelta hardware settings"},
+        {f->Menu_RTC, "Quelta Real Time Clock configuration"},
+        {f->Menu_YantI2Caddress, "Yant display I2C address"},
+        {f->Menu_Usrow, "View / edit Yant AtXmeg128 User Signature Row (bytes 0-15)"},
+        {f->Menu_TftFlash, "Program Yant  or  eDIPTFT-ATP flash"},
+        {f->Menu_PortDiagnostic, "Quelta port diagnostic facility  - ATmega2560 ports"},
+    };
+    for (auto [item, title] : items) {
+        ASSERT_TRUE(item->isEnabled()) << title;
+        std::string shown;
+        QTimer::singleShot(0, [&shown] {
+            if (QWidget* m = QApplication::activeModalWidget()) {
+                shown = m->windowTitle().toStdString();
+                static_cast<QDialog*>(m)->reject();
+            }
+        });
+        item->trigger();
+        EXPECT_EQ(shown, title);
+    }
+}

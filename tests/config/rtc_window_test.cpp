@@ -1,0 +1,235 @@
+// The real-time clock window against the simulated clock, on virtual time.
+#include <QComboBox>
+#include <QDateTime>
+#include <QTimeZone>
+#include <QToolButton>
+#include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include "config/rtc_window.h"
+#include "tests/config/hardware_fixture.h"
+
+using namespace tarvik;
+
+class RtcWindow : public test::HardwareFixture {
+protected:
+    std::unique_ptr<TfrmRTC> open(uint8_t byte80)
+    {
+        hw->block[80] = byte80;
+        auto w = std::make_unique<TfrmRTC>(*frame);
+        w->show();
+        frame->serve();
+        return w;
+    }
+    void setEdits(TfrmRTC& w, std::array<int, 6> v)
+    {
+        for (size_t i = 0; i < 6; ++i) w.RzNumEdit[i]->setText(QString::number(v[i]));
+    }
+    std::array<int, 6> edits(TfrmRTC& w)
+    {
+        std::array<int, 6> v{};
+        for (size_t i = 0; i < 6; ++i) v[i] = w.RzNumEdit[i]->text().toInt();
+        return v;
+    }
+    static std::string text(QLabel* l) { return l->text().toStdString(); }
+};
+
+TEST_F(RtcWindow, KindFromByte80ChoosesPanelsAndReads)
+{
+    struct Case {
+        uint8_t byte80;
+        const char* label;
+        bool dateTime, atr, aging;
+        std::array<bool, 3> fout;
+        std::vector<const char*> reads;
+    } cases[] = {
+        {0x13, "RTC: DS3231 / DS3232", true, false, true, {false, false, true},
+         {"$$$RTC_R", "$$$RTC_Y", "$$$RTC_F", "$$$RTC_B"}},
+        {0x01, "RTC: ISL1220", true, true, false, {true, false, false},
+         {"$$$RTC_R", "$$$RTC_Y", "$$$RTC_D", "$$$RTC_B"}},
+        {0x02, "RTC: PCF8563 / RTC-8564", true, false, false, {false, true, false},
+         {"$$$RTC_R", "$$$RTC_Y", "$$$RTC_B"}},
+        {0x00, "RTC: No RTC selected", false, false, false, {false, false, false},
+         {"$$$RTC_R", "$$$RTC_B"}},
+        {0x05, "RTC: Hardware read failed", false, false, false, {false, false, false}, {}},
+    };
+    for (const Case& c : cases) {
+        board->commands.clear();
+        auto w = open(c.byte80);
+        EXPECT_EQ(text(w->RzLabel_RtcKind), c.label);
+        EXPECT_EQ(w->RzPanel_DateTime->isEnabled(), c.dateTime) << c.label;
+        EXPECT_EQ(w->RzBitBtn_SetUtc->isEnabled(), c.dateTime) << c.label;
+        EXPECT_EQ(w->RzPanel_Atr->isVisible(), c.atr) << c.label;
+        EXPECT_EQ(w->RzPanel_Aging->isVisible(), c.aging) << c.label;
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(w->RzPanel_Fout[i]->isVisible(), c.fout[i]) << c.label;
+        EXPECT_TRUE(w->RzPanel_Offset->isVisible());
+        std::vector<std::string> reads(board->commands.begin() + 1, board->commands.end());
+        EXPECT_EQ(reads, std::vector<std::string>(c.reads.begin(), c.reads.end())) << c.label;
+    }
+}
+
+TEST_F(RtcWindow, FailedKindReadDisablesEverythingAndAsksNothingMore)
+{
+    board->silent = true;
+    auto w = open(0x03);
+    EXPECT_EQ(text(w->RzLabel_RtcKind), "RTC: Hardware read failed");
+    EXPECT_FALSE(w->RzPanel_DateTime->isEnabled());
+    EXPECT_EQ(board->commands, std::vector<std::string>{"$$$CFG_R"});
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(RtcWindow, DateAndTimeAreCheckedSentAndReadBackFromTheRunningClock)
+{
+    auto w = open(0x03);
+    setEdits(*w, {2023, 2, 29, 12, 0, 0});
+    w->RzBitBtn_SendTime->click();
+    frame->serve();
+    EXPECT_EQ(count("$$$RTC_S"), 0);
+    EXPECT_EQ(lastBox()->text, "Invalid date");
+    EXPECT_EQ(lastBox()->icon, MsgIcon::Error);
+    setEdits(*w, {2100, 1, 1, 0, 0, 0});
+    w->RzBitBtn_SendTime->click();
+    EXPECT_EQ(lastBox()->text, "Year must be between 2000 and 2099");
+
+    setEdits(*w, {2024, 2, 29, 23, 59, 30});
+    w->RzBitBtn_SendTime->click();
+    frame->serve();
+    ASSERT_EQ(count("$$$RTC_S"), 1);
+    EXPECT_EQ(rtc->lastTimeBlock, (Bytes{30, 59, 23, 29, 2, 24, 4}));  // Thursday
+    // The clock now runs from what was sent: 45 s later it reads 1 March.
+    clock.advance(45000);
+    frame->queue().request(2);
+    frame->serve();
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2024, 3, 1, 0, 0, 15}));
+}
+
+TEST_F(RtcWindow, SetFromPcClockSendsAndShowsUtc)
+{
+    auto w = open(0x03);
+    w->PcClockUtc = [] { return QDateTime(QDate(2031, 7, 4), QTime(8, 9, 10), QTimeZone::utc()); };
+    w->RzBitBtn_SetUtc->click();
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2031, 7, 4, 8, 9, 10}));
+    frame->serve();
+    EXPECT_EQ(rtc->nowMs(), QDateTime(QDate(2031, 7, 4), QTime(8, 9, 10), QTimeZone::utc())
+                                .toMSecsSinceEpoch());
+}
+
+TEST_F(RtcWindow, RegistersGoOutInTheirUnitsAndComeBackAfterTheirPause)
+{
+    struct Case {
+        uint8_t byte80;
+        QDoubleSpinBox* TfrmRTC::*spin;
+        QPushButton* TfrmRTC::*send;
+        double value;
+        uint8_t SimRtc::*reg;
+        uint8_t sent;
+        double shown;
+        int settleMs;
+    } cases[] = {
+        {0x01, &TfrmRTC::RzSpinEdit_Atr, &TfrmRTC::RzBitBtn_SendAtr, 12.25, &SimRtc::atr, 0x3F, 12.25, 40},
+        {0x01, &TfrmRTC::RzSpinEdit_Atr, &TfrmRTC::RzBitBtn_SendAtr, 4.5, &SimRtc::atr, 0x20, 4.5, 40},
+        {0x03, &TfrmRTC::RzSpinEdit_Aging, &TfrmRTC::RzBitBtn_SendAging, -0.15, &SimRtc::aging, 0xFF, -0.1, 400},
+        {0x03, &TfrmRTC::RzSpinEdit_Offset, &TfrmRTC::RzBitBtn_SendOffset, -3.5, &SimRtc::offset, 0xF9, -3.5, 400},
+    };
+    for (const Case& c : cases) {
+        auto w = open(c.byte80);
+        // The spin edit itself rounds to its steps; the value typed reaches it as is.
+        (w.get()->*c.spin)->setDecimals(2);
+        (w.get()->*c.spin)->setValue(c.value);
+        (w.get()->*c.send)->click();
+        const int64_t t0 = clock.nowMs();
+        frame->serve();
+        EXPECT_EQ(rtc->*c.reg, c.sent) << c.value;
+        EXPECT_DOUBLE_EQ((w.get()->*c.spin)->value(), c.shown) << c.value;
+        // Command pause, the chip's settle time, the read's pause.
+        EXPECT_GE(clock.nowMs() - t0, 40 + c.settleMs + 50) << c.value;
+    }
+}
+
+TEST_F(RtcWindow, OffsetOfAQuarterIsSentAsWholeHalfHours)
+{
+    auto w = open(0x03);
+    w->PendingByte[size_t(RtcReg::Offset)] = offsetByteFromHours(5.25);
+    frame->queue().request(9);
+    frame->serve();
+    EXPECT_EQ(rtc->offset, 10);
+    EXPECT_DOUBLE_EQ(w->RzSpinEdit_Offset->value(), 5.0);
+}
+
+TEST_F(RtcWindow, TwoSendsBeforeTheQueueRunsEachKeepTheirValue)
+{
+    auto w = open(0x01);
+    w->RzSpinEdit_Offset->setValue(2.5);
+    w->RzBitBtn_SendOffset->click();
+    w->RzSpinEdit_Atr->setValue(20.25);
+    w->RzBitBtn_SendAtr->click();
+    frame->serve();
+    EXPECT_EQ(rtc->offset, 5);
+    EXPECT_EQ(rtc->atr, 0x1F);
+}
+
+TEST_F(RtcWindow, FrequencyOutputOfTheFittedChip)
+{
+    rtc->fout = 2;
+    auto w = open(0x03);
+    QComboBox* ds = w->RzCombo_Fout[2];
+    EXPECT_EQ(ds->currentText().toStdString(), "4096 Hz");
+    ds->setCurrentIndex(3);
+    w->RzBitBtn_SendFout[2]->click();
+    frame->serve();
+    EXPECT_EQ(rtc->fout, 3);
+    EXPECT_EQ(ds->currentIndex(), 3);
+}
+
+TEST_F(RtcWindow, FailedSendsAndReadsShowTheirErrorBox)
+{
+    auto w = open(0x03);
+    bus.unplug(board->serial());
+    const std::pair<QPushButton*, const char*> sends[] = {
+        {w->RzBitBtn_SendAging, "USB send to RTC Aging register failed"},
+        {w->RzBitBtn_SendOffset, "USB send of RTC Offset failed"},
+    };
+    for (auto [button, text] : sends) {
+        button->click();
+        frame->serve();
+        EXPECT_EQ(lastBox()->text, text);
+        EXPECT_EQ(lastBox()->icon, MsgIcon::Error);
+    }
+    frame->queue().request(8);
+    frame->serve();
+    EXPECT_EQ(lastBox()->text, "USB read of RTC Aging register failed");
+}
+
+TEST_F(RtcWindow, SpinButtonsStepWithCarryAndStopAtTheCentury)
+{
+    auto w = open(0x03);
+    setEdits(*w, {2099, 12, 31, 23, 59, 59});
+    w->RzSpinUp[5]->click();  // second: would be 2100
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2099, 12, 31, 23, 59, 59}));
+    w->RzSpinUp[0]->click();  // year
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2099, 12, 31, 23, 59, 59}));
+    w->RzSpinDown[1]->click();  // month: 30 November
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2099, 11, 30, 23, 59, 59}));
+    setEdits(*w, {2024, 2, 31, 5, 6, 7});
+    w->RzSpinUp[2]->click();  // not a date: from 1 January 2011
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2011, 1, 2, 5, 6, 7}));
+}
+
+TEST_F(RtcWindow, TypingCorrections)
+{
+    auto w = open(0x03);
+    const struct {
+        int field;
+        const char* typed;
+        const char* becomes;
+    } cases[] = {{5, "60", "0"}, {5, "59", "59"}, {1, "13", "1"}, {1, "00", "1"},
+                 {1, "0", "0"},  {2, "32", "1"},  {2, "31", "31"}};
+    for (const auto& c : cases) {
+        w->RzNumEdit[size_t(c.field)]->setText(c.typed);
+        EXPECT_EQ(w->RzNumEdit[size_t(c.field)]->text().toStdString(), c.becomes) << c.typed;
+    }
+}

@@ -1,0 +1,99 @@
+#include "update/update_feature.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QTimer>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
+
+#include "core/frame.h"
+#include "update/update_window.h"
+#include "update/web_window.h"
+
+namespace tarvik {
+
+namespace {
+
+// The frame's one reference to its web window. The window has no parent (it is an
+// ordinary window beside the frame, usable while a modal window is open), so the
+// reference deletes it when the frame goes.
+class WebRef final : public QObject {
+public:
+    explicit WebRef(QObject* parent) : QObject(parent) { setObjectName("tarvikWebRef"); }
+    ~WebRef() override { delete window.data(); }
+    QPointer<TfrmWeb> window;
+};
+
+WebRef* webRef(Frame& frame)
+{
+    auto* r = dynamic_cast<WebRef*>(
+        frame.frameWidget()->findChild<QObject*>("tarvikWebRef", Qt::FindDirectChildrenOnly));
+    return r ? r : new WebRef(frame.frameWidget());
+}
+
+}  // namespace
+
+TfrmWeb* webWindow(Frame& frame) { return webRef(frame)->window.data(); }
+
+TfrmWeb* showWebPage(Frame& frame, const std::string& address)
+{
+    WebRef* ref = webRef(frame);
+    TfrmWeb* w = ref->window.data();
+    if (!w) {
+#ifndef Q_OS_WIN
+        // The engine cannot run its sandbox for root; it reads this when it first starts.
+        if (geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+            qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+#endif
+        w = new TfrmWeb(frame);
+        ref->window = w;
+        QObject::connect(w, &TfrmWeb::closed, ref, [ref] { ref->window = nullptr; });
+        // The stored place, kept on the screen, when the window opens.
+        const QScreen* scr = QGuiApplication::primaryScreen();
+        const QSize sz = scr ? scr->size() : QSize(1024, 768);
+        RegIniData_type& d = frame.regIniData();
+        ReadWebFormCoords(frame.settings(), d, sz.width(), sz.height());
+        w->move(d.WebFormLeft, d.WebFormTop);
+        w->resize(d.WebFormWidth, d.WebFormHeight);
+    }
+    w->show();
+    w->raise();
+    w->activateWindow();
+    w->Navigate(QString::fromStdString(address));
+    return w;
+}
+
+bool runUpdateWindow(Frame& frame)
+{
+    frame.stopUsbTimers();
+    bool ending = false;
+    {
+        TfrmUpdate w(frame);
+        w.exec();
+        ending = w.setupStarted();
+    }
+    if (ending) {
+        // The setup program replaces the program: end it as the user's Exit would.
+        QTimer::singleShot(0, frame.frameWidget(), [&frame] {
+            frame.frameWidget()->close();
+            QCoreApplication::quit();
+        });
+        return true;
+    }
+    frame.startUsbTimers();
+    return false;
+}
+
+void installUpdate(Frame& frame)
+{
+    frame.setWebViewer([&frame](const std::string& address) { showWebPage(frame, address); });
+    QObject::connect(frame.items().Menu_InternetUpdates, &QAction::triggered, frame.frameWidget(),
+                     [&frame] { runUpdateWindow(frame); });
+    frame.markBuilt(frame.items().Menu_InternetUpdates);
+}
+
+}  // namespace tarvik

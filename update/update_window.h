@@ -1,0 +1,93 @@
+#pragma once
+// TfrmUpdate, " Quelta / TARVIK internet updates": looks for a newer release on the
+// update server, fetches its setup program with the maker's signature, checks the
+// signature and starts the setup program, after which the program ends.
+#include <QDialog>
+#include <string>
+
+#include "update/update_control.h"
+#include "update/update_settings.h"
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+
+namespace tarvik {
+
+class Frame;
+class FtpClient;
+struct FtpSettings;
+
+class TfrmUpdate : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmUpdate(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmUpdate() override;
+
+    // Run when the window opens and at the start of every look.
+    void ResetUpdateWindow();
+
+    // The setup program has been started: the program is to end now.
+    bool setupStarted() const { return setupStarted_; }
+    // The files in the temporary folder.
+    std::string localControlPath() const;
+    std::string localSetupPath() const;
+
+    QPushButton* RzBitBtn_Look;
+    QPushButton* RzBitBtn_Exit;
+    QPushButton* RzBitBtn_Help;
+    QLabel* RzLabel_Looking;
+    QLabel* RzLabel_LatestOn;
+    QLabel* RzLabel_Installed;
+    QLabel* RzLabel_Available;
+    QLabel* RzLabel_ActionMsg;
+    QLabel* RzLabel_Report1;
+    QLabel* RzLabel_Report2;
+    QLabel* RzLabel_Report3;
+    QProgressBar* RzProgressBar1;
+    QLabel* RzLabel_Bytes;
+    QPushButton* RzBitBtn_GetUpdate;
+    QPushButton* RzBitBtn_Cancel;
+    QPushButton* RzBitBtn_History;
+    QTimer* Timer_Launch;
+
+public slots:
+    void RzBitBtn_LookClick();
+    void RzBitBtn_GetUpdateClick();
+    void RzBitBtn_CancelClick();
+    void RzBitBtn_HelpClick();
+    void RzBitBtn_HistoryClick();
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void build();
+    void refreshLabels();
+    FtpSettings ftpSettings() const;
+    // Lets pending events run (at most every few milliseconds during a transfer).
+    void pump();
+    void endDownload(bool showOffer);
+    bool checkAuthenticity();
+    void launchSetup();
+    std::string tempFile(const std::string& name) const;
+
+    Frame& frame_;
+    UpdateSettings settings_;
+    InstalledVersion installed_;
+    UpdateControl control_;
+    ReportLines report_;
+    std::string report2_, report3_;
+    bool downloading_ = false;
+    bool cancelRequested_ = false;
+    bool launchTimeout_ = false;
+    bool busy_ = false;  // a transfer or the launch is running: the window stays open
+    bool setupStarted_ = false;
+    int64_t total_ = 0;
+    FtpClient* transfer_ = nullptr;
+    qint64 lastPump_ = 0;
+};
+
+}  // namespace tarvik
