@@ -71,11 +71,6 @@ protected:
         grid.show();
         QApplication::processEvents();
     }
-    QPoint centreOf(int column) const
-    {
-        return grid.headerCellRect(ProjectGridData::columnOf(column == -1 ? "" : name(column))).center();
-    }
-    static QString name(int column) { return projectGridColumns()[size_t(column)].field; }
     QPoint header(const char* field) const { return grid.headerCellRect(ProjectGridData::columnOf(field)).center(); }
     QWidget* headerWidget() { return grid.findChild<QWidget*>("Header"); }
 
