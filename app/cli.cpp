@@ -36,6 +36,9 @@
 #ifdef TARVIK_HAVE_REPORTS
 #include "reports/reports_cli.h"
 #endif
+#ifdef TARVIK_HAVE_PROJECTS
+#include "projects/projects_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -105,6 +108,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_REPORTS
     add(reportsCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_PROJECTS
+    add(projectsCliVerbs());
 #endif
     (void)add;
     return v;

@@ -29,6 +29,9 @@
 #ifdef TARVIK_HAVE_REPORTS
 #include "reports/reports_feature.h"
 #endif
+#ifdef TARVIK_HAVE_PROJECTS
+#include "projects/projects_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -71,6 +74,9 @@ bool startCatServerOption([[maybe_unused]] TfrmMain& frame, [[maybe_unused]] con
 #endif
 #ifdef TARVIK_HAVE_REPORTS
     installReports(frame);
+#endif
+#ifdef TARVIK_HAVE_PROJECTS
+    installProjects(frame);
 #endif
 }
 

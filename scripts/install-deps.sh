@@ -15,6 +15,7 @@ packages=(
   # reports: the word processor the RTF tests exchange documents with; metric twins of
   # the fonts reports name (Arial, Times New Roman, Courier New)
   libreoffice-writer-nogui fonts-liberation2
+  libqt6sql6-mysql mariadb-server mariadb-client
 )
 
 missing=()

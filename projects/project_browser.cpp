@@ -1,0 +1,177 @@
+#include "projects/project_browser.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "common/messages.h"
+#include "core/frame.h"
+#include "projects/project_grid.h"
+
+namespace tarvik {
+
+TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent)
+{
+    // Shown as typed: an address is never read as markup.
+    setTextFormat(Qt::PlainText);
+    setCursor(Qt::PointingHandCursor);
+    QFont f = font();
+    f.setUnderline(true);
+    setFont(f);
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, QColor(0, 0, 255));
+    setPalette(p);
+}
+
+void TLinkLabel::setUrl(const QString& url)
+{
+    url_ = url;
+    setText(url);
+    setToolTip(url);
+}
+
+void TLinkLabel::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+    QLabel::mouseReleaseEvent(e);
+}
+
+QUrl projectWebAddress(const QString& url)
+{
+    const QString t = url.trimmed();
+    if (t.isEmpty()) return {};
+    QUrl u(t, QUrl::StrictMode);
+    // Without a scheme, a host name with a dot in it is taken as a web address.
+    const bool bareHost = !t.contains("://") && t.section('/', 0, 0).contains('.');
+    if ((u.scheme().isEmpty() && bareHost) || (bareHost && t.startsWith("www.", Qt::CaseInsensitive)))
+        u = QUrl("http://" + t, QUrl::StrictMode);
+    const QString scheme = u.scheme().toLower();
+    if (!u.isValid() || (scheme != "http" && scheme != "https") || u.host().isEmpty()) return {};
+    return u;
+}
+
+TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
+    : QWidget(parent, Qt::Window), frame_(frame), db_(std::make_unique<ProjectDb>(readDbSettings(frame.settings())))
+{
+    setObjectName("TfrmProjectBrowser");
+    setWindowTitle("TARVIK  -  Project database browser");
+    resize(1060, 700);
+
+    RzBitBtn_Print = new QPushButton("Print selected project", this);
+    RzBitBtn_Print->setObjectName("RzBitBtn_Print");
+    RzBitBtn_Prior = new QPushButton(this);
+    RzBitBtn_Prior->setObjectName("RzBitBtn_Prior");
+    RzBitBtn_Prior->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    RzBitBtn_Prior->setToolTip("Previous project");
+    RzBitBtn_Next = new QPushButton(this);
+    RzBitBtn_Next->setObjectName("RzBitBtn_Next");
+    RzBitBtn_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    RzBitBtn_Next->setToolTip("Next project");
+    RzBitBtn_Close = new QPushButton("Close", this);
+    RzBitBtn_Close->setObjectName("RzBitBtn_Close");
+
+    RzLabel_Url = new QLabel("Project URL: ", this);
+    RzLabel_Url->setObjectName("RzLabel_Url");
+    RzURLLabel_Project = new TLinkLabel(this);
+    RzURLLabel_Project->setObjectName("RzURLLabel_Project");
+
+    dxDBGrid_projects = new TProjectGrid(this);
+    dxDBGrid_projects->setObjectName("dxDBGrid_projects");
+
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(RzBitBtn_Print);
+    strip->addSpacing(12);
+    strip->addWidget(RzBitBtn_Prior);
+    strip->addWidget(RzBitBtn_Next);
+    strip->addStretch(1);
+    strip->addWidget(RzBitBtn_Close);
+    auto* address = new QHBoxLayout;
+    address->addWidget(RzLabel_Url);
+    address->addWidget(RzURLLabel_Project, 1);
+    auto* l = new QVBoxLayout(this);
+    l->addLayout(strip);
+    l->addLayout(address);
+    l->addWidget(dxDBGrid_projects, 1);
+
+    openUrl = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
+
+    connect(RzBitBtn_Print, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_PrintClick);
+    connect(RzBitBtn_Prior, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_PriorClick);
+    connect(RzBitBtn_Next, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_NextClick);
+    connect(RzBitBtn_Close, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_CloseClick);
+    connect(RzURLLabel_Project, &TLinkLabel::clicked, this, &TfrmProjectBrowser::RzURLLabel_ProjectClick);
+    connect(dxDBGrid_projects, &TProjectGrid::focusChanged, this, &TfrmProjectBrowser::focusChanged);
+    connect(dxDBGrid_projects, &TProjectGrid::groupingChanged, this, &TfrmProjectBrowser::groupingChanged);
+    groupingChanged(false);
+    focusChanged(-1);
+
+    connected_ = db_->open();
+}
+
+TfrmProjectBrowser::~TfrmProjectBrowser() = default;
+
+void TfrmProjectBrowser::OpenProjectBrowser()
+{
+    comments_.clear();
+    if (!db_->loadComments(comments_)) frame_.messages().error(db_->lastError().toStdString());
+    dxDBGrid_projects->setHighlight(HighlightColour);
+    RzURLLabel_Project->setUrl(QString());
+    ProjectResult projects;
+    if (!db_->loadProjects(projects)) {
+        frame_.messages().error(db_->lastError().toStdString());
+        projects = {};
+    }
+    data_.load(projects, comments_);
+    dxDBGrid_projects->setData(&data_);
+    dxDBGrid_projects->setFocus();
+}
+
+void TfrmProjectBrowser::focusChanged(int row)
+{
+    RzURLLabel_Project->setUrl(row >= 0 ? data_.url(row) : QString());
+    RzBitBtn_Print->setEnabled(row >= 0);
+}
+
+void TfrmProjectBrowser::groupingChanged(bool grouped)
+{
+    RzBitBtn_Prior->setEnabled(!grouped);
+    RzBitBtn_Next->setEnabled(!grouped);
+}
+
+void TfrmProjectBrowser::RzBitBtn_PriorClick() { dxDBGrid_projects->focusPrevious(); }
+void TfrmProjectBrowser::RzBitBtn_NextClick() { dxDBGrid_projects->focusNext(); }
+void TfrmProjectBrowser::RzBitBtn_CloseClick() { close(); }
+
+void TfrmProjectBrowser::RzBitBtn_PrintClick()
+{
+    const int row = dxDBGrid_projects->focusedRow();
+    if (row < 0 || !showPrintout) return;
+    showPrintout(frame_, *db_, data_.id(row));
+}
+
+void TfrmProjectBrowser::RzURLLabel_ProjectClick()
+{
+    const QString url = RzURLLabel_Project->url();
+    if (url.trimmed().isEmpty()) return;
+    const QUrl u = projectWebAddress(url);
+    if (!u.isValid()) {
+        frame_.messages().warning("The project's address is not a web page address, so it is not opened:\n" +
+                                  url.toStdString());
+        return;
+    }
+    if (!openUrl(u)) frame_.messages().warning("No web browser could be started for " + u.toString().toStdString());
+}
+
+void TfrmProjectBrowser::closeEvent(QCloseEvent* e)
+{
+    // Kept for the next opening, which reloads everything; the comments go now.
+    e->ignore();
+    hide();
+    comments_.clear();
+}
+
+}  // namespace tarvik

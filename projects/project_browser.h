@@ -1,0 +1,96 @@
+#pragma once
+// TfrmProjectBrowser: "TARVIK  -  Project database browser". Created once (creating it
+// connects to the database) and then kept; every opening reloads the comments and the
+// project list. "Close" hides it. It only reads the database.
+#include <QLabel>
+#include <QUrl>
+#include <QWidget>
+#include <functional>
+#include <memory>
+
+#include "projects/project_db.h"
+#include "projects/project_grid_data.h"
+
+class QPushButton;
+
+namespace tarvik {
+
+class Frame;
+class TProjectGrid;
+
+// The focused project's address: plain text, underlined, opened on a click.
+class TLinkLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TLinkLabel(QWidget* parent = nullptr);
+    void setUrl(const QString& url);
+    const QString& url() const { return url_; }
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+
+private:
+    QString url_;
+};
+
+// A project's `url` as a web address to open: http and https only (an address without
+// a scheme, "www.example.org/x", gets "http://"); anything else gives an invalid QUrl.
+QUrl projectWebAddress(const QString& url);
+
+class TfrmProjectBrowser : public QWidget {
+    Q_OBJECT
+public:
+    // The highlight of the focused line: Windows colour 0xE0ECF0 (blue, green, red).
+    static inline const QColor HighlightColour{0xF0, 0xEC, 0xE0};
+
+    // Connects to the database (see connected()).
+    explicit TfrmProjectBrowser(Frame& frame, QWidget* parent = nullptr);
+    ~TfrmProjectBrowser() override;
+
+    bool connected() const { return connected_; }
+    const QString& connectError() const { return db_->lastError(); }
+
+    // The set-up of every opening: the comments, the highlight, the address label, the
+    // project list (failures are reported and leave the grid empty).
+    void OpenProjectBrowser();
+
+    QPushButton* RzBitBtn_Print;
+    QPushButton* RzBitBtn_Prior;
+    QPushButton* RzBitBtn_Next;
+    QPushButton* RzBitBtn_Close;
+    QLabel* RzLabel_Url;
+    TLinkLabel* RzURLLabel_Project;
+    TProjectGrid* dxDBGrid_projects;
+
+    void RzBitBtn_PrintClick();
+    void RzBitBtn_PriorClick();
+    void RzBitBtn_NextClick();
+    void RzBitBtn_CloseClick();
+    void RzURLLabel_ProjectClick();
+
+    // How an address is opened (the desktop's browser; tests record instead).
+    std::function<bool(const QUrl&)> openUrl;
+    // How a project's printout is shown (set by the feature; tests record instead).
+    std::function<void(Frame&, ProjectDb&, qint64 id)> showPrintout;
+
+    ProjectDb& db() { return *db_; }
+    const CommentList& comments() const { return comments_; }
+    const ProjectGridData& gridData() const { return data_; }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void focusChanged(int row);
+    void groupingChanged(bool grouped);
+
+    Frame& frame_;
+    std::unique_ptr<ProjectDb> db_;
+    bool connected_ = false;
+    CommentList comments_;
+    ProjectGridData data_;
+};
+
+}  // namespace tarvik
