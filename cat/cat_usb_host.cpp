@@ -64,9 +64,11 @@ HeadlessCatHost::HeadlessCatHost(TUsb& usb, QObject* parent)
     queueTimer_->setInterval(10);
     queueTimer_->setSingleShot(true);  // re-armed after each tick, as the frame's
     connect(queueTimer_, &QTimer::timeout, this, &HeadlessCatHost::queueTick);
+    // The first look at the controller is taken before any client can ask, so a client
+    // that connects at once hears the radio, not "absent" from a poll not yet made.
+    present_ = usb_.CheckConnection();
     statusTimer_->start();
     queueTimer_->start();
-    statusPoll();
 }
 
 HeadlessCatHost::~HeadlessCatHost() = default;
