@@ -317,6 +317,9 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
         });
     }
     if (cancelRequested_) got = FtpResult::Aborted;
+    // The last count reached is drawn before the transfer's end clears it (the progress
+    // notifications draw at most every 10 ms).
+    appClock().processMessages();
     if (got == FtpResult::Ok) {
         // The maker's signature travels beside the setup program; when it is missing
         // the check before starting says so.
