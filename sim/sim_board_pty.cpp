@@ -135,12 +135,13 @@ void SimBoardPty::wake()
 
 void SimBoardPty::unplug()
 {
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        closePty();
-        board_.reset();
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    closePty();
+    board_.reset();
+    // Back when the slave has hung up: after the server's current poll of the master.
+    const uint64_t round = rounds_;
     wake();
+    if (thread_.joinable()) roundDone_.wait(lock, [&] { return rounds_ != round || stop_; });
 }
 
 bool SimBoardPty::plug()
@@ -269,6 +270,8 @@ void SimBoardPty::serve()
         while (::read(wakeRead_, drain, sizeof drain) > 0) {
         }
         lock.lock();
+        ++rounds_;
+        roundDone_.notify_all();
     }
 }
 

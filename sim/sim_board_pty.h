@@ -11,6 +11,7 @@
 // Unplugging closes the master: the slave hangs up and its /dev/pts node goes away.
 // Plugging in again makes a new pseudo-terminal; with a link path, a symbolic link is
 // kept pointing at the current slave, so a program can name one path for both.
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -73,6 +74,10 @@ private:
 
     int wakeRead_ = -1, wakeWrite_ = -1;
     bool stop_ = false;
+    // Rounds of the server's loop: a master closed while the server polls it is only
+    // released (and the slave hung up) when that poll returns.
+    uint64_t rounds_ = 0;
+    std::condition_variable roundDone_;
     std::thread thread_;
 };
 
