@@ -17,7 +17,7 @@ const char* const SimServeHelp =
 
 namespace {
 volatile std::sig_atomic_t stopRequested = 0;
-extern "C" void requestStop(int) { stopRequested = 1; }
+extern "C" void simServeStop(int) { stopRequested = 1; }
 
 // After the unplug-after fault the cable goes back in this much later.
 constexpr int ReplugMs = 2000;
@@ -93,8 +93,8 @@ int verbSimServe(CliContext& c)
         server.devicePath() + ". Stop it with Ctrl-C.");
 
     stopRequested = 0;
-    auto oldInt = std::signal(SIGINT, requestStop);
-    auto oldTerm = std::signal(SIGTERM, requestStop);
+    auto oldInt = std::signal(SIGINT, simServeStop);
+    auto oldTerm = std::signal(SIGTERM, simServeStop);
     using Clock = std::chrono::steady_clock;
     Clock::time_point unpluggedAt{};
     bool wasPlugged = true;
