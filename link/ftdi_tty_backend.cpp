@@ -53,9 +53,19 @@ bool makeRaw(int fd)
 
 FtdiTtyBackend::FtdiTtyBackend(FtdiTtyOptions options) : options_(std::move(options)) {}
 
+namespace {
+// Lets the tty go. The exclusive-use mark is taken off first: a pseudo-terminal keeps
+// it after the last close, and would refuse the next program that is not root.
+void release(int fd)
+{
+    ::ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+}  // namespace
+
 FtdiTtyBackend::~FtdiTtyBackend()
 {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) release(fd_);
 }
 
 void FtdiTtyBackend::scan()
@@ -105,7 +115,7 @@ int FtdiTtyBackend::openBySerial(const std::string& serial)
     // A handle the session left behind when its device vanished is let go first: the
     // device that came back is a new one.
     if (fd_ >= 0) {
-        ::close(fd_);
+        release(fd_);
         fd_ = -1;
     }
     lost_ = false;
@@ -130,7 +140,7 @@ int FtdiTtyBackend::openBySerial(const std::string& serial)
 int FtdiTtyBackend::close()
 {
     if (fd_ < 0) return FT_INVALID_HANDLE;
-    ::close(fd_);
+    release(fd_);
     fd_ = -1;
     lost_ = false;
     return FT_OK;

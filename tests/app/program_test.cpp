@@ -68,14 +68,16 @@ Outcome runCliProcess(const QTemporaryDir& home, const QStringList& args)
 // reached through a link in the test's folder.
 class SimServe {
 public:
-    explicit SimServe(const QTemporaryDir& home) : link(home.filePath("ttyQUELTA").toStdString())
+    explicit SimServe(const QTemporaryDir& home, const QStringList& extra = {})
+        : link(home.filePath("ttyQUELTA").toStdString())
     {
         p_.setProcessEnvironment(quietEnvironment(home));
-        p_.start(TARVIK_CLI_BINARY, {"sim-serve", "--sim-state", home.filePath("board.json"),
-                                     "--link", QString::fromStdString(link)});
+        p_.start(TARVIK_CLI_BINARY, QStringList{"sim-serve", "--sim-state", home.filePath("board.json"),
+                                                "--link", QString::fromStdString(link)} +
+                                        extra);
     }
     ~SimServe() { stop(); }
-    // The first line it prints is the path to open.
+    // The next line it prints: the path to open, each time the board appears.
     std::string firstLine()
     {
         while (!p_.canReadLine())
@@ -258,5 +260,23 @@ TEST(Programs, TarvikWithDeviceOpensTheBoardSimServeOffers)
     const Outcome after = runCliProcess(home, {"--device", QString::fromStdString(serve.link), "dds", "status"});
     ASSERT_EQ(after.exitCode, 0) << after.err;
     EXPECT_EQ(vfoFrequency(after.out, 'B'), vfoFrequency(before.out, 'A')) << after.out;
+    EXPECT_EQ(serve.stop().exitCode, 0);
+}
+
+TEST(Programs, SimServeTakesItsFaultsAndPlugsTheCableBackIn)
+{
+    // The cable comes out after the nine bytes of the first command; two seconds
+    // later the board is there again, under the same link.
+    QTemporaryDir home;
+    SimServe serve(home, {"--sim-fault", "unplug-after=9"});
+    ASSERT_EQ(serve.firstLine(), serve.link);
+    const QStringList version = {"--device", QString::fromStdString(serve.link), "version"};
+    const Outcome cut = runCliProcess(home, version);
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.err, "The controller gave no valid version reply.\n");
+    ASSERT_EQ(serve.firstLine(), serve.link);  // plugged in again
+    const Outcome back = runCliProcess(home, version);
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out, "2.07\n");
     EXPECT_EQ(serve.stop().exitCode, 0);
 }
