@@ -63,6 +63,12 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #ifdef TARVIK_HAVE_CAT
     installCat(frame);
 #endif
+#ifdef TARVIK_HAVE_REPORTS
+    installReports(frame);
+#endif
+#ifdef TARVIK_HAVE_PROJECTS
+    installProjects(frame);
+#endif
 }
 
 bool startCatServerOption([[maybe_unused]] TfrmMain& frame, [[maybe_unused]] const std::string& port)
@@ -71,12 +77,6 @@ bool startCatServerOption([[maybe_unused]] TfrmMain& frame, [[maybe_unused]] con
     return startCatServer(frame, port);
 #else
     return false;
-#endif
-#ifdef TARVIK_HAVE_REPORTS
-    installReports(frame);
-#endif
-#ifdef TARVIK_HAVE_PROJECTS
-    installProjects(frame);
 #endif
 }
 
