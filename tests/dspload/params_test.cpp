@@ -100,7 +100,7 @@ TEST_F(Params, SampleFilesRoundTripByteForByte)
     // Nothing is left beside the files.
     size_t entries = 0;
     for (const auto& e : std::filesystem::directory_iterator(vale)) entries += !e.path().empty();
-    EXPECT_EQ(entries, 4u);  // kvx.ini, the code file, the user file, Filters
+    EXPECT_EQ(entries, 5u);  // kvx.ini, QueltaEemem.ini, the code file, the user file, Filters
     const std::string dat = readFile(params->XparamsDatPath);
     ASSERT_EQ(dat.size(), 64u * 8);
     EXPECT_EQ(dat.substr(0, 8), "000000\r\n");
