@@ -66,7 +66,9 @@ HeadlessCatHost::HeadlessCatHost(TUsb& usb, QObject* parent)
     connect(queueTimer_, &QTimer::timeout, this, &HeadlessCatHost::queueTick);
     statusTimer_->start();
     queueTimer_->start();
-    statusPoll();
+    // The controller is looked for at once, so a client that connects as soon as the
+    // server says it listens finds the radio there rather than absent.
+    exchanges_.run(0);
 }
 
 HeadlessCatHost::~HeadlessCatHost() = default;
