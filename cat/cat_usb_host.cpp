@@ -64,11 +64,11 @@ HeadlessCatHost::HeadlessCatHost(TUsb& usb, QObject* parent)
     queueTimer_->setInterval(10);
     queueTimer_->setSingleShot(true);  // re-armed after each tick, as the frame's
     connect(queueTimer_, &QTimer::timeout, this, &HeadlessCatHost::queueTick);
+    // The first look at the controller is taken before any client can ask, so a client
+    // that connects at once hears the radio, not "absent" from a poll not yet made.
+    present_ = usb_.CheckConnection();
     statusTimer_->start();
     queueTimer_->start();
-    // The controller is looked for at once, so a client that connects as soon as the
-    // server says it listens finds the radio there rather than absent.
-    exchanges_.run(0);
 }
 
 HeadlessCatHost::~HeadlessCatHost() = default;

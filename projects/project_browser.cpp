@@ -133,7 +133,7 @@ void TfrmProjectBrowser::OpenProjectBrowser()
 void TfrmProjectBrowser::focusChanged(int row)
 {
     RzURLLabel_Project->setUrl(row >= 0 ? data_.url(row) : QString());
-    RzBitBtn_Print->setEnabled(row >= 0);
+    RzBitBtn_Print->setEnabled(row >= 0 && showPrintout);
 }
 
 void TfrmProjectBrowser::groupingChanged(bool grouped)

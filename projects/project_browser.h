@@ -72,7 +72,8 @@ public:
 
     // How an address is opened (the desktop's browser; tests record instead).
     std::function<bool(const QUrl&)> openUrl;
-    // How a project's printout is shown (set by the feature; tests record instead).
+    // How a project's printout is shown: the printout window, set by the feature when the
+    // report window is built; without it "Print selected project" stays disabled.
     std::function<void(Frame&, ProjectDb&, qint64 id)> showPrintout;
 
     ProjectDb& db() { return *db_; }

@@ -1,34 +1,49 @@
 #include "projects/project_printout_window.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QUrl>
+#include <QFileInfo>
+#include <QTime>
 
-#include "common/messages.h"
 #include "core/frame.h"
 #include "projects/project_report.h"
 
 namespace tarvik {
 
-bool openWithDesktop(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
-
-void showProjectPrintout(Frame& frame, ProjectDb& db, qint64 id, const std::function<bool(const QString&)>& open)
+ReportWindowConfig projectPrintoutConfig()
 {
-    std::string folder = frame.tempFolder();
-    if (folder.empty()) folder = joinPath(frame.places().programDataFolder, "Temp");
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::string path = joinPath(folder, "Project_" + std::to_string(id) + ".rtf");
-    QString error;
-    switch (BuildProjectPrintout(db, id, path, PrintoutOptions{}, error)) {
-    case PrintoutResult::Written: break;
-    case PrintoutResult::DatabaseFailed:
-        frame.messages().warning("Error creating RTF file\n\n" + error.toStdString());
-        return;
-    case PrintoutResult::FileFailed: frame.messages().warning("Error creating RTF file"); return;
+    ReportWindowConfig c = calSummaryConfig();
+    c.objectName = "TfrmDBRtf";
+    c.captionPrefix = " TARVIK - Database record printing: [ ";
+    c.showBuildReason = true;
+    c.designedSize = QSize(702, 939);
+    return c;
+}
+
+void LoadProjectPrintout(TfrmRtf& window, Frame& frame, ProjectDb& db, qint64 id)
+{
+    // The data file named at start-up; a printout asked for before then gets one of
+    // the same form in the temporary folder.
+    std::string dataFile = frame.dataFileName();
+    if (dataFile.empty()) {
+        std::string folder = frame.tempFolder();
+        if (folder.empty()) folder = joinPath(frame.places().programDataFolder, "Temp");
+        dataFile = joinPath(folder, "DATA_" + QTime::currentTime().toString("hhmmsszzz").toStdString() + ".RTF");
     }
-    if (!open(QString::fromStdString(path)))
-        frame.messages().warning("The printout was written to " + path +
-                                 ", but no program to show RTF documents could be started.");
+    // The temporary folder may have been removed since start-up.
+    QDir().mkpath(QFileInfo(QString::fromStdString(dataFile)).absolutePath());
+    window.LoadReport(dataFile, [&db, id](const std::string& path, int, std::string& error) {
+        QString why;
+        const PrintoutResult r = BuildProjectPrintout(db, id, path, PrintoutOptions{}, why);
+        error = why.toStdString();
+        return r == PrintoutResult::Written;
+    });
+}
+
+void showProjectPrintout(Frame& frame, ProjectDb& db, qint64 id, QWidget* parent)
+{
+    TfrmRtf window(frame, projectPrintoutConfig(), parent);
+    LoadProjectPrintout(window, frame, db, id);
+    window.exec();
 }
 
 }  // namespace tarvik

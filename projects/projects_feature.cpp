@@ -8,7 +8,9 @@
 #include "projects/access_code.h"
 #include "projects/db_password_dialog.h"
 #include "projects/project_browser.h"
+#ifdef TARVIK_HAVE_REPORTS
 #include "projects/project_printout_window.h"
+#endif
 
 namespace tarvik {
 
@@ -60,7 +62,9 @@ void openProjectBrowser(Frame& frame, const std::function<int(TfrmDbPassword&)>&
             frame.messages().error(why + connectionHint(frame));
             return;
         }
-        w->showPrintout = [](Frame& f, ProjectDb& db, qint64 id) { showProjectPrintout(f, db, id); };
+#ifdef TARVIK_HAVE_REPORTS
+        w->showPrintout = [w](Frame& f, ProjectDb& db, qint64 id) { showProjectPrintout(f, db, id, w); };
+#endif
         ref->browser = w;
     }
     TfrmProjectBrowser* w = ref->browser;

@@ -25,10 +25,12 @@
 #include <QPrintPreviewWidget>
 #include <QProcess>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QStringDecoder>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextList>
@@ -359,9 +361,7 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
     connect(Editor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { EditorMenu->exec(Editor->mapToGlobal(at)); });
 
-    const RegIniData_type& r = frame_.regIniData();
-    move(r.*config_.left, r.*config_.top);
-    resize(r.*config_.width, r.*config_.height);
+    placeWindow();
 
     setFileName(Untitled);
     SelectionChange();
@@ -549,14 +549,13 @@ int TfrmRtf::columnUnit() const { return QFontMetrics(font()).horizontalAdvance(
 
 void TfrmRtf::LoadReport(const std::string& dataFile, const ReportBuilder& builder)
 {
-    const RegIniData_type& r = frame_.regIniData();
-    move(r.*config_.left, r.*config_.top);
-    resize(r.*config_.width, r.*config_.height);
+    placeWindow();
     setControlsEnabled(false);
     StatusPane_Left->clear();
     std::string error;
     if (!builder(dataFile, columnUnit(), error)) {
-        frame_.messages().warning("Error creating RTF file");
+        frame_.messages().warning(config_.showBuildReason && !error.empty() ? "Error creating RTF file\n\n" + error
+                                                                             : std::string("Error creating RTF file"));
     } else {
         Editor->clear();
         Editor->setAcceptRichText(true);
@@ -635,6 +634,20 @@ bool TfrmRtf::readDocument(const QString& path, QString& error, bool& truncated,
     Editor->setPlainText(text);
     Editor->moveCursor(QTextCursor::Start);
     return true;
+}
+
+void TfrmRtf::placeWindow()
+{
+    if (config_.designedSize.isValid()) {
+        const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
+        const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+        const QSize size = config_.designedSize.boundedTo(area.size());
+        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+        return;
+    }
+    const RegIniData_type& r = frame_.regIniData();
+    move(r.*config_.left, r.*config_.top);
+    resize(r.*config_.width, r.*config_.height);
 }
 
 // ---- file commands ----

@@ -7,6 +7,7 @@
 // programs, help) are ReportDialogs that tests replace.
 #include <QDialog>
 #include <QPrinter>
+#include <QSize>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -48,6 +49,11 @@ struct ReportWindowConfig {
     QString helpPage = "report_window.html";
     QString printedBy = "Printed by Tarvik";
     bool exportEnabled = true;
+    // The builder's reason (when it gives one) follows "Error creating RTF file".
+    bool showBuildReason = false;
+    // When valid, the window opens centred on the screen with this size (cut to the
+    // screen) and reads no place from the settings; it still stores its place on closing.
+    QSize designedSize;
     // The window's place and size among the settings, and how they are written.
     int RegIniData_type::*left = &RegIniData_type::SummFormLeft;
     int RegIniData_type::*top = &RegIniData_type::SummFormTop;
@@ -182,6 +188,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void setFileName(const QString& name);
+    void placeWindow();
     void setControlsEnabled(bool on);
     void updateStatus();
     void updatePaste();

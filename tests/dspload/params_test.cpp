@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "dspload/params.h"
 #include "sim/sim_eeprom.h"
@@ -98,9 +99,10 @@ TEST_F(Params, SampleFilesRoundTripByteForByte)
     EXPECT_EQ(readFile(params->UserParamPath), user);
     EXPECT_EQ(readFile(params->XparamsPath), extra);
     // Nothing is left beside the files.
-    size_t entries = 0;
-    for (const auto& e : std::filesystem::directory_iterator(vale)) entries += !e.path().empty();
-    EXPECT_EQ(entries, 5u);  // kvx.ini, QueltaEemem.ini, the code file, the user file, Filters
+    std::set<std::string> entries;
+    for (const auto& e : std::filesystem::directory_iterator(vale)) entries.insert(e.path().filename().string());
+    const std::set<std::string> sample{"kvx.ini", "TARDEMO.kvx", "DemoUser.kvx", "QueltaEemem.ini", "Filters"};
+    EXPECT_EQ(entries, sample);
     const std::string dat = readFile(params->XparamsDatPath);
     ASSERT_EQ(dat.size(), 64u * 8);
     EXPECT_EQ(dat.substr(0, 8), "000000\r\n");

@@ -1,9 +1,15 @@
-// The browser window against the throwaway server, on a frame of the tests' own.
+// The browser window and its printout window against the throwaway server, on a frame
+// of the tests' own.
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <gtest/gtest.h>
 
 #include "common/runtime.h"
@@ -11,7 +17,10 @@
 #include "projects/db_password_dialog.h"
 #include "projects/project_browser.h"
 #include "projects/project_grid.h"
+#ifdef TARVIK_HAVE_REPORTS
 #include "projects/project_printout_window.h"
+#include "reports/report_editor.h"
+#endif
 #include "projects/projects_feature.h"
 #include "tests/projects/db_environment.h"
 #include "tests/support/fake_frame.h"
@@ -164,41 +173,149 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
     ASSERT_TRUE(testDb().sql("DELETE FROM projects WHERE id = 50;"));
 }
 
-TEST_F(ProjectBrowser, PrintSelectedProjectWritesItsPrintoutOrSaysWhyNot)
+#ifdef TARVIK_HAVE_REPORTS
+TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
 {
+    // The summary window's place, which the printout window does not open at.
+    frame->RegIniData.SummFormLeft = 31;
+    frame->RegIniData.SummFormTop = 47;
+    frame->RegIniData.SummFormWidth = 333;
+    frame->RegIniData.SummFormHeight = 222;
+    // The data file named at start-up, in a temporary folder that is not there (yet).
+    const std::string dataFile = tempPath("Temp/DATA_101010101.RTF");
+    frame->DataFileName = dataFile;
+
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    std::vector<QString> shown;
-    w->showPrintout = [&](Frame& f, ProjectDb& db, qint64 id) {
-        showProjectPrintout(f, db, id, [&](const QString& path) {
-            shown.push_back(path);
-            return true;
-        });
-    };
     w->dxDBGrid_projects->setFocusedEntry(entryOfId(*w, 2));
-    w->RzBitBtn_Print->click();
-    ASSERT_EQ(shown.size(), 1u);
-    QFile f(shown[0]);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    const QByteArray doc = f.readAll();
-    EXPECT_TRUE(doc.startsWith("{\\rtf1\\ansi\\ansicpg1252"));
-    EXPECT_TRUE(doc.contains("Username:  \\b bogdan\\b0 "));
-    EXPECT_TRUE(messages.shown().empty());
 
-    // The server drops the connection: the printout says so, the window goes on.
-    ASSERT_TRUE(testDb().sql("KILL CONNECTION USER tarvik_reader;"));
+    struct Seen {
+        QString name, title, text, status;
+        bool modal = false, modified = true, toolBar = false, dataFileLeft = true, exportShown = false;
+        QRect geometry, screen;
+        QWidget* parent = nullptr;
+        QPoint place;
+    } seen;
+    QTimer::singleShot(0, [&] {
+        auto* p = qobject_cast<TfrmRtf*>(QApplication::activeModalWidget());
+        if (!p) return;
+        seen = {p->objectName(), p->windowTitle(), p->Editor->toPlainText(), p->StatusPane_Left->text(),
+                p->isModal(), p->Editor->document()->isModified(), p->ToolBar->isEnabled(),
+                QFile::exists(QString::fromStdString(dataFile)), p->ExportButton->isVisible(), p->geometry(),
+                p->screen()->availableGeometry(), p->parentWidget(), p->pos()};
+        const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) p->grab().save(QString::fromLocal8Bit(dir) + "/project_printout.png");
+        p->reject();
+    });
     w->RzBitBtn_Print->click();
-    EXPECT_EQ(shown.size(), 1u);
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.lastText().rfind("Error creating RTF file\n\n", 0), 0u);
-    w->RzBitBtn_Print->click();
-    EXPECT_EQ(shown.size(), 2u);
+
+    EXPECT_EQ(seen.name, "TfrmDBRtf");
+    EXPECT_EQ(seen.title, " TARVIK - Database record printing: [ Untitled ]");
+    EXPECT_TRUE(seen.modal);
+    EXPECT_EQ(seen.parent, w);
+    // The document as read from its RTF: escapes undone, names beyond ASCII kept.
+    EXPECT_TRUE(seen.text.startsWith("TARVIK database - project printout")) << seen.text.toStdString();
+    EXPECT_TRUE(seen.text.contains("Project title:  Quelta {rev B} \\ notes"));
+    EXPECT_TRUE(seen.text.contains(QString::fromUtf8("Name:  Bogdan Łukasiewicz")));
+    EXPECT_TRUE(seen.text.contains("Works fine."));
+    EXPECT_FALSE(seen.modified);
+    EXPECT_EQ(seen.status, "");
+    EXPECT_TRUE(seen.toolBar);
+    EXPECT_TRUE(seen.exportShown);
+    EXPECT_FALSE(seen.dataFileLeft);
+    // Centred on the screen with its designed size, not at the summary's place.
+    EXPECT_EQ(seen.geometry.size(), projectPrintoutConfig().designedSize.boundedTo(seen.screen.size()));
+    EXPECT_LE((seen.geometry.center() - seen.screen.center()).manhattanLength(), 2);
+    // Closing keeps its place as the summary window's.
+    EXPECT_EQ(frame->RegIniData.SummFormLeft, seen.place.x());
+    EXPECT_EQ(frame->RegIniData.SummFormTop, seen.place.y());
+    EXPECT_EQ(frame->RegIniData.SummFormWidth, seen.geometry.width());
+    EXPECT_EQ(store->readInt("coordinates", "summformheight", 0), seen.geometry.height());
+    EXPECT_TRUE(messages.shown().empty());
 
     // With a group heading focused there is no project to print.
     w->dxDBGrid_projects->groupByColumn(ProjectGridData::columnOf("bpf"));
     w->dxDBGrid_projects->setFocusedEntry(0);
     EXPECT_FALSE(w->RzBitBtn_Print->isEnabled());
 }
+
+TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingExportAndHelp)
+{
+    ReportDialogs dialogs = ReportDialogs::standard();
+    QString preSetupCaption, exportCaption, helpPage;
+    int helpTopic = 0;
+    dialogs.preSetup = [&](QWidget*, const QString& caption) {
+        preSetupCaption = caption;
+        return true;
+    };
+    dialogs.preview = [](QWidget*, QPrinter& p, ReportPageSetup&, const std::function<void(QPrinter*)>&) {
+        p.setPageMargins(QMarginsF(30, 20, 10, 10), QPageLayout::Millimeter);
+    };
+    dialogs.exportDialog = [&](QWidget*, Frame&, const QString& caption) {
+        exportCaption = caption;
+        return std::optional<ExportLaunch>();
+    };
+    dialogs.openHelp = [&](const QString& page, int topic) {
+        helpPage = page;
+        helpTopic = topic;
+    };
+    frame->DataFileName = tempPath("DATA_111111111.RTF");
+    ProjectDb db(readDbSettings(*store));
+    ASSERT_TRUE(db.open());
+    TfrmRtf p(*frame, projectPrintoutConfig(), nullptr, dialogs);
+    LoadProjectPrintout(p, *frame, db, 1);
+    ASSERT_FALSE(p.Editor->toPlainText().isEmpty());
+
+    messages.answerNext(BtnYes);
+    p.FilePrintSetup();
+    EXPECT_EQ(preSetupCaption, " Summary builder SUMMARY printing setup");
+    EXPECT_EQ(store->readInt("DxSummaryPrinting", "MarginsLeft", 0), 30000);
+    p.OpenInAnotherProgram();
+    EXPECT_EQ(exportCaption, " Export the summary as a *.RTF file to another program");
+    p.Help();
+    EXPECT_EQ(helpTopic, 2700);
+    EXPECT_EQ(helpPage, calSummaryConfig().helpPage);
+    EXPECT_EQ(p.PreparePrint().toPlainText(), p.Editor->toPlainText());
+    EXPECT_EQ(p.pageSetup().footer.texts[2], "Page [Page #] of [Total Pages]");
+}
+
+TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
+{
+    ProjectDb db(readDbSettings(*store));
+    ASSERT_TRUE(db.open());
+    struct Case {
+        const char* what;
+        std::string dataFile;
+        bool dropConnection;
+        const char* reason;
+    } cases[] = {
+        {"server went away", tempPath("DATA_1.RTF"), true, "Lost connection"},
+        {"data file not writable", "/proc/tarvik-no-such-folder/DATA_2.RTF", false, "cannot be written"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        frame->DataFileName = c.dataFile;
+        if (c.dropConnection) {
+            ASSERT_TRUE(testDb().sql("KILL CONNECTION USER tarvik_reader;"));
+        }
+        TfrmRtf p(*frame, projectPrintoutConfig());
+        LoadProjectPrintout(p, *frame, db, 2);
+        ASSERT_EQ(messages.shown().size(), 1u) << c.what;
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning) << c.what;
+        EXPECT_EQ(messages.lastText().rfind("Error creating RTF file\n\n", 0), 0u) << c.what;
+        EXPECT_NE(messages.lastText().find(c.reason), std::string::npos) << c.what << ": " << messages.lastText();
+        EXPECT_TRUE(p.Editor->toPlainText().isEmpty()) << c.what;
+        EXPECT_TRUE(p.ToolBar->isEnabled()) << c.what;
+    }
+    // The next printout connects afresh.
+    messages.clear();
+    frame->DataFileName = tempPath("DATA_3.RTF");
+    TfrmRtf p(*frame, projectPrintoutConfig());
+    LoadProjectPrintout(p, *frame, db, 2);
+    EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
+    EXPECT_TRUE(p.Editor->toPlainText().contains("bogdan"));
+}
+#endif
 
 TEST_F(ProjectBrowser, DrawsTheFocusHeaderAndGroupPanelColours)
 {
