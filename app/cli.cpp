@@ -1,4 +1,5 @@
 #include "app/cli.h"
+#include "app/sim_serve.h"
 
 #include <algorithm>
 #include <exception>
@@ -78,6 +79,7 @@ std::vector<CliVerbEntry> allVerbs()
     std::vector<CliVerbEntry> v = {
         {"list", verbList, "list                 the controllers found, one line each"},
         {"version", verbVersion, "version              the controller's firmware version"},
+        {"sim-serve", verbSimServe, SimServeHelp},
     };
     auto add = [&v](const std::vector<CliVerbEntry>& t) { v.insert(v.end(), t.begin(), t.end()); };
 #ifdef TARVIK_HAVE_TRXPANEL
@@ -125,8 +127,9 @@ bool smallNumber(const std::string& n)
 std::string usageText()
 {
     std::string u =
-        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--sim-fault F] [--trace FILE] [--select N] COMMAND\n"
+        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--sim-fault F] [--device PATH] [--trace FILE] [--select N] COMMAND\n"
         "  --sim-fault F        " + std::string(SimFaultHelp) + "\n"
+        "  --device PATH        " + std::string(DeviceHelp) + "\n"
         "commands:\n";
     for (const CliVerbEntry& v : allVerbs()) u += std::string("  ") + v.help + "\n";
     return u;
@@ -168,6 +171,10 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
                 err = (err.empty() ? std::string("--sim-fault needs a fault") : err) + "\n";
                 return 2;
             }
+        } else if (a == "--device") {
+            std::string path;
+            if (!value(path) || path.empty()) { err = "--device needs a device path\n"; return 2; }
+            lo.devices.push_back(path);
         } else if (a == "--select") {
             std::string n;
             if (!value(n) || !smallNumber(n)) {
@@ -192,6 +199,15 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
         if (rest[0] == v.name) verb = &v;
     if (!verb) {
         err = "unknown command: " + rest[0] + "\n" + usageText();
+        return 2;
+    }
+    // sim-serve is the simulated board itself: its options may follow the verb.
+    if (verb->run == verbSimServe && !takeSimServeOptions(rest, lo, err)) {
+        err += "\n";
+        return 2;
+    }
+    if (lo.simulate && !lo.devices.empty()) {
+        err = "--device names a real device; it does not go with the simulated board\n";
         return 2;
     }
 

@@ -88,13 +88,15 @@ struct Options {
                                  "Share the radio with other programs over the network (rigctld "
                                  "protocol), on port PORT when given as --cat-server=PORT."};
     QCommandLineOption simFault{"sim-fault", SimFaultHelp, "F"};
+    QCommandLineOption device{"device", DeviceHelp, "PATH"};
 
     void addTo(QCommandLineParser& cmd)
     {
         cmd.setApplicationDescription("Tarvik: companion program for the Quelta controller");
         cmd.addHelpOption();
         cmd.addVersionOption();
-        cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer, simFault});
+        cmd.addOptions({simulate, simState, simBoards, trace, shot, shotDelay, click, catServer, simFault,
+                        device});
     }
 };
 
@@ -191,6 +193,11 @@ int main(int argc, char** argv)
     lo.simBoards = std::max(1, cmd.value(simBoards).toInt());
     lo.trace = cmd.value(trace).toStdString();
     lo.simFaults = faults;
+    for (const QString& d : cmd.values(o.device)) lo.devices.push_back(d.toStdString());
+    if (lo.simulate && !lo.devices.empty()) {
+        std::fprintf(stderr, "tarvik: --device names a real device; it does not go with --simulate\n");
+        return 2;
+    }
     lo.simStateWaitMs = 3000;  // a window should not keep the user waiting long
     LinkContext link(lo, clock);
     if (!link.ok()) {

@@ -13,6 +13,10 @@ const char* const SimFaultHelp =
     "Fault the simulated boards: late, short, wrong, silent, or unplug-after=N "
     "(the cable comes out after N bytes from the PC); repeatable.";
 
+const char* const DeviceHelp =
+    "Look for the controller on the serial device PATH as well (repeatable), e.g. the "
+    "pseudo-terminal that tarvik-cli sim-serve prints.";
+
 bool parseSimFault(const std::string& text, SimFaults& faults, std::string& error)
 {
     if (text == "late") {
@@ -51,7 +55,9 @@ LinkContext::LinkContext(const LinkOptions& options, Clock& clock) : options_(op
         applyFaults();
         backend = &bench_->bus();
     } else {
-        ftdi_ = std::make_unique<FtdiTtyBackend>();
+        FtdiTtyOptions fo;
+        fo.devices = options.devices;
+        ftdi_ = std::make_unique<FtdiTtyBackend>(std::move(fo));
         backend = ftdi_.get();
     }
     if (!options.trace.empty()) {

@@ -3,6 +3,7 @@
 // or the simulated bench; optionally a wire trace; the device layer and the session.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "link/device_layer.h"
 #include "link/usb_session.h"
@@ -29,8 +30,9 @@ struct SimFaults {
 
 // One --sim-fault value into faults; false with a message when it is not one.
 bool parseSimFault(const std::string& text, SimFaults& faults, std::string& error);
-// The option's help text, the same for both programs.
+// The options' help texts, the same for both programs.
 extern const char* const SimFaultHelp;
+extern const char* const DeviceHelp;
 
 struct LinkOptions {
     bool simulate = false;
@@ -38,6 +40,10 @@ struct LinkOptions {
     std::string simState;  // state file of the simulated board
     std::string trace;     // wire trace file
     SimFaults simFaults;
+    // Devices named on the command line (--device PATH, repeatable): listed by the
+    // real backend beside the FTDI devices it finds, e.g. a board served by
+    // `tarvik-cli sim-serve` on a pseudo-terminal.
+    std::vector<std::string> devices;
     // How long a run waits for another run that holds the same state file.
     int simStateWaitMs = 30000;
 };
@@ -57,6 +63,7 @@ public:
     // A state file was given, but this run cannot write it (see error()).
     bool simStateRefused() const { return bench_ && !options_.simState.empty() && !stateWritable_; }
 
+    const LinkOptions& options() const { return options_; }
     SimBench* bench() { return bench_.get(); }
     DeviceLayer& device() { return *device_; }
     TUsb& usb() { return *usb_; }

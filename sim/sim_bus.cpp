@@ -127,6 +127,7 @@ int SimBus::close()
 
 int SimBus::reset()
 {
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;
     Device* d = openDevice();
     if (!d) return FT_IO_ERROR;
     if (d->board) d->board->reset();
@@ -135,6 +136,7 @@ int SimBus::reset()
 
 int SimBus::purgeRx()
 {
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;
     Device* d = openDevice();
     if (!d) return FT_IO_ERROR;
     if (d->board) d->board->purge();
@@ -143,6 +145,7 @@ int SimBus::purgeRx()
 
 int SimBus::setTimeouts(uint32_t readMs, uint32_t)
 {
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;
     if (!openDevice()) return FT_IO_ERROR;
     readTimeout_ = readMs;
     return FT_OK;
@@ -151,6 +154,7 @@ int SimBus::setTimeouts(uint32_t readMs, uint32_t)
 int SimBus::queueStatus(uint32_t& rxBytes)
 {
     rxBytes = 0;
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;  // nothing was opened
     Device* d = openDevice();
     if (!d) return FT_IO_ERROR;  // the device went away
     if (d->board) rxBytes = d->board->available();
@@ -160,6 +164,7 @@ int SimBus::queueStatus(uint32_t& rxBytes)
 int SimBus::write(const uint8_t* data, uint32_t n, uint32_t& written)
 {
     written = 0;
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;
     Device* d = openDevice();
     if (!d) return FT_IO_ERROR;
     if (d->unplugAfter >= 0) {
@@ -181,6 +186,7 @@ int SimBus::write(const uint8_t* data, uint32_t n, uint32_t& written)
 int SimBus::read(uint8_t* data, uint32_t n, uint32_t& got)
 {
     got = 0;
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;
     Device* d = openDevice();
     if (!d) return FT_IO_ERROR;
     if (!d->board) {

@@ -25,6 +25,26 @@ TEST_F(Cli, ListAndVersionOnTheSimulatedBoard)
     EXPECT_EQ(out, "2.07\n");
 }
 
+TEST_F(Cli, DeviceAndSimServeOptions)
+{
+    struct Case {
+        std::vector<std::string> args;
+        const char* err;
+    } cases[] = {
+        {{"--simulate", "--device", "/dev/ttyUSB0", "list"}, "--device names a real device"},
+        {{"--device"}, "--device needs a device path"},
+        {{"--device", "/dev/ttyUSB0", "sim-serve"}, "--device names a real device"},
+        {{"sim-serve", "--sim-fault", "loud"}, "--sim-fault takes late, short, wrong"},
+        {{"sim-serve", "--sim-state"}, "--sim-state needs a file name"},
+        {{"sim-serve", "--sim-fault", "late", "--serial"}, "usage: tarvik-cli sim-serve"},
+    };
+    for (const Case& c : cases) {
+        err.clear();
+        EXPECT_EQ(runCli(c.args, out, err), 2) << c.args.back();
+        EXPECT_EQ(err.rfind(c.err, 0), 0u) << err;
+    }
+}
+
 TEST_F(Cli, TraceHasOneLinePerDeviceOperation)
 {
     QTemporaryDir dir;

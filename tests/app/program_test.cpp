@@ -1,12 +1,26 @@
 // The two programs as separate processes: what only shows between processes.
+#include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
+#include <fstream>
 #include <gtest/gtest.h>
 
+#include "app/main_window.h"
 #include "app/single_instance.h"
+#include "common/runtime.h"
+#include "core/link_context.h"
+#include "core/settings.h"
+#include "trxpanel/dds_window.h"
+#include "trxpanel/trxpanel_feature.h"
 
 using namespace tarvik;
 
@@ -36,8 +50,76 @@ void finish(QProcess& p, Outcome& r, int timeoutMs)
         p.waitForFinished();
     }
     r.exitCode = p.exitCode();
-    r.out = p.readAllStandardOutput().toStdString();
-    r.err = p.readAllStandardError().toStdString();
+    r.out += p.readAllStandardOutput().toStdString();
+    r.err += p.readAllStandardError().toStdString();
+}
+
+Outcome runCliProcess(const QTemporaryDir& home, const QStringList& args)
+{
+    QProcess p;
+    p.setProcessEnvironment(quietEnvironment(home));
+    p.start(TARVIK_CLI_BINARY, args);
+    Outcome r;
+    finish(p, r, 60000);
+    return r;
+}
+
+// `tarvik-cli sim-serve` as a process: one simulated board on a pseudo-terminal,
+// reached through a link in the test's folder.
+class SimServe {
+public:
+    explicit SimServe(const QTemporaryDir& home, const QStringList& extra = {})
+        : link(home.filePath("ttyQUELTA").toStdString())
+    {
+        p_.setProcessEnvironment(quietEnvironment(home));
+        p_.start(TARVIK_CLI_BINARY, QStringList{"sim-serve", "--sim-state", home.filePath("board.json"),
+                                                "--link", QString::fromStdString(link)} +
+                                        extra);
+    }
+    ~SimServe() { stop(); }
+    // The next line it prints: the path to open, each time the board appears.
+    std::string firstLine()
+    {
+        while (!p_.canReadLine())
+            if (!p_.waitForReadyRead(60000)) return "";
+        return p_.readLine().trimmed().toStdString();
+    }
+    // Ended as by Ctrl-C.
+    Outcome stop()
+    {
+        Outcome r;
+        if (p_.state() == QProcess::NotRunning) return r;
+        p_.terminate();
+        finish(p_, r, 30000);
+        return r;
+    }
+    const std::string link;
+
+private:
+    QProcess p_;
+};
+
+// Lets the event loop run until cond holds, for at most ms milliseconds.
+template <class Cond>
+bool runUntil(Cond cond, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!cond() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
+    return cond();
+}
+
+// "VFO A    7.074.000  USB ..." of `dds status`: the frequency of the VFO.
+std::string vfoFrequency(const std::string& status, char vfo)
+{
+    const std::string key = std::string("VFO ") + vfo;
+    const size_t at = status.find(key);
+    if (at == std::string::npos) return "";
+    const size_t from = status.find_first_not_of(' ', at + key.size());
+    return status.substr(from, status.find(' ', from) - from);
 }
 }  // namespace
 
@@ -89,4 +171,112 @@ TEST(Programs, ParallelCliRunsOnOneStateFileLoseNothing)
         const std::string vfo = r->out.substr(0, r->out.size() - 1);  // "VFO A 7.011.000"
         EXPECT_NE(rs.out.find(vfo), std::string::npos) << vfo << "\n" << rs.out;
     }
+}
+
+TEST(Programs, TheFrameOnTheDeviceSimServeOffersReachesReadyAndTunes)
+{
+    // The frame as `tarvik --device PATH` builds it: the real backend given one
+    // device, on real time, with its own timers running.
+    QTemporaryDir home;
+    SimServe serve(home);
+    ASSERT_EQ(serve.firstLine(), serve.link);
+    {
+        RealClock clock;
+        RecordingMessages messages;
+        ScopedRuntime rt(clock, messages);
+        LinkOptions lo;
+        lo.devices = {serve.link};
+        LinkContext link(lo, clock);
+        auto store = SettingsStore::file(home.filePath("settings.ini").toStdString());
+        PlatformPlaces places;
+        places.defaultValeFolder = home.filePath("vale").toStdString();
+        places.programDataFolder = home.filePath("data").toStdString();
+        places.defaultExportFolder = home.path().toStdString();
+        TfrmMain frame(link.usb(), *store, places, nullptr, 1920, 1080);
+        frame.show();
+        ASSERT_TRUE(runUntil([&] { return frame.RzStatusPane_Quelta->text() == "Quelta v2.07 ready"; }, 20000))
+            << frame.RzStatusPane_Quelta->text().toStdString();
+        EXPECT_EQ(link.usb().Description, "Quelta on " + serve.link);
+
+        frame.RzBitBtn_DDS->click();
+        TfrmDDS* w = ddsPanel(frame);
+        ASSERT_NE(w, nullptr);
+        // The panel shows what the board's status says.
+        ASSERT_TRUE(runUntil([&] { return w->RzLabel_VFO[0]->text().contains('.'); }, 10000));
+        // Typed on VFO A as the user types it: a right click on the display, digits, Enter.
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), w->RzLabel_VFO[0]->mapToGlobal(QPointF(5, 5)),
+                         Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QApplication::sendEvent(w->RzLabel_VFO[0], &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->RzLabel_VFO[0]->mapToGlobal(QPointF(5, 5)),
+                       Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(w->RzLabel_VFO[0], &up);
+        for (int k : {Qt::Key_1, Qt::Key_0, Qt::Key_Period, Qt::Key_1, Qt::Key_2, Qt::Key_5, Qt::Key_Return}) {
+            QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
+            QApplication::sendEvent(w->RzBitBtn_RIT, &e);
+        }
+        EXPECT_EQ(w->RzLabel_VFO[0]->text().toStdString(), " 10.125.000");
+        // Sent, and read back by the panel's next status polls.
+        runUntil([] { return false; }, 1500);
+        EXPECT_EQ(w->RzLabel_VFO[0]->text().toStdString(), " 10.125.000");
+    }
+    // The frame has let the device go: the board itself says where VFO A is.
+    const Outcome status = runCliProcess(home, {"--device", QString::fromStdString(serve.link), "dds", "status"});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(vfoFrequency(status.out, 'A'), "10.125.000") << status.out;
+
+    const Outcome ended = serve.stop();
+    EXPECT_EQ(ended.exitCode, 0) << ended.err;
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(serve.link)));  // the board is gone with it
+    std::ifstream state(home.filePath("board.json").toStdString());
+    EXPECT_TRUE(state.good());  // its state kept for the next run
+}
+
+TEST(Programs, TarvikWithDeviceOpensTheBoardSimServeOffers)
+{
+    // The program itself, offscreen: two clicks after start-up open the DDS panel and
+    // copy VFO A to B; its wire trace shows the version read and the panel's polls.
+    QTemporaryDir home;
+    SimServe serve(home);
+    ASSERT_EQ(serve.firstLine(), serve.link);
+    const Outcome before = runCliProcess(home, {"--device", QString::fromStdString(serve.link), "dds", "status"});
+    ASSERT_EQ(before.exitCode, 0) << before.err;
+    ASSERT_NE(vfoFrequency(before.out, 'A'), vfoFrequency(before.out, 'B')) << before.out;
+
+    const QString trace = home.filePath("wire.txt");
+    QProcess tarvik;
+    tarvik.setProcessEnvironment(quietEnvironment(home));
+    tarvik.start(TARVIK_GUI_BINARY, {"--device", QString::fromStdString(serve.link), "--trace", trace,
+                                     "--click", "RzBitBtn_DDS", "--click", "RzBitBtn_AtoB",
+                                     "--screenshot", home.filePath("shot.png"), "--screenshot-delay", "4000"});
+    Outcome r;
+    finish(tarvik, r, 120000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    std::ifstream in(trace.toStdString());
+    const std::string wire((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_NE(wire.find("read 9 9: $$TA2.07"), std::string::npos) << wire.substr(0, 2000);
+    EXPECT_NE(wire.find("write $$$DDS_S"), std::string::npos);
+
+    const Outcome after = runCliProcess(home, {"--device", QString::fromStdString(serve.link), "dds", "status"});
+    ASSERT_EQ(after.exitCode, 0) << after.err;
+    EXPECT_EQ(vfoFrequency(after.out, 'B'), vfoFrequency(before.out, 'A')) << after.out;
+    EXPECT_EQ(serve.stop().exitCode, 0);
+}
+
+TEST(Programs, SimServeTakesItsFaultsAndPlugsTheCableBackIn)
+{
+    // The cable comes out after the nine bytes of the first command; two seconds
+    // later the board is there again, under the same link.
+    QTemporaryDir home;
+    SimServe serve(home, {"--sim-fault", "unplug-after=9"});
+    ASSERT_EQ(serve.firstLine(), serve.link);
+    const QStringList version = {"--device", QString::fromStdString(serve.link), "version"};
+    const Outcome cut = runCliProcess(home, version);
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_EQ(cut.err, "The controller gave no valid version reply.\n");
+    ASSERT_EQ(serve.firstLine(), serve.link);  // plugged in again
+    const Outcome back = runCliProcess(home, version);
+    EXPECT_EQ(back.exitCode, 0) << back.err;
+    EXPECT_EQ(back.out, "2.07\n");
+    EXPECT_EQ(serve.stop().exitCode, 0);
 }

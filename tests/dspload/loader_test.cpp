@@ -10,6 +10,7 @@
 #include "sim/sim_eeprom.h"
 #include "tests/dspload/dspload_support.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/link_backends.h"
 
 using namespace tarvik;
 using namespace tarvik::test;
@@ -69,9 +70,32 @@ TEST_F(Loader, ThousandByteImageGoesOutInFifteenPiecesAndOne)
     EXPECT_EQ(eeprom->codeImage().size(), 1000u);
 }
 
-TEST_F(Loader, CodeAndParamsChecksumLabelsEqualThenDifferentWithTheFault)
+// The whole load on both backends: the simulated bus, and FtdiTtyBackend on a
+// pseudo-terminal served by the simulated board on real time.
+class LoaderOnBothBackends : public OnBothBackends {
+protected:
+    void SetUp() override
+    {
+        vale = copyDemoVale(temp.path().toStdString());
+        addStandardBoard();
+        onBoard([this](SimBoard& b) { eeprom = &ensureSimEeprom(b); });
+        ASSERT_TRUE(usb().CheckConnection());
+        params = std::make_unique<TParams>(vale, "DemoUser.kvx");
+    }
+    DspLoader::Result run(DspLoader& l, int flags)
+    {
+        l.setUp({LoaderUsb, flags, vale, ""});
+        return l.run();
+    }
+    std::string vale;
+    SimEeprom* eeprom = nullptr;  // touched only through onBoard
+    std::unique_ptr<TParams> params;
+};
+TARVIK_ON_BOTH_BACKENDS(LoaderOnBothBackends);
+
+TEST_P(LoaderOnBothBackends, CodeAndParamsChecksumLabelsEqualThenDifferentWithTheFault)
 {
-    DspLoader l(*params, &usb, nullptr);
+    DspLoader l(*params, &usb(), nullptr);
     std::vector<LoaderLabel> repainted;
     l.onLabel = [&](LoaderLabel which, const DspLoader::Label&) { repainted.push_back(which); };
     ASSERT_EQ(run(l, LoaderCode | LoaderParams), DspLoader::Result::Done);
@@ -82,12 +106,12 @@ TEST_F(Loader, CodeAndParamsChecksumLabelsEqualThenDifferentWithTheFault)
     EXPECT_TRUE(l.label(LoaderLabel::Checksum).visible);
     EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params sent ok");
     EXPECT_TRUE(l.succeeded());
-    EXPECT_EQ(eeprom->paramImage(), params->BuildParamImage());
+    onBoard([&](SimBoard&) { EXPECT_EQ(eeprom->paramImage(), params->BuildParamImage()); });
     // Progress was shown piece by piece.
     EXPECT_GT(std::count(repainted.begin(), repainted.end(), LoaderLabel::Bytes1), 10);
 
-    eeprom->corruptNextCode = true;
-    DspLoader again(*params, &usb, nullptr);
+    onBoard([&](SimBoard&) { eeprom->corruptNextCode = true; });
+    DspLoader again(*params, &usb(), nullptr);
     run(again, LoaderCode);
     EXPECT_NE(again.controllerChecksum, again.codeChecksum);
     EXPECT_EQ(again.label(LoaderLabel::ChecksumAvr).text,

@@ -1,25 +1,32 @@
 #include <gtest/gtest.h>
 
 #include "link/usb_session.h"
+#include "sim/sim_board.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/link_backends.h"
 
 using namespace tarvik;
 using tarvik::test::SimFixture;
 
 class UsbSession : public SimFixture {};
 
-TEST_F(UsbSession, OpensTheOneControllerAmongOtherFtdiDevicesWithoutAsking)
+// The session's behaviour on both backends: the simulated bus, and FtdiTtyBackend on
+// a pseudo-terminal served by the simulated board on real time.
+class Session : public tarvik::test::OnBothBackends {};
+TARVIK_ON_BOTH_BACKENDS(Session);
+
+TEST_P(Session, OpensTheOneControllerAmongOtherFtdiDevicesWithoutAsking)
 {
     addStandardBoard();
     int asked = 0;
-    usb.setChooser([&](const std::vector<std::string>&) { return ++asked; });
-    ASSERT_TRUE(usb.CheckConnection());
+    usb().setChooser([&](const std::vector<std::string>&) { return ++asked; });
+    ASSERT_TRUE(usb().CheckConnection());
     EXPECT_EQ(asked, 0);
-    EXPECT_EQ(usb.ControllerCount, 1);
-    EXPECT_EQ(usb.Description, "Quelta USB controller");
-    EXPECT_EQ(usb.SerialNumber, "QLT00001");
-    EXPECT_EQ(usb.DeviceIndex, 1u);
-    EXPECT_EQ(bus.readTimeoutMs(), 20u);
+    EXPECT_EQ(usb().ControllerCount, 1);
+    EXPECT_EQ(usb().Description, expectedDescription());
+    EXPECT_EQ(usb().SerialNumber, expectedSerial());
+    EXPECT_EQ(usb().DeviceIndex, expectedIndex());
+    EXPECT_EQ(readTimeoutMs(), 20u);
 }
 
 TEST_F(UsbSession, DescriptionMatchIsCaseInsensitiveAndNeedsTheWholeWord)
@@ -50,32 +57,40 @@ TEST_F(UsbSession, TwoControllersAskTheUserAndOpenTheChosenOne)
     EXPECT_FALSE(usb.CheckConnection());
 }
 
-TEST_F(UsbSession, UnplugDropsTheSessionAndReplugOpensItAgain)
+TEST_P(Session, UnplugDropsTheSessionAndReplugOpensItAgain)
 {
     addStandardBoard();
-    ASSERT_TRUE(usb.CheckConnection());
-    bus.unplug("QLT00001");
-    EXPECT_FALSE(usb.CheckConnection());
-    EXPECT_FALSE(usb.Connected);
-    EXPECT_FALSE(usb.CheckConnection());  // still gone: the search finds nothing
-    bus.plug("QLT00001");
-    EXPECT_TRUE(usb.CheckConnection());
-    bus.setBusy("QLT00001", true);
-    usb.Disconnect();
-    EXPECT_FALSE(usb.CheckConnection());  // held by another program
+    ASSERT_TRUE(usb().CheckConnection());
+    unplug();  // on the pty: the server closes its side, the slave hangs up
+    EXPECT_FALSE(usb().CheckConnection());
+    EXPECT_FALSE(usb().Connected);
+    EXPECT_FALSE(usb().CheckConnection());  // still gone: the search finds nothing
+    plug();
+    EXPECT_TRUE(usb().CheckConnection());
+    std::string v;
+    EXPECT_TRUE(usb().ReadVersion(v));
+    EXPECT_EQ(v, "2.07");
+    usb().Disconnect();
+    setBusy(true);
+    EXPECT_FALSE(usb().CheckConnection());  // held by another program
+    setBusy(false);
+    EXPECT_TRUE(usb().CheckConnection());
 }
 
-TEST_F(UsbSession, ReplugBetweenTwoChecksStillDropsTheDeadHandle)
+TEST_P(Session, ReplugBetweenTwoChecksStillDropsTheDeadHandle)
 {
     addStandardBoard();
-    ASSERT_TRUE(usb.CheckConnection());
-    bus.unplug("QLT00001");
-    bus.plug("QLT00001");  // back before the next poll: the old handle stays dead
-    EXPECT_FALSE(usb.CheckConnection());
-    EXPECT_TRUE(usb.CheckConnection());  // the following poll opens it again
+    ASSERT_TRUE(usb().CheckConnection());
+    unplug();
+    plug();  // back before the next poll: the old handle stays dead
+    EXPECT_FALSE(usb().CheckConnection());
+    std::string v;
+    EXPECT_FALSE(usb().ReadVersion(v));
+    EXPECT_TRUE(usb().CheckConnection());  // the following poll opens it again
+    EXPECT_TRUE(usb().ReadVersion(v));
 }
 
-TEST_F(UsbSession, VersionReplies)
+TEST_P(Session, VersionReplies)
 {
     struct Case {
         const char* firmware;
@@ -88,75 +103,102 @@ TEST_F(UsbSession, VersionReplies)
         {"1.23", true, 0, ""},        // does not begin "$$TA"
         {"1.23", false, 1, ""},       // eight bytes: a short answer fails
     };
-    SimBoard& b = addStandardBoard();
-    ASSERT_TRUE(usb.CheckConnection());
+    addStandardBoard();
+    ASSERT_TRUE(usb().CheckConnection());
     for (const Case& c : cases) {
-        b.firmware = c.firmware;
-        b.corrupt = c.corrupt;
-        b.shortBy = c.shortBy;
+        onBoard([&](SimBoard& b) {
+            b.firmware = c.firmware;
+            b.corrupt = c.corrupt;
+            b.shortBy = c.shortBy;
+        });
         std::string v = "stale";
-        usb.ReadVersion(v);
+        usb().ReadVersion(v);
         EXPECT_EQ(v, c.expected) << c.firmware << " corrupt=" << c.corrupt;
     }
 }
 
-TEST_F(UsbSession, LateAnswerFailsTheReadAfterThePause)
+TEST_P(Session, LateAnswerFailsTheReadAfterThePause)
 {
-    SimBoard& b = addStandardBoard();
-    ASSERT_TRUE(usb.CheckConnection());
-    b.latencyMs = 80;  // 50 ms pause + 20 ms read timeout is not enough
+    addStandardBoard();
+    ASSERT_TRUE(usb().CheckConnection());
+    // 50 ms pause + 20 ms read timeout is not enough; the margins leave room for a
+    // busy machine on real time.
+    onBoard([](SimBoard& b) { b.latencyMs = 100; });
     std::string v;
-    EXPECT_FALSE(usb.ReadVersion(v));
+    EXPECT_FALSE(usb().ReadVersion(v));
     EXPECT_EQ(v, "");
-    b.latencyMs = 65;  // complete within the read timeout
-    EXPECT_TRUE(usb.ReadVersion(v));
+    wait(100);  // the late answer comes and is purged by the next exchange
+    onBoard([](SimBoard& b) { b.latencyMs = 57; });  // complete within the read timeout
+    EXPECT_TRUE(usb().ReadVersion(v));
+    EXPECT_EQ(v, "2.07");
 }
 
-TEST_F(UsbSession, ReadWordTakesTheFirstTwoBytesBigEndian)
+TEST_P(Session, ReadWordTakesTheFirstTwoBytesBigEndian)
 {
-    SimBoard& b = addStandardBoard();
-    ASSERT_TRUE(usb.CheckConnection());
+    addStandardBoard();
+    ASSERT_TRUE(usb().CheckConnection());
     uint16_t w = 77;
-    b.answer({0x42});
-    clock.advance(20);
-    EXPECT_FALSE(usb.ReadWord(w));
+    onBoard([](SimBoard& b) { b.answer({0x42}); });
+    wait(20);
+    EXPECT_FALSE(usb().ReadWord(w));
     EXPECT_EQ(w, 0);
 
     Bytes many(300, 0);
     many[0] = 0x12;
     many[1] = 0x34;
-    b.answer(many);
-    clock.advance(20);
-    EXPECT_TRUE(usb.ReadWord(w));
+    onBoard([&](SimBoard& b) { b.answer(many); });
+    wait(20);
+    EXPECT_TRUE(usb().ReadWord(w));
     EXPECT_EQ(w, 0x1234);
     uint32_t left = 0;
-    bus.queueStatus(left);
+    backend().queueStatus(left);
     EXPECT_EQ(left, 0u);  // the other 298 are gone
 }
 
-TEST_F(UsbSession, ReadBlockFillsItsDestinationOnlyOnAnExactCount)
+TEST_P(Session, ReadBlockFillsItsDestinationOnlyOnAnExactCount)
 {
-    SimBoard& b = addStandardBoard();
-    ASSERT_TRUE(usb.CheckConnection());
+    addStandardBoard();
+    ASSERT_TRUE(usb().CheckConnection());
     uint8_t dst[4] = {9, 9, 9, 9};
-    b.answer({1, 2, 3});
-    clock.advance(20);
-    EXPECT_FALSE(usb.ReadBlock(dst, 4));
+    onBoard([](SimBoard& b) { b.answer({1, 2, 3}); });
+    wait(20);
+    EXPECT_FALSE(usb().ReadBlock(dst, 4));
     EXPECT_EQ(dst[0], 9);
-    b.answer({1, 2, 3, 4});
-    clock.advance(20);
-    EXPECT_TRUE(usb.ReadBlock(dst, 4));
+    onBoard([](SimBoard& b) { b.answer({1, 2, 3, 4}); });
+    wait(20);
+    EXPECT_TRUE(usb().ReadBlock(dst, 4));
     EXPECT_EQ(dst[3], 4);
 }
 
-TEST_F(UsbSession, DriverErrorsAreReportedOnlyWhileTheSwitchIsOn)
+TEST_P(Session, PurgeDropsWhatHasArrivedButNotWhatIsOnItsWay)
 {
     addStandardBoard();
-    device.UsbErrorReport = true;
-    device.PurgeRx();  // nothing is open
+    ASSERT_TRUE(usb().CheckConnection());
+    onBoard([](SimBoard& b) {
+        b.answer({1, 1});
+        b.answerAfter({2, 2}, 60);
+    });
+    wait(30);
+    uint32_t waiting = 0;
+    ASSERT_EQ(backend().queueStatus(waiting), FT_OK);
+    EXPECT_EQ(waiting, 2u);
+    EXPECT_EQ(device().PurgeRx(), FT_OK);
+    ASSERT_EQ(backend().queueStatus(waiting), FT_OK);
+    EXPECT_EQ(waiting, 0u);
+    wait(60);
+    uint8_t dst[2] = {};
+    EXPECT_TRUE(usb().ReadBlock(dst, 2));
+    EXPECT_EQ(dst[0], 2);
+}
+
+TEST_P(Session, DriverErrorsAreReportedOnlyWhileTheSwitchIsOn)
+{
+    addStandardBoard();
+    device().UsbErrorReport = true;
+    device().PurgeRx();  // nothing is open
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.lastText(), "FT_Purge RX - General IO Error...");
-    usb.FindControllers();  // clears the switch
-    device.PurgeRx();
+    EXPECT_EQ(messages.lastText(), "FT_Purge RX - Invalid Handle...");
+    usb().FindControllers();  // clears the switch
+    device().PurgeRx();
     EXPECT_EQ(messages.shown().size(), 1u);
 }
