@@ -23,6 +23,7 @@
 #include "app/qt_messages.h"
 #include "app/single_instance.h"
 #include "common/runtime.h"
+#include "core/cli_verbs.h"
 #include "core/error_log.h"
 #include "core/link_context.h"
 #include "sim/sim_bench.h"
@@ -207,7 +208,7 @@ int main(int argc, char** argv)
     link.usb().setChooser(chooseControllerDialog);
 
     // A simulated run keeps its own settings, so it never changes those of a real one.
-    auto settings = SettingsStore::native(lo.simulate ? "Tarvik-simulated" : "Tarvik");
+    auto settings = SettingsStore::native(settingsProfile(lo.simulate));
     PlatformPlaces places = PlatformPlaces::current();
     setErrorLogFile(places.errorLogFile);
 

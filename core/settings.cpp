@@ -1,6 +1,7 @@
 #include "core/settings.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -89,6 +90,12 @@ PlatformPlaces PlatformPlaces::current()
     p.programDataFolder = QDir::toNativeSeparators(data).toStdString();
     p.errorLogFile = joinPath(p.programDataFolder, "tarvik_errors.log");
     return p;
+}
+
+void SettingsStore::keepPrivate()
+{
+    s_->sync();
+    QFile::setPermissions(s_->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 std::string joinPath(const std::string& folder, const std::string& name)

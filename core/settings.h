@@ -30,6 +30,9 @@ public:
     void writeInt(const std::string& section, const std::string& name, int v);
     bool contains(const std::string& section, const std::string& name) const;
     void sync();
+    // Writes the store out and makes its file readable and writable by its owner alone,
+    // for a store that holds a secret.
+    void keepPrivate();
 
 private:
     std::unique_ptr<QSettings> s_;

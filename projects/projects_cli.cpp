@@ -1,11 +1,6 @@
 #include "projects/projects_cli.h"
 
-#include <QFile>
-#include <QSettings>
-#include <iostream>
 #include <memory>
-#include <termios.h>
-#include <unistd.h>
 
 #include "core/settings.h"
 #include "projects/access_code.h"
@@ -29,22 +24,6 @@ int usage(CliContext& c)
 {
     c.err = ProjectsUsage;
     return 2;
-}
-
-const char* applicationOf(const CliContext& c) { return c.simulate ? "Tarvik-simulated" : "Tarvik"; }
-
-std::unique_ptr<SettingsStore> settingsFor(const CliContext& c)
-{
-    const std::string file = c.option("--settings");
-    if (!file.empty()) return SettingsStore::file(file);
-    return SettingsStore::native(applicationOf(c));
-}
-
-QString settingsFileOf(const CliContext& c)
-{
-    const std::string file = c.option("--settings");
-    if (!file.empty()) return QString::fromStdString(file);
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "morvanta", applicationOf(c)).fileName();
 }
 
 bool connect(CliContext& c, ProjectDb& db)
@@ -133,49 +112,20 @@ int projectsConfigure(CliContext& c, SettingsStore& s)
     return 0;
 }
 
-// One line from standard input, without echo on a terminal.
-std::string readSecret(const char* prompt)
-{
-    const bool tty = isatty(STDIN_FILENO);
-    termios old{};
-    if (tty) {
-        std::cerr << prompt << std::flush;
-        tcgetattr(STDIN_FILENO, &old);
-        termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string s;
-    std::getline(std::cin, s);
-    if (tty) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::cerr << "\n";
-    }
-    if (!s.empty() && s.back() == '\r') s.pop_back();
-    return s;
-}
-
-// The settings file holds a secret from now on: for its owner's eyes only.
-void ownerOnly(const CliContext& c, SettingsStore& s)
-{
-    s.sync();
-    QFile::setPermissions(settingsFileOf(c), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-}
-
 int projectsPassword(CliContext& c, SettingsStore& s)
 {
-    const std::string pw = readSecret("Password of the project database account: ");
+    const std::string pw = readCliSecret("Password of the project database account: ");
     writeDbPassword(s, pw);
-    ownerOnly(c, s);
+    s.keepPrivate();  // it holds a secret from now on
     c.out = pw.empty() ? "database password cleared\n" : "database password stored\n";
     return 0;
 }
 
 int projectsAccessCode(CliContext& c, SettingsStore& s)
 {
-    const std::string code = readSecret("The browser's published password: ");
+    const std::string code = readCliSecret("The browser's published password: ");
     writeAccessCodeDigest(s, code.empty() ? std::string() : makeAccessCodeDigest(QString::fromStdString(code)));
-    ownerOnly(c, s);
+    s.keepPrivate();  // it holds a secret from now on
     c.out = code.empty() ? "browser password cleared\n" : "browser password stored (as a salted digest)\n";
     return 0;
 }
@@ -183,7 +133,7 @@ int projectsAccessCode(CliContext& c, SettingsStore& s)
 int verbProjects(CliContext& c)
 {
     const std::string what = c.args.empty() ? "" : c.args[0];
-    auto store = settingsFor(c);
+    auto store = cliSettings(c);
     if (what == "list") return projectsList(c, *store);
     if (what == "printout") return projectsPrintout(c, *store);
     if (what == "configure") return projectsConfigure(c, *store);

@@ -3,12 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTemporaryDir>
-#include <iostream>
 #include <memory>
-#include <termios.h>
-#include <unistd.h>
 
 #include "core/settings.h"
 #include "update/ftp_client.h"
@@ -19,24 +15,6 @@
 namespace tarvik {
 
 namespace {
-
-const char* applicationOf(const CliContext& c) { return c.simulate ? "Tarvik-simulated" : "Tarvik"; }
-
-std::unique_ptr<SettingsStore> settingsFor(const CliContext& c)
-{
-    const std::string file = c.option("--settings");
-    if (!file.empty()) return SettingsStore::file(file);
-    return SettingsStore::native(applicationOf(c));
-}
-
-// The file behind the settings store (where the platform keeps one).
-QString settingsFileOf(const CliContext& c)
-{
-    const std::string file = c.option("--settings");
-    if (!file.empty()) return QString::fromStdString(file);
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, "morvanta", applicationOf(c))
-        .fileName();
-}
 
 FtpSettings ftpOf(const UpdateSettings& u)
 {
@@ -140,26 +118,10 @@ int updateGet(CliContext& c, const UpdateSettings& u)
 // Reads the password from standard input, without echo on a terminal.
 int updatePassword(CliContext& c, SettingsStore& s)
 {
-    const bool tty = isatty(STDIN_FILENO);
-    termios old{};
-    if (tty) {
-        std::cerr << "FTP password for the update server: " << std::flush;
-        tcgetattr(STDIN_FILENO, &old);
-        termios quiet = old;
-        quiet.c_lflag &= ~tcflag_t(ECHO);
-        tcsetattr(STDIN_FILENO, TCSANOW, &quiet);
-    }
-    std::string pw;
-    std::getline(std::cin, pw);
-    if (tty) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &old);
-        std::cerr << "\n";
-    }
-    if (!pw.empty() && pw.back() == '\r') pw.pop_back();
+    const std::string pw = readCliSecret("FTP password for the update server: ");
     s.writeString("Update", "ftppassword", pw);
-    s.sync();
     // The password is a secret: the settings file is for its owner's eyes only.
-    QFile::setPermissions(settingsFileOf(c), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    s.keepPrivate();
     c.out = pw.empty() ? "update password cleared\n" : "update password stored\n";
     return 0;
 }
@@ -167,7 +129,7 @@ int updatePassword(CliContext& c, SettingsStore& s)
 int verbUpdate(CliContext& c)
 {
     const std::string what = c.args.empty() ? "" : c.args[0];
-    auto store = settingsFor(c);
+    auto store = cliSettings(c);
     if (what == "password") return updatePassword(c, *store);
     const UpdateSettings u = readUpdateSettings(*store);
     if (what == "check") return updateCheck(c, u);
@@ -222,7 +184,7 @@ int verbRelease(CliContext& c)
     if (what == "verify") {
         if (file.empty() || file.rfind("--", 0) == 0) { c.err = ReleaseUsage; return 2; }
         std::string key = c.option("--public-key");
-        if (key.empty()) key = readUpdateSettings(*settingsFor(c)).releaseKey;
+        if (key.empty()) key = readUpdateSettings(*cliSettings(c)).releaseKey;
         const SignatureCheck r = verifyRelease(file, c.option("--sig", signatureName(file)), key);
         (r == SignatureCheck::Ok ? c.out : c.err) = file + ": " + checkText(r) + "\n";
         return r == SignatureCheck::Ok ? 0 : 1;

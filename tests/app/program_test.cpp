@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -279,4 +280,48 @@ TEST(Programs, SimServeTakesItsFaultsAndPlugsTheCableBackIn)
     EXPECT_EQ(back.exitCode, 0) << back.err;
     EXPECT_EQ(back.out, "2.07\n");
     EXPECT_EQ(serve.stop().exitCode, 0);
+}
+
+// A password typed to tarvik-cli goes into the settings file, whole, and that file is
+// then for its owner's eyes only; the secret never comes back on the terminal.
+TEST(Programs, SecretsTypedIntoTheCliAreKeptForTheOwnerAlone)
+{
+    struct Case {
+        QStringList verb;
+        const char* section;
+        const char* key;
+        const char* said;
+    };
+    const Case cases[] = {
+        {{"update", "password"}, "Update", "ftppassword", "update password stored\n"},
+        {{"projects", "password"}, "Database", "password", "database password stored\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.verb.join(' ').toStdString());
+        QTemporaryDir home;
+        const QString file = home.filePath("settings.ini");
+        {
+            auto store = SettingsStore::file(file.toStdString());
+            store->writeString("Other", "kept", "yes");
+            store->sync();
+        }
+        QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
+        QProcess p;
+        p.setProcessEnvironment(quietEnvironment(home));
+        p.start(TARVIK_CLI_BINARY, c.verb + QStringList{"--settings", file});
+        ASSERT_TRUE(p.waitForStarted());
+        p.write("s3cret word\r\n");
+        p.closeWriteChannel();
+        Outcome r;
+        finish(p, r, 60000);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.out, c.said);
+        EXPECT_EQ(r.err.find("s3cret"), std::string::npos) << r.err;
+        namespace fs = std::filesystem;
+        EXPECT_EQ(fs::status(file.toStdString()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+        auto store = SettingsStore::file(file.toStdString());
+        EXPECT_EQ(store->readString(c.section, c.key, ""), "s3cret word");
+        EXPECT_EQ(store->readString("Other", "kept", ""), "yes");
+    }
 }
