@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include "bench/counting_clock.h"
 #include "core/settings.h"
 #include "common/runtime.h"
 #include "dspload/load_image.h"
@@ -30,19 +31,7 @@ public:
     std::string last;
 };
 
-// Real time, counting what the transfer asked to pause.
-class CountingClock final : public Clock {
-public:
-    int64_t nowMs() const override { return real.nowMs(); }
-    void pause(int ms) override
-    {
-        paused += ms;
-        real.pause(ms);
-    }
-    void processMessages() override {}
-    RealClock real;
-    int64_t paused = 0;
-};
+using bench::CountingClock;
 }  // namespace
 
 static void BM_BuildLoadImage(benchmark::State& state)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <memory>
 
+#include "bench/counting_clock.h"
 #include "common/runtime.h"
 #include "dspload/load_image.h"
 #include "dspload/loader.h"
@@ -34,19 +35,7 @@ public:
     MsgButton show(MsgIcon, const std::string&, const std::string&, int b) override { return firstButton(b); }
 };
 
-// Real time, counting what the transfer asked to pause.
-class CountingClock final : public Clock {
-public:
-    int64_t nowMs() const override { return real.nowMs(); }
-    void pause(int ms) override
-    {
-        paused += ms;
-        real.pause(ms);
-    }
-    void processMessages() override {}
-    RealClock real;
-    int64_t paused = 0;
-};
+using bench::CountingClock;
 
 // The sample Vale folder with a code file whose USB image is exactly 1000 bytes:
 // prefix 14, a program block of 7 + 3 x 316, a data block of 7 + 2 x 3, checksum

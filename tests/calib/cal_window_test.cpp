@@ -24,7 +24,7 @@
 #include "calib/cal_reader.h"
 #include "calib/cal_window.h"
 #include "calib/calib_feature.h"
-#include "link/device_backend.h"
+#include "tests/support/forwarding_backend.h"
 #include "sim/sim_swr_model.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
@@ -37,9 +37,9 @@ std::string sample(const char* name) { return std::string(TARVIK_CALDATA_DIR) + 
 
 // Passes everything to the simulated bus, notes each write with its time, and can
 // fail the write with a given number (counted from 0).
-class RecordingBackend final : public DeviceBackend {
+class RecordingBackend final : public test::ForwardingBackend {
 public:
-    RecordingBackend(DeviceBackend& inner, Clock& clock) : inner_(inner), clock_(clock) {}
+    RecordingBackend(DeviceBackend& inner, Clock& clock) : ForwardingBackend(inner), clock_(clock) {}
     struct Write {
         int64_t at;
         Bytes bytes;
@@ -48,15 +48,6 @@ public:
     std::vector<int64_t> reads;  // when each read started
     int failWrite = -1;
 
-    int listCount(uint32_t& c) override { return inner_.listCount(c); }
-    int listDescription(uint32_t i, std::string& t) override { return inner_.listDescription(i, t); }
-    int listSerial(uint32_t i, std::string& t) override { return inner_.listSerial(i, t); }
-    int openBySerial(const std::string& s) override { return inner_.openBySerial(s); }
-    int close() override { return inner_.close(); }
-    int reset() override { return inner_.reset(); }
-    int purgeRx() override { return inner_.purgeRx(); }
-    int setTimeouts(uint32_t r, uint32_t w) override { return inner_.setTimeouts(r, w); }
-    int queueStatus(uint32_t& n) override { return inner_.queueStatus(n); }
     int read(uint8_t* d, uint32_t n, uint32_t& got) override
     {
         reads.push_back(clock_.nowMs());
@@ -73,8 +64,6 @@ public:
         return inner_.write(d, n, written);
     }
 
-private:
-    DeviceBackend& inner_;
     Clock& clock_;
 };
 

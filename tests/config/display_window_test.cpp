@@ -11,7 +11,7 @@
 #include "config/display_flash.h"
 #include "config/flash_window.h"
 #include "config/yant_window.h"
-#include "link/device_backend.h"
+#include "tests/support/forwarding_backend.h"
 #include "tests/config/hardware_fixture.h"
 
 using namespace tarvik;
@@ -123,28 +123,16 @@ TEST_F(DisplayWindows, FailedSignatureRowReadKeepsTheSavesOff)
 }
 
 // Records the size of every write on the wire.
-class WriteSizes final : public DeviceBackend {
+class WriteSizes final : public test::ForwardingBackend {
 public:
-    explicit WriteSizes(DeviceBackend& inner) : inner_(inner) {}
-    int listCount(uint32_t& c) override { return inner_.listCount(c); }
-    int listDescription(uint32_t i, std::string& t) override { return inner_.listDescription(i, t); }
-    int listSerial(uint32_t i, std::string& t) override { return inner_.listSerial(i, t); }
-    int openBySerial(const std::string& s) override { return inner_.openBySerial(s); }
-    int close() override { return inner_.close(); }
-    int reset() override { return inner_.reset(); }
-    int purgeRx() override { return inner_.purgeRx(); }
-    int setTimeouts(uint32_t r, uint32_t w) override { return inner_.setTimeouts(r, w); }
-    int queueStatus(uint32_t& n) override { return inner_.queueStatus(n); }
+    explicit WriteSizes(DeviceBackend& inner) : ForwardingBackend(inner) {}
     int write(const uint8_t* d, uint32_t n, uint32_t& w) override
     {
         sizes.push_back(n);
         return inner_.write(d, n, w);
     }
-    int read(uint8_t* d, uint32_t n, uint32_t& g) override { return inner_.read(d, n, g); }
     std::vector<uint32_t> sizes;
 
-private:
-    DeviceBackend& inner_;
 };
 
 class FlashWindow : public DisplayWindows {
