@@ -56,7 +56,7 @@ const QString Untitled = QStringLiteral("Untitled");
 const QString FileFilter = QStringLiteral(
     "Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;All Files (*)");
 // Larger files are refused outright; up to it, the text is read up to the editor's limit.
-constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+constexpr qint64 MaxFileBytes = qint64(rtf::MaxFileBytes);
 constexpr int LoadAttempts = 4;
 constexpr int LoadRetryPauseMs = 100;
 
