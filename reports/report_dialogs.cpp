@@ -299,6 +299,12 @@ void TfrmSummaryExport::showCommand()
 void TfrmSummaryExport::Button_ExecuteClick()
 {
     const SummaryExportFields f = fields();
+    // Without a folder the export file would land wherever the program happens to run.
+    if (f.folder.empty() || !QFileInfo(QString::fromStdString(f.folder)).isDir()) {
+        frame_.messages().show(MsgIcon::Warning, "",
+                               "Choose the folder to export the summary to: no folder is selected.", BtnOk);
+        return;
+    }
     const ExportLaunch launch = exportLaunch(f);
     const QString path = QString::fromStdString(launch.exportPath);
     if (QFileInfo::exists(path)) {

@@ -125,6 +125,19 @@ TEST_F(ExportDialog, OpensWithTheStoredChoicesAndExecuteAsksBeforeOverwriting)
     EXPECT_EQ(d.result->exportPath, existing.toStdString());
 }
 
+TEST_F(ExportDialog, ExecuteWithoutAFolderRefusesAndStaysOpen)
+{
+    // The stored folder is gone: nothing is selected in the tree.
+    frame->RegIniData.SummaryExportFolder = temp.filePath("gone").toStdString();
+    TfrmSummaryExport d(*frame, "export", nullptr);
+    d.Button_ExecuteClick();
+    EXPECT_FALSE(d.result.has_value());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.lastText(), "Choose the folder to export the summary to: no folder is selected.");
+    EXPECT_NE(static_cast<QDialog&>(d).result(), int(QDialog::Accepted));
+}
+
 TEST_F(ExportDialog, SaveKeepsTheChoicesAndExitKeepsThePlace)
 {
     TfrmSummaryExport d(*frame, "export", nullptr);
