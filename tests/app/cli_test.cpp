@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/cli.h"
+#include "app/cli_output.h"
 #include "common/runtime.h"
 
 using namespace tarvik;
@@ -129,4 +130,23 @@ TEST_F(Cli, AStateFileInASymlinkLoopEndsWithAMessage)
     EXPECT_EQ(runCli({"--simulate", "--sim-state", a, "version"}, out, err), 1);
     EXPECT_NE(err.find("The simulated board's state file " + a + " cannot be read"), std::string::npos)
         << err;
+}
+
+TEST(CliOutput, TerminalsSeeControlCharactersWrittenOut)
+{
+    struct Row {
+        const char* name;
+        std::string in, shown;
+    };
+    const Row rows[] = {
+        {"lines and tabs stay", "a\tb\nc\n", "a\tb\nc\n"},
+        {"a title change", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
+        {"a NUL and a carriage return", std::string("a\0b\rc", 5), "a\\x00b\\x0dc"},
+        {"DEL", "x\x7f", "x\\x7f"},
+        {"UTF-8 letters stay", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac"},
+        {"C1 controls as UTF-8", "\xc2\x9b" "2J\xc2\x85", "\\u009b2J\\u0085"},
+        {"bytes that are not UTF-8", "\x9b" "2J\xff\xc3", "\\x9b2J\\xff\\xc3"},
+        {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(terminalSafe(r.in), r.shown) << r.name;
 }
