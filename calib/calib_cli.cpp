@@ -34,7 +34,7 @@ bool readRecord(CliContext& c, const std::string& file, CalRecord& r)
 {
     std::string why;
     if (readCalFile(file, r, &why)) return true;
-    c.err = "Cannot read the calibration file " + file + ": it " + why + ".\n";
+    c.err = "Cannot read the calibration file " + file + ": " + why + ".\n";
     return false;
 }
 
