@@ -26,8 +26,14 @@ QString clientText(const QSqlError& e)
 
 }  // namespace
 
+// The dates once more as the server stores them: the client library turns a date that
+// is no day of the calendar (2023-02-31, kept by a server that allows invalid dates)
+// into nothing, and such a date is shown as it is stored.
+#define TARVIK_STORED_DATES \
+    ", cast(projects.startdate as char) as startdate_stored, cast(projects.qsodate as char) as qsodate_stored"
+
 const char* const ProjectDb::ProjectsQuery =
-    "select  * from projects,users where users.username = projects.username";
+    "select  *" TARVIK_STORED_DATES " from projects,users where users.username = projects.username";
 
 DbSettings readDbSettings(const SettingsStore& s)
 {
@@ -52,9 +58,9 @@ void writeDbSettings(SettingsStore& s, const DbSettings& d)
     s.writeInt(Section, "readtimeout", d.readTimeoutS);
 }
 
-void writeDbPassword(SettingsStore& s, const std::string& password)
+bool writeDbPassword(SettingsStore& s, const std::string& password)
 {
-    s.writeString(Section, "password", password);
+    return s.writeSecret(Section, "password", password);
 }
 
 int ProjectResult::field(const QString& name) const
@@ -210,7 +216,8 @@ bool ProjectDb::loadProjects(ProjectResult& out)
 
 bool ProjectDb::loadProject(qint64 id, ProjectResult& out)
 {
-    return run("select * from projects,users where projects.username = users.username and projects.id = ?",
+    return run("select *" TARVIK_STORED_DATES
+               " from projects,users where projects.username = users.username and projects.id = ?",
                {QVariant(id)}, out);
 }
 

@@ -30,7 +30,9 @@ struct DbSettings {
 DbSettings readDbSettings(const SettingsStore& s);
 // Host, port, database, user and the timeouts; the password is written on its own.
 void writeDbSettings(SettingsStore& s, const DbSettings& d);
-void writeDbPassword(SettingsStore& s, const std::string& password);
+// The password is a secret: the settings file is made its owner's alone before it is
+// written (false when that cannot be done; nothing is written then).
+bool writeDbPassword(SettingsStore& s, const std::string& password);
 
 // A query's rows with their field names. In a join, a name that repeats an earlier
 // column gets "_1" (then "_2", ...): `users`.`id` is `id_1` beside the project's `id`.

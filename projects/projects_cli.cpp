@@ -115,8 +115,10 @@ int projectsConfigure(CliContext& c, SettingsStore& s)
 int projectsPassword(CliContext& c, SettingsStore& s)
 {
     const std::string pw = readCliSecret("Password of the project database account: ");
-    writeDbPassword(s, pw);
-    s.keepPrivate();  // it holds a secret from now on
+    if (!writeDbPassword(s, pw)) {
+        c.err = "Cannot keep the password private: the settings file cannot be made its owner's alone.\n";
+        return 1;
+    }
     c.out = pw.empty() ? "database password cleared\n" : "database password stored\n";
     return 0;
 }
@@ -124,8 +126,11 @@ int projectsPassword(CliContext& c, SettingsStore& s)
 int projectsAccessCode(CliContext& c, SettingsStore& s)
 {
     const std::string code = readCliSecret("The browser's published password: ");
-    writeAccessCodeDigest(s, code.empty() ? std::string() : makeAccessCodeDigest(QString::fromStdString(code)));
-    s.keepPrivate();  // it holds a secret from now on
+    if (!writeAccessCodeDigest(s, code.empty() ? std::string()
+                                               : makeAccessCodeDigest(QString::fromStdString(code)))) {
+        c.err = "Cannot keep the password private: the settings file cannot be made its owner's alone.\n";
+        return 1;
+    }
     c.out = code.empty() ? "browser password cleared\n" : "browser password stored (as a salted digest)\n";
     return 0;
 }

@@ -64,9 +64,12 @@ TEST(ProjectPrintout, TextConversion)
         {"code page 1252", QString::fromUtf8("Chloë Ångström €"), "Chlo\\'eb \\'c5ngstr\\'f6m \\'80\\par "},
         {"beyond 1252", QString::fromUtf8("Łd Дa"), "\\u321?d \\u1044?a\\par "},
         {"beyond 16 bits", QString::fromUtf8("\U0001F4FB"), "\\u-10179?\\u-8965?\\par "},
+        {"control characters escaped", QString::fromLatin1("a\x01" "b\x1b]0;t\x07\tc\x1f"),
+         "a\\'01b\\'1b]0;t\\'07\\'09c\\'1f\\par "},
     };
     for (const Case& c : cases) EXPECT_EQ(ConvertToRtfText(c.text), c.converted) << c.name;
     EXPECT_EQ(RtfText("a{b}\\c\r\n"), "a\\{b\\}\\\\c\r\n");
+    EXPECT_EQ(RtfText(QString::fromLatin1("t\x1b[2J")), "t\\'1b[2J");
 }
 
 TEST(ProjectPrintout, SizeCodesFollowTheBaseSize)
