@@ -96,6 +96,8 @@ int verbServe(CliContext& c)
     });
     watch.start(50);
     loop.exec();
+    // A transmitter a client keyed is not left on the air by the server's end.
+    server.unkeyBeforeStop(int(CatRig::AnswerDeadlineMs) + 500);
     server.stop();
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);

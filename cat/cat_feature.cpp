@@ -51,10 +51,13 @@ public:
     bool apply(const CatSettings_type& s)
     {
         if (!s.Enabled) {
+            // A transmitter a client keyed does not stay on the air with the server gone.
+            server->unkeyBeforeStop(int(CatRig::AnswerDeadlineMs) + 500);
             server->stop();
             return true;
         }
         if (server->reconfigure(s)) return true;
+        server->unkeyBeforeStop(int(CatRig::AnswerDeadlineMs) + 500);
         std::string error;
         if (server->start(s, error)) return true;
         appMessages().show(MsgIcon::Warning, "", error, BtnOk);

@@ -172,8 +172,12 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     EXPECT_EQ(rigctl(s.port(), {"S", "0", "VFOA"}).rc, 0);
     EXPECT_EQ(rigctl(s.port(), {"s"}).out, "0\nVFOA\n");
 
-    // PTT: each rigctl run is a new client, so what it reads comes from the server.
-    EXPECT_EQ(rigctl(s.port(), {"T", "1"}).rc, 0);
+    // PTT: keyed by a client that stays connected (one that leaves takes its
+    // transmission with it); each rigctl run is a new client, so what it reads comes
+    // from the server.
+    const int keyer = connectTo(s.port());
+    ASSERT_GE(keyer, 0);
+    EXPECT_EQ(ask(keyer, "T 1"), "RPRT 0");
     ClientRun tx = rigctl(s.port(), {"t", "l", "RFPOWER", "l", "SWR"});
     ASSERT_EQ(lines(tx.out).size(), 3u) << tx.out << tx.err;
     EXPECT_EQ(lines(tx.out)[0], "1");  // the simulated board transmits
@@ -182,6 +186,7 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     EXPECT_EQ(rigctl(s.port(), {"T", "0"}).rc, 0);
     ClientRun rx = rigctl(s.port(), {"t", "l", "RFPOWER"});
     EXPECT_EQ(rx.out, "0\n0.000000\n");  // and stops
+    ::close(keyer);
 
     // What rigctl made of `\dump_state` at connect.
     ClientRun caps = rigctl(s.port(), {"1"});
@@ -243,6 +248,72 @@ TEST(CatServerProcess, HostileClientsCostOnlyTheirOwnConnections)
     EXPECT_EQ(s.stop(), 0);
     EXPECT_NE(s.log().find("closed: a line too long for a command"), std::string::npos) << s.log();
     EXPECT_NE(s.log().find("closed: bytes that are not command text"), std::string::npos);
+}
+
+// The transmitter does not stay on the air after the client that keyed it has gone:
+// whether it left, was cut off for not reading its answers, or the server stopped. A
+// client that unkeyed, or that another client's key-up took over from, unkeys nothing.
+TEST(CatServerProcess, AKeyedTransmitterIsUnkeyedWhenItsClientGoes)
+{
+    ServeProcess s;
+    ASSERT_TRUE(s.start());
+    const int reader = connectTo(s.port());
+    ASSERT_GE(reader, 0);
+    // The reader sees the transmit flag settle within a few seconds.
+    auto settlesAt = [&](const char* flag) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 8000) {
+            if (ask(reader, "t") == flag) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+
+    {
+        SCOPED_TRACE("the keying client disconnects");
+        const int a = connectTo(s.port());
+        EXPECT_EQ(ask(a, "T 1"), "RPRT 0");
+        EXPECT_TRUE(settlesAt("1"));
+        ::close(a);
+        EXPECT_TRUE(settlesAt("0"));
+    }
+    {
+        SCOPED_TRACE("the keying client is cut off for not reading its answers");
+        const int a = connectTo(s.port());
+        EXPECT_EQ(ask(a, "T 1"), "RPRT 0");
+        std::string flood;
+        for (int i = 0; i < 64; ++i) flood += "F 7074000\n";  // each waits for the slot
+        sendAll(a, flood);
+        EXPECT_TRUE(closedByServer(a));
+        ::close(a);
+        EXPECT_TRUE(settlesAt("0"));
+    }
+    {
+        SCOPED_TRACE("keyed by one client, taken over by another: the first leaving unkeys nothing");
+        const int a = connectTo(s.port());
+        const int b = connectTo(s.port());
+        EXPECT_EQ(ask(a, "T 1"), "RPRT 0");
+        EXPECT_EQ(ask(b, "T 0"), "RPRT 0");
+        EXPECT_EQ(ask(b, "T 1"), "RPRT 0");
+        ::close(a);
+        QThread::msleep(1000);
+        EXPECT_EQ(ask(reader, "t"), "1");
+        // b keyed last; the server stopping takes the transmitter back to receive.
+        ::close(reader);
+        EXPECT_EQ(s.stop(), 0);
+        ::close(b);
+    }
+    const std::string& log = s.log();
+    EXPECT_NE(log.find("keyed the transmitter and left (disconnected): transmitter unkeyed"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("keyed the transmitter and left (too many commands without reading the answers): "
+                       "transmitter unkeyed"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the server stopped while client 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find(" held the transmitter keyed: transmitter unkeyed"), std::string::npos)
+        << log;
 }
 
 TEST(CatServerCli, BadArgumentsAndABusyPortAreReported)
