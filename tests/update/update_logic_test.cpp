@@ -8,6 +8,7 @@
 
 #include "update/release_signature.h"
 #include "update/update_control.h"
+#include "update/update_session.h"
 #include "update/web_address.h"
 
 using namespace tarvik;
@@ -230,4 +231,122 @@ TEST_F(ReleaseSignatureTest, OpenSslKeysAndSignaturesAreTheSameEd25519)
                                             QString::fromStdString(setup), "-out", osig}),
               0);
     EXPECT_EQ(verifyRelease(setup, osig.toStdString(), spki), SignatureCheck::Ok);
+}
+
+TEST(UpdateVersions, AnOlderReleaseIsToldByItsNumbers)
+{
+    struct Row {
+        const char* offered;
+        const char* installed;
+        bool older;
+    };
+    const Row rows[] = {
+        {"1,2,0,9", "1,3,0,6", true},
+        {"1,3,0,6", "1,3,0,10", true},   // text would call it newer; it is older
+        {"1,3,0,10", "1,3,0,6", false},  // text would call it older; it is newer
+        {"1,3,0,6", "1,3,0,6", false},
+        {"2,0,0,0", "1,9,9,9", false},
+        {"1,2,0,9", "0,0,0,0", false},   // nothing installed
+        {"1,2", "1,3,0,6", false},       // not the form: not judged
+        {"1,2,0,x", "1,3,0,6", false},
+        {"", "1,3,0,6", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.offered) + " against " + r.installed);
+        EXPECT_EQ(isOlderVersion(r.offered, r.installed), r.older);
+        InstalledVersion inst;
+        inst.localversion = r.installed;
+        EXPECT_EQ(olderReleaseWarning(inst, r.offered).empty(), !r.older);
+    }
+}
+
+TEST(UpdateControlFile, BytesThatAreNotTextMakeNoControlFile)
+{
+    EXPECT_EQ(controlFileProblem("[AppUpdate]\r\nnewversion=1,4,0,0\r\n\tdescription=x\n"), "");
+    EXPECT_EQ(controlFileProblem(std::string("[AppUpdate]\nnewversion=9,9,9,9\n\0\0", 33)),
+              "it holds bytes that are not text");
+    EXPECT_EQ(controlFileProblem("\x7f" "ELF\x02\x01"), "it holds bytes that are not text");
+}
+
+TEST_F(ReleaseSignatureTest, TheManifestVouchesForVersionNameSizeAndContent)
+{
+    const std::string manifest = dir.filePath("tarviksetup.deb.manifest").toStdString();
+    std::string err;
+    ASSERT_TRUE(makeReleaseManifest(setup, "1,4,0,0", keyFile, manifest, err)) << err;
+    QFile mf(QString::fromStdString(manifest));
+    ASSERT_TRUE(mf.open(QIODevice::ReadOnly));
+    const std::string text = mf.readAll().toStdString();
+    QFile sf(QString::fromStdString(manifest + ".sig"));
+    ASSERT_TRUE(sf.open(QIODevice::ReadOnly));
+    const std::string sig = sf.readAll().toStdString();
+    ReleaseManifest m;
+    ASSERT_EQ(verifyManifest(text, sig, pub, m), ManifestCheck::Ok);
+    EXPECT_EQ(m.version, "1,4,0,0");
+    EXPECT_EQ(m.file, "tarviksetup.deb");
+    EXPECT_EQ(m.size, 70007);
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.deb", m), SetupCheck::Ok);
+
+    // What the signature does not cover is refused, each for its own reason.
+    std::string changed = text;
+    changed.replace(changed.find("1,4,0,0"), 7, "9,9,9,9");
+    EXPECT_EQ(verifyManifest(changed, sig, pub, m), ManifestCheck::BadSignature);
+    EXPECT_EQ(verifyManifest(text, sig.substr(0, 63), pub, m), ManifestCheck::NoSignature);
+    EXPECT_EQ(verifyManifest(text, sig + "x", pub, m), ManifestCheck::NoSignature);
+    std::string otherSecret, otherPub;
+    makeReleaseKeyPair(otherSecret, otherPub);
+    EXPECT_EQ(verifyManifest(text, sig, otherPub, m), ManifestCheck::BadSignature);
+    EXPECT_EQ(verifyManifest(text, sig, "no key", m), ManifestCheck::BadKey);
+    // A signature of something that is not a manifest (the setup program's own).
+    ASSERT_TRUE(signRelease(setup, keyFile, this->sig, err));
+    QFile setupFile(QString::fromStdString(setup));
+    ASSERT_TRUE(setupFile.open(QIODevice::ReadOnly));
+    QFile setupSig(QString::fromStdString(this->sig));
+    ASSERT_TRUE(setupSig.open(QIODevice::ReadOnly));
+    EXPECT_EQ(verifyManifest(setupFile.readAll().toStdString(), setupSig.readAll().toStdString(), pub, m),
+              ManifestCheck::Malformed);
+
+    // The file against the manifest.
+    ReleaseManifest good;
+    ASSERT_EQ(verifyManifest(text, sig, pub, good), ManifestCheck::Ok);
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.exe", good), SetupCheck::WrongName);
+    EXPECT_EQ(checkSetupProgram(setup + ".missing", "tarviksetup.deb", good), SetupCheck::NoFile);
+    {
+        QFile f(QString::fromStdString(setup));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(35000);
+        f.write("y");
+    }
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.deb", good), SetupCheck::WrongDigest);
+    writeFile(QString::fromStdString(setup), QByteArray(70008, 'x'));
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.deb", good), SetupCheck::WrongSize);
+}
+
+TEST(ReleaseManifest, OnlyAWholeManifestIsOne)
+{
+    const std::string sha(64, 'a');
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* why;  // empty: a manifest
+    };
+    const Row rows[] = {
+        {"whole", "[TarvikRelease]\nversion=1,4,0,0\nfile=tarviksetup.deb\nsize=12\nsha256=" + sha + "\n", ""},
+        {"no version", "[TarvikRelease]\nfile=a.deb\nsize=12\nsha256=" + sha + "\n", "it names no version"},
+        {"a path for a name", "[TarvikRelease]\nversion=1\nfile=../a.deb\nsize=12\nsha256=" + sha + "\n",
+         "it names no setup program"},
+        {"no size", "[TarvikRelease]\nversion=1\nfile=a.deb\nsize=-3\nsha256=" + sha + "\n", "it gives no size"},
+        {"short digest", "[TarvikRelease]\nversion=1\nfile=a.deb\nsize=3\nsha256=abc\n", "it gives no SHA-256"},
+        {"upper-case digest", "[TarvikRelease]\nversion=1\nfile=a.deb\nsize=3\nsha256=" + std::string(64, 'A') + "\n",
+         "it gives no SHA-256"},
+        {"another section", "[AppUpdate]\nversion=1\nfile=a.deb\nsize=3\nsha256=" + sha + "\n", "it names no version"},
+    };
+    for (const Row& r : rows) {
+        std::string why;
+        const auto m = parseReleaseManifest(r.text, &why);
+        EXPECT_EQ(m.has_value(), std::string(r.why).empty()) << r.name;
+        EXPECT_EQ(why, r.why) << r.name;
+        if (m) {
+            EXPECT_EQ(parseReleaseManifest(formatReleaseManifest(*m))->sha256, sha) << r.name;
+        }
+    }
 }
