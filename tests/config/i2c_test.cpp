@@ -305,7 +305,8 @@ TEST_F(I2cWindow, AcceptThatCannotWriteKeepsTheWindowOpen)
 TEST_F(I2cWindow, AFileThatCannotBeReadIsNamedAndTheImageKept)
 {
     const std::string path = eememIniPath(vale);
-    std::ofstream(path) << "[Dravel]\nIniDravel_MixerDAC=100\n" << std::string(IniFileMax, ';');
+    const std::string padded = "[Dravel]\nIniDravel_MixerDAC=100\n" + std::string(IniFileMax, ';');
+    std::ofstream(path) << padded;
     frame.EememIniData.MixerDAC = 321;
     frame.EememIniData.PCA9555tasks[1].Label = "Band-20m";
     bus.unplug("QLT00001");
@@ -318,7 +319,7 @@ TEST_F(I2cWindow, AFileThatCannotBeReadIsNamedAndTheImageKept)
     EXPECT_EQ(cell(w, 1, TfrmI2C::ColLabel)->text().toStdString(), "Band-20m");
     w.RzBitBtn_AcceptClick();
     EXPECT_EQ(messages.lastText().rfind("Unable to write to " + path + "\r\n", 0), 0u);
-    EXPECT_EQ(std::filesystem::file_size(path), 27 + IniFileMax);
+    EXPECT_EQ(std::filesystem::file_size(path), padded.size());
 }
 
 TEST_F(I2cWindow, TheMenuItemOpensTheWindowModally)

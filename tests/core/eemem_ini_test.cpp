@@ -1,6 +1,8 @@
 // QueltaEemem.ini: the defaults, every key's round trip, the reading rules and the
 // user's own lines kept through a write.
 #include <QFile>
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <QTemporaryDir>
@@ -311,7 +313,7 @@ TEST_F(EememIni, AFileThatCannotBeReadLeavesTheImageAndIsNotReplaced)
     struct Case {
         const char* name;
         std::function<void()> make;  // puts it at path
-        const char* reason;
+        std::string reason;  // the system's words are in the user's language
     };
     std::vector<Case> cases = {
         {"a folder", [&] { std::filesystem::create_directory(path); }, "it is not a file"},
@@ -322,8 +324,7 @@ TEST_F(EememIni, AFileThatCannotBeReadLeavesTheImageAndIsNotReplaced)
                                  std::string(IniFileMax, ';') + "\r\n");
          },
          "it is larger than 262144 bytes"},
-        {"a symlink loop", [&] { std::filesystem::create_symlink(path, path); },
-         "Too many levels of symbolic links"},
+        {"a symlink loop", [&] { std::filesystem::create_symlink(path, path); }, std::strerror(ELOOP)},
     };
     if (::geteuid() != 0)  // root reads whatever the permissions say
         cases.push_back({"no permission",
@@ -331,7 +332,7 @@ TEST_F(EememIni, AFileThatCannotBeReadLeavesTheImageAndIsNotReplaced)
                              writeFile(path, "[rfconfig]\r\nddsclock=180000000\r\n");
                              std::filesystem::permissions(path, std::filesystem::perms::none);
                          },
-                         "Permission denied"});
+                         std::strerror(EACCES)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::error_code ec;

@@ -1,4 +1,6 @@
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -127,8 +129,9 @@ TEST_F(DsploadCli, OddPathsEndWithAMessageNotACrashOrAHang)
     fs::create_symlink(path("loop2"), path("loop1"));
     fs::create_symlink(path("loop1"), path("loop2"));
     EXPECT_EQ(runCli({"load-image", "--vale", path("loop1"), "--out", path("l.bin")}, out, err), 2);
-    EXPECT_NE(err.find("Cannot open your Vale folder :  " + path("loop1") +
-                       " (Too many levels of symbolic links)"), std::string::npos) << err;
+    EXPECT_NE(err.find("Cannot open your Vale folder :  " + path("loop1") + " (" + std::strerror(ELOOP) + ")"),
+              std::string::npos)
+        << err;
 
     const std::string kvx = vale + "/kvx.ini";
     fs::remove(kvx);
