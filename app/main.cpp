@@ -222,7 +222,10 @@ int main(int argc, char** argv)
     }
 
     TfrmMain frame(link.usb(), *settings, places);
-    if (SimBench* bench = link.bench()) addSimulatorMenu(frame, *bench);
+    if (SimBench* bench = link.bench()) {
+        addSimulatorMenu(frame, *bench);
+        frame.noteSimulatedRun();
+    }
     frame.show();
     TAboutBox about(&frame);
     Q_UNUSED(about);

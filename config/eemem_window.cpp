@@ -132,7 +132,7 @@ TfrmEEMEM::~TfrmEEMEM() = default;
 
 void TfrmEEMEM::RzBitBtn_SaveEememClick() { frame_.queue().request(SlotSave); }
 void TfrmEEMEM::RzBitBtn_LoadEememClick() { frame_.queue().request(SlotLoad); }
-void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("eememhelp")); }
+void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 
 void TfrmEEMEM::closeEvent(QCloseEvent* e)
 {

@@ -13,7 +13,7 @@ namespace {
 int verbRtfText(CliContext& c)
 {
     if (c.args.empty()) {
-        c.err = "usage: rtf-text FILE\n";
+        c.err = "usage: tarvik-cli rtf-text FILE\n";
         return 2;
     }
     std::ifstream in(c.args[0], std::ios::binary);

@@ -52,7 +52,7 @@ int updateCheck(CliContext& c, const UpdateSettings& u)
     const std::string local = joinPath(tmp.path().toStdString(), u.localControl);
     FtpClient ftp(ftpOf(u));
     if (ftp.connect() != FtpResult::Ok) {
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + " (" + ftp.lastError() + ")\n";
+        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + ftp.failureCause() + "\n";
         return 1;
     }
     if (ftp.download(u.remoteControl, local) != FtpResult::Ok) {
@@ -94,7 +94,7 @@ int updateGet(CliContext& c, const UpdateSettings& u)
     QFile::remove(QString::fromStdString(sig));
     FtpClient ftp(ftpOf(u));
     if (ftp.connect() != FtpResult::Ok) {
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + " (" + ftp.lastError() + ")\n";
+        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + ftp.failureCause() + "\n";
         return 1;
     }
     if (ftp.download(u.remoteSetup, local) != FtpResult::Ok) {

@@ -244,7 +244,8 @@ void TfrmUpdate::RzBitBtn_LookClick()
     FtpClient ftp(ftpSettings());
     ftp.setIdle([this] { pump(); });
     if (ftp.connect() != FtpResult::Ok) {
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
+        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br +
+                              ftp.failureCause());
         finish();
         return;
     }
@@ -300,7 +301,8 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
     FtpResult got = ftp.connect();
     if (got != FtpResult::Ok && !cancelRequested_) {
         transfer_ = nullptr;
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
+        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br +
+                              ftp.failureCause());
         endDownload(true);
         return;
     }
@@ -474,7 +476,8 @@ void TfrmUpdate::launchSetup()
     reject();
 }
 
-void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage(settings_.helpPage); }
+// The page built into the program; the maker's update help is a link from there.
+void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage("qrc:/help/update.html"); }
 
 void TfrmUpdate::RzBitBtn_HistoryClick() { frame_.ShowWebPage(frame_.webPage("history")); }
 

@@ -239,7 +239,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_FALSE(w->RzBitBtn_Print->isEnabled());
 }
 
-TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingExportAndHelp)
+TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)
 {
     ReportDialogs dialogs = ReportDialogs::standard();
     QString preSetupCaption, exportCaption, helpPage;
@@ -274,7 +274,11 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingExportAndHelp)
     EXPECT_EQ(exportCaption, " Export the summary as a *.RTF file to another program");
     p.Help();
     EXPECT_EQ(helpTopic, 2700);
-    EXPECT_EQ(helpPage, calSummaryConfig().helpPage);
+    EXPECT_EQ(helpPage, "project_printout.html");
+    // The standard Help: the page built into the program, through the frame.
+    TfrmRtf standard(*frame, projectPrintoutConfig(), nullptr, ReportDialogs::standard());
+    standard.Help();
+    EXPECT_EQ(frame->webPages.back(), "qrc:/help/project_printout.html");
     EXPECT_EQ(p.PreparePrint().toPlainText(), p.Editor->toPlainText());
     EXPECT_EQ(p.pageSetup().footer.texts[2], "Page [Page #] of [Total Pages]");
 }
