@@ -357,6 +357,8 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
 
     placeWindow();
 
+    // The editor's own set-up (its margins) is no change of the user's.
+    Editor->document()->setModified(false);
     setFileName(Untitled);
     SelectionChange();
     // Watching the clipboard keeps Paste in step while the window is open.

@@ -58,10 +58,6 @@ void expectFits(QWidget* w, const char* what)
     w->show();
     QApplication::processEvents();
     const QRect screen = screenArea();
-    if (qEnvironmentVariableIsSet("TARVIK_SHOW_SIZES"))
-        std::fprintf(stderr, "%s: %dx%d natural %dx%d scrolls %d\n", what, w->width(), w->height(),
-                     w->sizeHint().width(), w->sizeHint().height(),
-                     int(w->findChild<QScrollArea*>("ScreenFitScroll") != nullptr));
     EXPECT_LE(w->width() + 2 * Border, screen.width()) << what << " is " << w->width() << " wide";
     EXPECT_LE(w->height() + TitleBar + Border, screen.height()) << what << " is " << w->height() << " tall";
     EXPECT_TRUE(screen.contains(w->frameGeometry())) << what << " opens partly off the screen";

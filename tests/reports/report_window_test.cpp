@@ -256,15 +256,18 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     EXPECT_EQ(w->Editor->toPlainText(), "second file");
     EXPECT_EQ(w->fileName(), b);
 
-    // A file that is missing, or no text at all: an error, the document as it was.
+    // A file that is missing, or no text at all: an error, the document as it was (the
+    // user said not to save the changes first).
     w->Editor->insertPlainText("edit ");
     for (const QString& bad : {dir("missing.rtf"), dir("garbage.bin")}) {
         if (bad.endsWith(".bin")) writeFile(bad, QByteArray("\x00\x01\x02\xff", 4));
         messages.clear();
         nextOpen = bad;
+        messages.answerNext(BtnNo);
         w->FileOpen();
-        ASSERT_EQ(messages.shown().size(), 1u) << bad.toStdString();
-        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+        ASSERT_EQ(messages.shown().size(), 2u) << bad.toStdString();
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+        EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Error);
         EXPECT_NE(messages.lastText().find(bad.toStdString()), std::string::npos);
         EXPECT_EQ(w->fileName(), b);
         EXPECT_EQ(w->Editor->toPlainText(), "edit second file");
@@ -276,6 +279,7 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     writeFile(txt, "plain notes\nline two");
     nextOpen = txt;
     openReadOnly = true;
+    messages.answerNext(BtnNo);
     w->FileOpen();
     EXPECT_EQ(w->Editor->toPlainText(), "plain notes\nline two");
     EXPECT_TRUE(w->Editor->isReadOnly());

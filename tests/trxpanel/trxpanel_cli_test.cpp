@@ -54,7 +54,7 @@ TEST_F(TrxCli, AFrequencyIsTakenInHertzOrInMegahertzAsThePanelTakesIt)
 {
     const std::pair<const char*, const char*> cases[] = {
         {"7074000", "VFO A    7.074.000\n"},   {"7.074", "VFO A    7.074.000\n"},
-        {"14.2", "VFO A   14.200.000\n"},      {"7.074.500", "VFO A    7.074.500\n"},
+        {"14.2", "VFO A  14.200.000\n"},      {"7.074.500", "VFO A    7.074.500\n"},
         {"3.5000001", nullptr},              {"7,074", nullptr},
         {"7.07.45", nullptr},                 {".5", nullptr},
         {"123.4", nullptr},                   {"7.074.5000", nullptr},

@@ -306,9 +306,9 @@ TEST_F(WebFrameTest, HelpFromAModalWindowOpensTheBuiltInPageAboveIt)
 {
     auto frame = makeFrame();
     frame->show();
-    QDialog modal(frame.get());
-    modal.setModal(true);
-    modal.show();
+    auto modal = std::make_unique<QDialog>(frame.get());
+    modal->setModal(true);
+    modal->show();
     QCoreApplication::processEvents();
     // A page built into the program, offline.
     frame->ShowWebPage("qrc:/help/update.html");
@@ -316,8 +316,8 @@ TEST_F(WebFrameTest, HelpFromAModalWindowOpensTheBuiltInPageAboveIt)
     ASSERT_NE(w, nullptr);
     ASSERT_NE(w->windowHandle(), nullptr);
     // In front of the dialog that asked, and not blocked by it.
-    EXPECT_EQ(w->windowHandle()->transientParent(), modal.windowHandle());
+    EXPECT_EQ(w->windowHandle()->transientParent(), modal->windowHandle());
     EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Internet updates"; }, 20000));
-    modal.hide();
+    modal.reset();
     frame.reset();
 }
