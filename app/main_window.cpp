@@ -636,7 +636,7 @@ void TfrmMain::MergeChildViewMenu(QMdiSubWindow* active)
     if (childView_ && childView_ != child) menuBar()->removeAction(childView_->menuAction());
     if (child && child != childView_) {
         menuBar()->insertMenu(Menu_View->menuAction(), child);
-        // A child that goes away takes its menu along: the frame's comes back.
+        // A child that goes away takes its menu along with it.
     }
     childView_ = child;
     updateStartHint();

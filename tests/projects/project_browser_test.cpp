@@ -24,6 +24,7 @@
 #include "projects/projects_feature.h"
 #include "tests/projects/db_environment.h"
 #include "tests/support/fake_frame.h"
+#include "widgets/screen_fit.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -223,9 +224,14 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_TRUE(seen.toolBar);
     EXPECT_TRUE(seen.exportShown);
     EXPECT_FALSE(seen.dataFileLeft);
-    // Centred on the screen with its designed size, not at the summary's place.
-    EXPECT_EQ(seen.geometry.size(), projectPrintoutConfig().designedSize.boundedTo(seen.screen.size()));
-    EXPECT_LE((seen.geometry.center() - seen.screen.center()).manhattanLength(), 2);
+    // Centred on the screen with its designed size, not at the summary's place; cut to
+    // the screen with room for its title bar.
+    const QSize room(seen.screen.width() - 2 * WindowBorderAllowance,
+                     seen.screen.height() - WindowTitleAllowance - WindowBorderAllowance);
+    EXPECT_EQ(seen.geometry.size(), projectPrintoutConfig().designedSize.boundedTo(room));
+    EXPECT_LE(std::abs(seen.geometry.center().x() - seen.screen.center().x()), 2);
+    EXPECT_GE(seen.geometry.top(), seen.screen.top() + WindowTitleAllowance);
+    EXPECT_LE(seen.geometry.bottom(), seen.screen.bottom());
     // Closing keeps its place as the summary window's.
     EXPECT_EQ(frame->RegIniData.SummFormLeft, seen.place.x());
     EXPECT_EQ(frame->RegIniData.SummFormTop, seen.place.y());
