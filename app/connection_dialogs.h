@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <string>
 
+#include "core/program_version.h"
+
 class QComboBox;
 class QLabel;
 class QPixmap;
@@ -52,6 +54,5 @@ public:
 // The About box's picture.
 QPixmap aboutPicture();
 
-extern const char* const ProgramVersion;
 
 }  // namespace tarvik

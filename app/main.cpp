@@ -41,8 +41,13 @@ namespace {
 // short or wrong, so the program's reactions can be seen without a radio.
 void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
 {
-    QMenu* m = frame.menuBar()->addMenu("Simulator");
+    // Before Help, which stays the last menu.
+    auto* m = new QMenu("Simulator", frame.menuBar());
     m->setObjectName("Menu_Simulator");
+    if (auto* help = frame.findChild<QMenu*>("Menu_Help"))
+        frame.menuBar()->insertMenu(help->menuAction(), m);
+    else
+        frame.menuBar()->addMenu(m);
     SimBoard& board = bench.board();
     const std::string serial = board.serial();
     QAction* plugged = m->addAction("Controller plugged in");
@@ -222,7 +227,10 @@ int main(int argc, char** argv)
     }
 
     TfrmMain frame(link.usb(), *settings, places);
-    if (SimBench* bench = link.bench()) addSimulatorMenu(frame, *bench);
+    if (SimBench* bench = link.bench()) {
+        addSimulatorMenu(frame, *bench);
+        frame.noteSimulatedRun();
+    }
     frame.show();
     TAboutBox about(&frame);
     Q_UNUSED(about);

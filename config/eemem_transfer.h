@@ -1,6 +1,7 @@
 #pragma once
 // The two EEMEM transfers, shared by the EEMEM window's slots (20 and 21) and
 // tarvik-cli. Neither shows anything: the caller turns the result into its box or text.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,12 +26,16 @@ struct EememOutcome {
     EememResult result;
     int failedBlock = 0;  // 1 to 13 for ReadFailed and SendFailed
     EememIniRead read;    // what a Load found in the file
+    bool backedUp = false;  // Saved: the file as it was is now QueltaEemem.ini.bak
 };
+
+// "QueltaEemem.ini.bak" beside the file: what the last "Save from EEMEM" replaced.
+std::string eememBackupPath(const std::string& valeFolder);
 
 // "Save from EEMEM": the thirteen save commands, each followed by its pause and read.
 // The blocks are unpacked over a fresh read of the file (so what no block carries, the
 // 6 m slots, keeps the file's values); the image and the file change only when all
-// thirteen arrived.
+// thirteen arrived. The file as it was is kept as QueltaEemem.ini.bak first.
 EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder);
 
 // Factory defaults reach the controller only when the user agreed to them: in place of

@@ -146,7 +146,7 @@ void TfrmEEMEM::RzBitBtn_LoadEememClick()
     loadConsent_ = eememConsentFor(read);
     frame_.queue().request(SlotLoad);
 }
-void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("eememhelp")); }
+void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 
 void TfrmEEMEM::closeEvent(QCloseEvent* e)
 {

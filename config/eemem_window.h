@@ -19,6 +19,8 @@ class Frame;
 class TfrmEEMEM : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/eemem.html";
     static constexpr int SlotSave = 20, SlotLoad = 21;
 
     explicit TfrmEEMEM(Frame& frame, QWidget* parent = nullptr);

@@ -48,6 +48,17 @@ DbSettings readDbSettings(const SettingsStore& s)
     return d;
 }
 
+bool dbConfigured(const SettingsStore& s) { return s.contains(Section, "host"); }
+
+std::string dbConnectionHint(const DbSettings& d)
+{
+    return "The project database is looked for at " + d.host + ":" + std::to_string(d.port) + ", database \"" +
+           d.database + "\", user \"" + d.user +
+           "\". Set these with\n    tarvik-cli projects configure --host H --port P --database D --user U\n"
+           "and the password with\n    tarvik-cli projects password\n"
+           "(with --simulate for the simulated profile; scripts/run.sh starts a demo database for it).";
+}
+
 void writeDbSettings(SettingsStore& s, const DbSettings& d)
 {
     s.writeString(Section, "host", d.host);

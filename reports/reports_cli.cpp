@@ -12,7 +12,7 @@ namespace {
 int verbRtfText(CliContext& c)
 {
     if (c.args.empty()) {
-        c.err = "usage: rtf-text FILE\n";
+        c.err = "usage: tarvik-cli rtf-text FILE\n";
         return 2;
     }
     // The report window's limit: a FIFO, a device or a larger file is refused unread.

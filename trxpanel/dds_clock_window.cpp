@@ -189,6 +189,11 @@ void TfrmDDSclock::buildControls()
                         "Quelta where it will be stored in EEPROM.",
                         "green", this));
 
+    RzLabel_SendResult = new QLabel(this);
+    RzLabel_SendResult->setObjectName("RzLabel_SendResult");
+    RzLabel_SendResult->setWordWrap(true);
+    top->addWidget(RzLabel_SendResult);
+
     auto* buttons = new QHBoxLayout;
     RzBitBtn_Save = button("&Save", "RzBitBtn_Save", this);
     RzBitBtn_Exit = button("&Exit", "RzBitBtn_Exit", this);
@@ -220,6 +225,10 @@ void TfrmDDSclock::buildControls()
     connect(RzBitBtn_Help, &QPushButton::clicked, this, &TfrmDDSclock::RzBitBtn_HelpClick);
 }
 
+namespace {
+QString hz(int32_t v) { return QString::fromStdString(offsetText(v)) + " Hz"; }
+}  // namespace
+
 void TfrmDDSclock::FormShow()
 {
     StepGroup->button(10)->setChecked(true);
@@ -242,6 +251,9 @@ void TfrmDDSclock::RzRG_StepClick(int increment)
 void TfrmDDSclock::RzBitBtn_SendDDSClick()
 {
     PendingClock = RzSpinEdit_DDSclock->value();
+    RzLabel_SendResult->clear();
+    // Without the controller the request would only be dropped by the next poll.
+    if (!frame_.controllerPresent()) return ShowSendResult("DDS clock " + QString::number(PendingClock) + " Hz", false);
     frame_.queue().request(SlotClock);
 }
 
@@ -249,6 +261,11 @@ void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
 {
     PendingUsb = RzNumEdit_USBoffset->value();
     PendingLsb = RzNumEdit_LSBoffset->value();
+    UsbSent.reset();
+    LsbSent.reset();
+    RzLabel_SendResult->clear();
+    if (!frame_.controllerPresent())
+        return ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), false);
     frame_.queue().request(SlotUsbOffset);
     frame_.queue().request(SlotLsbOffset);
 }
@@ -257,6 +274,9 @@ void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
 {
     PendingCw = RzNumEdit_CWoffset->value();
     PendingCwEnable = RzChBox_EnableCWoffset->isChecked();
+    RzLabel_SendResult->clear();
+    if (!frame_.controllerPresent())
+        return ShowSendResult("CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)"), false);
     frame_.queue().request(SlotCwOffset);
 }
 
@@ -298,12 +318,49 @@ void TfrmDDSclock::RzBitBtn_SaveClick()
     if (written) close();
 }
 
-void TfrmDDSclock::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("ddsclockhelp")); }
+void TfrmDDSclock::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 
-void TfrmDDSclock::ExchangeClock() { sendDdsClock(frame_.usb(), PendingClock); }
-void TfrmDDSclock::ExchangeUsbOffset() { sendUsbOffset(frame_.usb(), PendingUsb); }
-void TfrmDDSclock::ExchangeLsbOffset() { sendLsbOffset(frame_.usb(), PendingLsb); }
-void TfrmDDSclock::ExchangeCwOffset() { sendCwOffset(frame_.usb(), PendingCw, PendingCwEnable); }
+void TfrmDDSclock::ShowSendResult(const QString& what, bool sent)
+{
+    // What went out (or did not), in the window: the controller gives no other sign.
+    const QString why = frame_.controllerPresent() ? QString() : QStringLiteral(" (No controller)");
+    RzLabel_SendResult->setStyleSheet(sent ? "color: #006000;" : "color: #b00000;");
+    RzLabel_SendResult->setText(sent ? what + " sent to Quelta." : what + " NOT sent to Quelta" + why + ".");
+}
+
+void TfrmDDSclock::ExchangeClock()
+{
+    const bool sent = sendDdsClock(frame_.usb(), PendingClock);
+    ShowSendResult("DDS clock " + QString::number(PendingClock) + " Hz", sent);
+}
+
+void TfrmDDSclock::ShowOffsetsResult()
+{
+    // The two offsets go out one after the other, in either order: the line says both
+    // once both are through.
+    if (!UsbSent || !LsbSent) return;
+    ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), *UsbSent && *LsbSent);
+    UsbSent.reset();
+    LsbSent.reset();
+}
+
+void TfrmDDSclock::ExchangeUsbOffset()
+{
+    UsbSent = sendUsbOffset(frame_.usb(), PendingUsb);
+    ShowOffsetsResult();
+}
+
+void TfrmDDSclock::ExchangeLsbOffset()
+{
+    LsbSent = sendLsbOffset(frame_.usb(), PendingLsb);
+    ShowOffsetsResult();
+}
+
+void TfrmDDSclock::ExchangeCwOffset()
+{
+    const bool sent = sendCwOffset(frame_.usb(), PendingCw, PendingCwEnable);
+    ShowSendResult("CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)"), sent);
+}
 
 void TfrmDDSclock::releaseSlots()
 {

@@ -117,7 +117,10 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
     RzLabel_Letter[i]->setFont(lf);
     RzBitBtn_Transmit[i] = new QPushButton("Transmit", panel);
     RzBitBtn_Transmit[i]->setObjectName("RzBitBtn_Transmit" + sfx);
-    RzBitBtn_Transmit[i]->setStyleSheet("color: white; background-color: #ff0000; font-weight: bold;");
+    // Dimmed with the rest while the controller is absent: it says what was last known.
+    RzBitBtn_Transmit[i]->setStyleSheet(
+        "QPushButton { color: white; background-color: #ff0000; font-weight: bold; }"
+        " QPushButton:disabled { color: #f4e4e4; background-color: #c8a8a8; }");
     RzBitBtn_Transmit[i]->setFocusPolicy(Qt::NoFocus);
     RzBitBtn_Transmit[i]->hide();
     auto* top = new QHBoxLayout;
@@ -543,6 +546,7 @@ void TfrmDDS::ShowPresence(bool present, bool force)
     if (present == Present && !force) return;
     Present = present;
     for (QWidget* w : sending_) w->setEnabled(present);
+    for (QPushButton* badge : RzBitBtn_Transmit) badge->setEnabled(present);
     if (!present) {
         // What was shown is no longer the radio's state: say so, dim the displays,
         // empty the meters, and drop a half-typed frequency.

@@ -9,6 +9,7 @@
 #include "trxpanel/dds_clock_feature.h"
 #include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_window.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -74,7 +75,7 @@ TfrmDDS* openDdsPanel(Frame& frame)
     if (TfrmDDS* w = ddsPanel(frame)) {
         w->Reopen();  // a panel still in its close steps comes back
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            sub->showNormal();
+            if (sub->isHidden() || sub->isMinimized()) sub->showNormal();
             frame.mdiArea()->setActiveSubWindow(sub);
         }
         return w;
@@ -93,7 +94,9 @@ TfrmDDS* openDdsPanel(Frame& frame)
         // Deferred: the close timer's handler is still on the stack.
         sub->deleteLater();
     });
+    placeSubWindow(frame.mdiArea(), sub);
     sub->show();
+    frame.mdiArea()->setActiveSubWindow(sub);
     return w;
 }
 

@@ -159,6 +159,7 @@ FtpResult FtpClient::perform(const std::string& remote, bool body)
         if (m->msg == CURLMSG_DONE && m->easy_handle == e) rc = m->data.result;
     curl_multi_remove_handle(c_->multi, e);
 
+    code_ = int(rc);
     if (rc != CURLE_OK) error_ = c_->errbuf[0] ? c_->errbuf : curl_easy_strerror(rc);
     if (tooLarge_) {
         error_ = "more than " + std::to_string(limit_) + " bytes";
@@ -184,6 +185,27 @@ FtpResult FtpClient::perform(const std::string& remote, bool body)
     default: return FtpResult::TransferFailed;
     }
 }
+
+std::string ftpFailureCause(int curlCode, const std::string& host, int port, const std::string& detail)
+{
+    switch (CURLcode(curlCode)) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "There is no such host: " + host + ".";
+    case CURLE_COULDNT_CONNECT:
+        return "The connection was refused: nothing answers at " + host + " on port " + std::to_string(port) + ".";
+    case CURLE_LOGIN_DENIED: return "The login failed: the server did not accept the user name or password.";
+    case CURLE_USE_SSL_FAILED: return "TLS: the server offers no secure connection, and one is required.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        return "TLS: the secure connection could not be made (" + detail + ").";
+    case CURLE_OPERATION_TIMEDOUT: return "The server did not answer in time.";
+    default: return detail.empty() ? std::string("The connection failed.") : "The connection failed: " + detail + ".";
+    }
+}
+
+std::string FtpClient::failureCause() const { return ftpFailureCause(code_, s_.host, s_.port, error_); }
 
 size_t FtpClient::writeData(char* p, size_t size, size_t n, void* self)
 {

@@ -65,6 +65,9 @@ public:
 
     // libcurl's words for the last failure (never the password).
     const std::string& lastError() const { return error_; }
+    // The last failure's cause in the user's words: refused, no such host, login
+    // failed, TLS, no answer; libcurl's words for anything else.
+    std::string failureCause() const;
     // The last transfer ran over TLS.
     bool usedTls() const { return usedTls_; }
 
@@ -86,7 +89,12 @@ private:
     bool writeFailed_ = false;
     bool aborted_ = false;
     bool usedTls_ = false;
+    int code_ = 0;  // the last transfer's libcurl result
     std::string error_;
 };
+
+// The cause of a failed connection for a message's second line, from libcurl's result
+// code (and its words for the details).
+std::string ftpFailureCause(int curlCode, const std::string& host, int port, const std::string& detail);
 
 }  // namespace tarvik

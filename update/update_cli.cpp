@@ -41,7 +41,7 @@ int updateCheck(CliContext& c, const UpdateSettings& u)
     const LookResult r = session.look();
     switch (r.status) {
     case LookResult::Status::ConnectFailed:
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + " (" + r.error + ")\n";
+        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + r.error + "\n";
         return 1;
     case LookResult::Status::ControlMissing:
         c.err = "Failed to find update control file " + u.remoteControl + " (" + r.error + ")\n";
@@ -86,7 +86,7 @@ int updateGet(CliContext& c, const UpdateSettings& u)
                 session.offer().manifest.version + "\n";
         return 0;
     case GetResult::Status::ConnectFailed:
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + " (" + r.error + ")\n";
+        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + r.error + "\n";
         return 1;
     case GetResult::Status::NotFound:
     case GetResult::Status::TransferFailed:

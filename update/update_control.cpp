@@ -3,12 +3,15 @@
 #include <array>
 
 #include "common/ini_file.h"
+#include "core/program_version.h"
 
 namespace tarvik {
 
 InstalledVersion readInstalledVersion(const std::string& recordFile)
 {
     InstalledVersion v;
+    v.localversion = ProgramVersionRecord;
+    v.localdescription = ProgramDescription;
     IniFile ini;
     if (recordFile.empty() || !ini.load(recordFile)) return v;
     v.localversion = ini.value("ftpupdate", "localversion", v.localversion);

@@ -15,8 +15,9 @@ struct InstalledVersion {
     std::string localdescription = "Local version desciption missing";
 };
 
-// Reads section "ftpupdate" of an INI-style record file; a missing file or value
-// gives the defaults above.
+// Reads section "ftpupdate" of an INI-style record file. Where there is no record (a
+// program not installed by its setup program) or it lacks a value, the running
+// program's own version and description stand in; a value the record holds wins.
 InstalledVersion readInstalledVersion(const std::string& recordFile);
 
 // Section "AppUpdate" of the control file; every key defaults to empty.

@@ -108,7 +108,7 @@ LookResult UpdateSession::look()
     ftp.setIdle(idle_);
     if (ftp.connect() != FtpResult::Ok) {
         r.status = LookResult::Status::ConnectFailed;
-        r.error = ftp.lastError();
+        r.error = ftp.failureCause();
         return r;
     }
     r.clearFtp = !ftp.usedTls();
@@ -163,7 +163,7 @@ GetResult UpdateSession::get(const std::function<void(int64_t, int64_t)>& progre
         return r;
     };
 
-    if (ftp.connect() != FtpResult::Ok) return ended(GetResult::Status::ConnectFailed, ftp.lastError());
+    if (ftp.connect() != FtpResult::Ok) return ended(GetResult::Status::ConnectFailed, ftp.failureCause());
     if (!looked_ || !offer_.signedRelease()) offer_ = fetchOffer(ftp);
     if (cancelled_) return ended(GetResult::Status::Cancelled);
     if (!offer_.signedRelease()) return ended(GetResult::Status::NoRelease, offer_.why);

@@ -282,7 +282,7 @@ void TfrmUpdate::RzBitBtn_LookClick()
     const LookResult r = session_->look();
     switch (r.status) {
     case LookResult::Status::ConnectFailed:
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
+        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br + r.error);
         finish();
         return;
     case LookResult::Status::ControlMissing:
@@ -357,7 +357,7 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
         refreshLabels();
         return;
     case GetResult::Status::ConnectFailed:
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
+        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br + got.error);
         endDownload(true);
         return;
     case GetResult::Status::NotFound:
@@ -474,7 +474,8 @@ void TfrmUpdate::launchSetup()
     reject();
 }
 
-void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage(settings_.helpPage); }
+// The page built into the program; the maker's update help is a link from there.
+void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage("qrc:/help/update.html"); }
 
 void TfrmUpdate::RzBitBtn_HistoryClick() { frame_.ShowWebPage(frame_.webPage("history")); }
 

@@ -1,7 +1,11 @@
 // The code tables, the printout's text conversion, previews, the access code and the
 // grid's view (sorting, grouping, focus) on rows made here.
 #include <QDate>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "app/cli.h"
+#include "common/runtime.h"
 
 #include "projects/access_code.h"
 #include "projects/project_browser.h"
@@ -209,4 +213,20 @@ TEST(ProjectGridView, ColumnsMoveButNoHeaderRowIsLeftEmpty)
     v.moveColumn(url, 0, 0);
     v.moveColumn(user, 1, 0);  // the last column of row 2 stays
     EXPECT_EQ(v.headerRows()[2], (std::vector<int>{user}));
+}
+
+TEST(ProjectsCli, ListingWithoutAConfiguredDatabaseSaysHowToConfigureIt)
+{
+    VirtualClock clock;
+    RecordingMessages messages;
+    ScopedRuntime rt{clock, messages};
+    QTemporaryDir dir;
+    const std::string settings = dir.filePath("tarvik.conf").toStdString();
+    std::string out, err;
+    EXPECT_EQ(runCli({"projects", "list", "--settings", settings}, out, err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err.rfind("No project database is configured yet.\n", 0), 0u) << err;
+    EXPECT_NE(err.find("tarvik-cli projects configure --host H --port P --database D --user U"), std::string::npos);
+    EXPECT_EQ(err.find("(115)"), std::string::npos);
+    EXPECT_EQ(err.find("Cannot connect"), std::string::npos);  // nothing was tried
 }

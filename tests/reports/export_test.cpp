@@ -156,6 +156,26 @@ TEST_F(ExportDialog, SaveKeepsTheChoicesAndExitKeepsThePlace)
     EXPECT_EQ(store->readInt("coordinates", "summformtop", 0), 200);
 }
 
+TEST_F(ExportDialog, TheFolderIsChosenWithTheDesktopsDialogStartingAtTheStoredOne)
+{
+    TfrmSummaryExport d(*frame, "export", nullptr);
+    EXPECT_EQ(d.Edit_Folder->text(), folder);
+    const QString other = temp.filePath("elsewhere");
+    QString startedAt;
+    d.chooseFolder = [&](QWidget*, const QString& start) {
+        startedAt = start;
+        return other;
+    };
+    d.Button_Folder->click();
+    EXPECT_EQ(startedAt, folder);
+    EXPECT_EQ(d.fields().folder, other.toStdString());
+    EXPECT_EQ(d.Label_Command->text().toStdString(), " " + other.toStdString() + "/TempSummary.rtf ");
+    // Cancelled: the folder stays.
+    d.chooseFolder = [](QWidget*, const QString&) { return QString(); };
+    d.Button_Folder->click();
+    EXPECT_EQ(d.fields().folder, other.toStdString());
+}
+
 // The ruler's arithmetic, one row per marker position and drop.
 TEST(RulerGeometry, MarkersStandAtTheirIndentsAndDropsGiveIndentsBack)
 {

@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include "core/program_version.h"
+#include "update/ftp_client.h"
 #include "update/release_signature.h"
 #include "update/update_control.h"
 #include "update/update_session.h"
@@ -65,8 +69,9 @@ TEST(UpdateControlFile, LabelsJoinTheLinesThatAreThere)
         "msga=First\r\nmsgb=\r\nmsgc=Third\r\nmsgd=Fourth\r\nmsge=Fifth\r\nmsgf=Sixth\r\n"
         "actionmsg=Please update\r\nscripturl=http://ignored.example.org/\r\n");
     InstalledVersion inst;
+    inst.localdescription = "Tarvik 1.3.0.6";
     const UpdateLabels l = UpdateLabels::from(inst, c, lookReport(inst, c));
-    EXPECT_EQ(l.installed, "Local version desciption missing");
+    EXPECT_EQ(l.installed, "Tarvik 1.3.0.6");
     EXPECT_EQ(l.available, "Tarvik 1.4.0.0 (May)");
     EXPECT_EQ(l.action, "Please update");
     EXPECT_EQ(l.report1, "");
@@ -88,18 +93,40 @@ TEST(UpdateControlFile, WithoutTheSectionEverythingIsEmptyAndNothingIsNewer)
               "is enabled for test purposes!!");
 }
 
-TEST(UpdateInstalledRecord, ReadsTheRecordOrFallsBackToTheDefaults)
+TEST(UpdateInstalledRecord, WithoutARecordTheRunningProgramsOwnVersionStandsIn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("tarvik.conf");
     InstalledVersion missing = readInstalledVersion(path.toStdString());
-    EXPECT_EQ(missing.localversion, "0,0,0,0");
-    EXPECT_EQ(missing.localdescription, "Local version desciption missing");
+    EXPECT_EQ(missing.localversion, "1,3,0,6");
+    EXPECT_EQ(missing.localdescription, "Tarvik 1.3.0.6");
+    EXPECT_EQ(std::string(ProgramVersion), "1.3.0.6");  // the same version, as About shows it
 
-    writeFile(path, "[ftpupdate]\nlocalversion=1,3,0,6\n");
+    // A record, where there is one, wins, key by key.
+    writeFile(path, "[ftpupdate]\nlocalversion=1,2,0,0\n");
     InstalledVersion partial = readInstalledVersion(path.toStdString());
-    EXPECT_EQ(partial.localversion, "1,3,0,6");
-    EXPECT_EQ(partial.localdescription, "Local version desciption missing");
+    EXPECT_EQ(partial.localversion, "1,2,0,0");
+    EXPECT_EQ(partial.localdescription, "Tarvik 1.3.0.6");
+    writeFile(path, "[ftpupdate]\nlocalversion=1,2,0,0\nlocaldescription=Tarvik 1.2 (installed)\n");
+    EXPECT_EQ(readInstalledVersion(path.toStdString()).localdescription, "Tarvik 1.2 (installed)");
+}
+
+TEST(UpdateConnection, AFailedConnectionNamesItsCause)
+{
+    struct Row {
+        int code;
+        const char* cause;
+    } rows[] = {
+        {CURLE_COULDNT_CONNECT, "The connection was refused: nothing answers at ftp.example.org on port 21."},
+        {CURLE_COULDNT_RESOLVE_HOST, "There is no such host: ftp.example.org."},
+        {CURLE_LOGIN_DENIED, "The login failed: the server did not accept the user name or password."},
+        {CURLE_USE_SSL_FAILED, "TLS: the server offers no secure connection, and one is required."},
+        {CURLE_PEER_FAILED_VERIFICATION, "TLS: the secure connection could not be made (certificate expired)."},
+        {CURLE_OPERATION_TIMEDOUT, "The server did not answer in time."},
+        {CURLE_RECV_ERROR, "The connection failed: certificate expired."},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ftpFailureCause(r.code, "ftp.example.org", 21, "certificate expired"), r.cause) << r.code;
 }
 
 TEST(UpdateProgress, ShowsOnlyAtExactThousands)

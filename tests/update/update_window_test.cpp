@@ -273,8 +273,13 @@ TEST_F(UpdateWindowTest, LookingFailsWithTheProgramsWords)
         SCOPED_TRACE("no server");
         server.stop();
         auto w = lookedUp();
-        EXPECT_EQ(shownTexts(), std::vector<std::string>{
-                                    "Failed to connect to ftpupdate folder at morvanta.example.org"});
+        // The second line names the cause.
+        ASSERT_EQ(shownTexts().size(), 1u);
+        EXPECT_EQ(shownTexts()[0].rfind("Failed to connect to ftpupdate folder at morvanta.example.org\r\n"
+                                        "The connection was refused: nothing answers at 127.0.0.1 on port ",
+                                        0),
+                  0u)
+            << shownTexts()[0];
         EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
     }
 }
@@ -289,8 +294,9 @@ TEST_F(UpdateWindowTest, ClearFtpOnlyWhenTheSettingsAllowIt)
     store->writeString("Update", "ftptls", "require");
     {
         auto w = lookedUp();
-        EXPECT_EQ(shownTexts(), std::vector<std::string>{
-                                    "Failed to connect to ftpupdate folder at morvanta.example.org"});
+        EXPECT_EQ(shownTexts(),
+                  std::vector<std::string>{"Failed to connect to ftpupdate folder at morvanta.example.org\r\n"
+                                           "TLS: the server offers no secure connection, and one is required."});
         EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
         EXPECT_EQ(w->RzLabel_Warning->text(), "");
     }

@@ -1,5 +1,7 @@
 // The web window offscreen against a small web server of the tests' own.
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -338,5 +340,25 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     // "Quelta home" is the controller page of the settings.
     w->RzBitBtn_QueltaHome->click();
     EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page two"; }, 20000));
+    frame.reset();
+}
+
+TEST_F(WebFrameTest, HelpFromAModalWindowOpensTheBuiltInPageAboveIt)
+{
+    auto frame = makeFrame();
+    frame->show();
+    auto modal = std::make_unique<QDialog>(frame.get());
+    modal->setModal(true);
+    modal->show();
+    QCoreApplication::processEvents();
+    // A page built into the program, offline.
+    frame->ShowWebPage("qrc:/help/update.html");
+    TfrmWeb* w = webWindow(*frame);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    // In front of the dialog that asked, and not blocked by it.
+    EXPECT_EQ(w->windowHandle()->transientParent(), modal->windowHandle());
+    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Internet updates"; }, 20000));
+    modal.reset();
     frame.reset();
 }
