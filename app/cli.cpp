@@ -128,6 +128,7 @@ std::string usageText()
 {
     std::string u =
         "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--sim-fault F] [--device PATH] [--trace FILE] [--select N] COMMAND\n"
+        "       tarvik-cli --help | --version\n"
         "  --sim-fault F        " + std::string(SimFaultHelp) + "\n"
         "  --device PATH        " + std::string(DeviceHelp) + "\n"
         "commands:\n";
@@ -184,6 +185,9 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
             select = std::stoi(n);
         } else if (a == "-h" || a == "--help") {
             out = usageText();
+            return 0;
+        } else if (a == "-v" || a == "--version") {
+            out = std::string("tarvik-cli ") + TARVIK_VERSION + "\n";
             return 0;
         } else {
             rest.push_back(a);

@@ -16,7 +16,7 @@
 
 namespace tarvik {
 
-const char* const ProgramVersion = "1.3.0.6";
+const char* const ProgramVersion = TARVIK_VERSION;
 
 TfrmComSel::TfrmComSel(const std::vector<std::string>& choices, const std::string& current,
                        QWidget* parent)

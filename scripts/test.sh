@@ -16,4 +16,6 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --test-dir "$build" --output-on-failure -j2
 # Each parser fuzzer runs briefly (its script builds it with clang and libFuzzer).
 for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f" 5; done
-true
+# The release package built from this clone, installed and used on a clean Debian 12
+# (a line says so when it is skipped, and why).
+bash scripts/install-test.sh
