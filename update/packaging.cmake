@@ -31,6 +31,7 @@ install(TARGETS tarvik tarvik-cli RUNTIME DESTINATION bin)
 string(REPLACE "." "," TARVIK_LOCALVERSION "${PROJECT_VERSION}")
 configure_file(${TARVIK_DEB}/tarvik.conf.in ${TARVIK_DEB_OUT}/tarvik.conf @ONLY)
 install(FILES ${TARVIK_DEB_OUT}/tarvik.conf DESTINATION share/tarvik)
+file(MAKE_DIRECTORY ${TARVIK_DEB_OUT}/etc)
 file(CREATE_LINK /usr/share/tarvik/tarvik.conf ${TARVIK_DEB_OUT}/etc/tarvik.conf SYMBOLIC)
 install(FILES ${TARVIK_DEB_OUT}/etc/tarvik.conf DESTINATION /etc/xdg/morvanta)
 
