@@ -57,8 +57,10 @@ install(FILES ${TARVIK_DEB}/tarvik-cli.bash-completion
   DESTINATION share/bash-completion/completions RENAME tarvik-cli)
 
 # Copyright and the package's changelog.
+string(TIMESTAMP TARVIK_RELEASE_YEAR "%Y" UTC)
 configure_file(${TARVIK_DEB}/changelog.in ${TARVIK_DEB_OUT}/changelog @ONLY)
-install(FILES ${TARVIK_DEB}/copyright DESTINATION share/doc/tarvik)
+configure_file(${TARVIK_DEB}/copyright.in ${TARVIK_DEB_OUT}/copyright @ONLY)
+install(FILES ${TARVIK_DEB_OUT}/copyright DESTINATION share/doc/tarvik)
 
 # Made after the programs: their manual pages from their own --help (help2man), and the
 # compressed changelog.
@@ -99,8 +101,7 @@ set(CPACK_PACKAGE_NAME tarvik)
 set(CPACK_PACKAGE_VENDOR morvanta)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Companion program for the Quelta transceiver controller")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Tarvik runs beside a home-built HF transceiver whose front panel is run by
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Tarvik runs beside a home-built HF transceiver whose front panel is run by
 the Quelta controller board. It finds the controller on USB, loads the DSP
 program and its presets into the controller's EEPROM, shows and changes the
 DSP's parameters and the transceiver's VFOs live, calibrates the SWR and
@@ -114,15 +115,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TARVIK_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION hamradio)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The libraries' packages, found from the binaries by dpkg-shlibdeps; then what the
-# program loads at run time, which the binaries do not name:
-# - the web engine's helper process (its data and locales come with the engine);
+# The libraries' packages, found from the binaries by dpkg-shlibdeps (the web engine's
+# brings its helper process, libqt6webenginecore6-bin, and its data and locales); then
+# what the program loads at run time, which the binaries do not name:
 # - Qt's MySQL driver for the project browser, which says so when it is missing;
 # - xdg-open, which hands a downloaded update and exported reports to the desktop;
 # - the Wayland platform plugin (without it Qt runs through XWayland).
-# The X11 platform, image format and print plugins come with Qt's own libraries.
+# The X11 and offscreen platforms, image formats and print plugins come with Qt's own
+# library packages. scripts/install-test.sh shows each of them at work.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "libqt6webenginecore6-bin")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libqt6sql6-mysql, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "qt6-wayland, udev")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${TARVIK_DEB}/postinst)
