@@ -71,7 +71,9 @@ mkdir -p "$work"
 
 # 1. The clean system, made while the package is built (one waits for the network,
 #    the other for the processors).
-mmdebstrap --variant=apt --mode=root "$suite" "$root" "${mirrors[@]}" >"$work/mmdebstrap.log" 2>&1 &
+# (dpkg skips its fsync calls in this throwaway system: it unpacks several times faster.)
+mmdebstrap --variant=apt --mode=root --dpkgopt=force-unsafe-io "$suite" "$root" "${mirrors[@]}" \
+  >"$work/mmdebstrap.log" 2>&1 &
 mm_pid=$!
 
 # 2. The release package, from this clone.
@@ -125,6 +127,8 @@ in_root() {
     for d in null zero full random urandom tty; do
       touch "$r/dev/$d"; mount --bind "/dev/$d" "$r/dev/$d"
     done
+    ln -s /proc/self/fd "$r/dev/fd"
+    ln -s /proc/self/fd/0 "$r/dev/stdin"; ln -s /proc/self/fd/1 "$r/dev/stdout"; ln -s /proc/self/fd/2 "$r/dev/stderr"
     mkdir -p "$r/dev/pts" "$r/dev/shm"
     mount -t devpts -o newinstance,ptmxmode=0666 devpts "$r/dev/pts"
     ln -s pts/ptmx "$r/dev/ptmx"

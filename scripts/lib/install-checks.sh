@@ -15,6 +15,16 @@ check() {  # check DESCRIPTION COMMAND...: the command succeeds
 }
 as_user() { runuser -u radio -- env HOME=/home/radio XDG_RUNTIME_DIR=/tmp/radio-run "$@"; }
 settings=/home/radio/.config/morvanta/Tarvik.conf
+# A web engine helper process of the user's (this /proc shows the host's processes too).
+helper_running() {
+  local p uid
+  uid=$(id -u radio)
+  for p in /proc/[0-9]*; do
+    [ "$(stat -c %u "$p" 2>/dev/null)" = "$uid" ] &&
+      tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q QtWebEngineProcess && return 0
+  done
+  return 1
+}
 
 installed() {
   id radio >/dev/null 2>&1 || useradd -m -s /bin/bash radio
@@ -46,6 +56,19 @@ installed() {
   check "a simulated run copies the sample Vale folder for the user" \
     test -f /home/radio/.local/share/morvanta/tarvik/vale-demo/kvx.ini
 
+  # The web window with the DSP panel's built-in help page: the web engine's helper
+  # process, data and locales as installed (a missing helper ends the program at once).
+  as_user env QT_QPA_PLATFORM=offscreen timeout 60 tarvik --simulate --click RzBitBtn_DSP \
+    --click RzBitBtn_Help --screenshot /tmp/web.png --screenshot-delay 8000 >/tmp/web.log 2>&1 &
+  local pid=$! helper=no rc
+  for _ in $(seq 1 80); do
+    if helper_running; then helper=yes; break; fi
+    sleep 0.1
+  done
+  wait "$pid"; rc=$?
+  check "the web window's engine starts its helper process" test "$helper" = yes
+  check "the program with its web window ends normally" test "$rc" = 0 || tail -n 20 /tmp/web.log
+
   # The project browser's MySQL driver (a recommended package): the installed program
   # lists our sample projects from the throwaway server on loopback.
   as_user tarvik-cli projects configure --host 127.0.0.1 --port "$DB_PORT" --database tarvik_demo \
@@ -65,7 +88,8 @@ installed() {
   # Menu entry, icon, metainfo, manual pages, completion, udev rule, version record.
   local desktop=/usr/share/applications/org.example.morvanta.tarvik.desktop
   check "menu entry installed" test -f "$desktop"
-  check "menu entry starts a program on PATH" command -v "$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")"
+  check "menu entry starts a program on PATH" \
+    test -x "$(command -v "$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$desktop")")"
   local icon
   icon=$(sed -n 's/^Icon=//p' "$desktop")
   check "icon $icon in the hicolor theme (SVG and 48x48)" \
@@ -73,7 +97,7 @@ installed() {
   check "metainfo installed" test -f /usr/share/metainfo/org.example.morvanta.tarvik.metainfo.xml
   for page in tarvik tarvik-cli; do
     check "manual page $page.1 made from its --help" \
-      bash -c "zcat /usr/share/man/man1/$page.1.gz | grep -q -- '--simulate'"
+      bash -c "zcat /usr/share/man/man1/$page.1.gz | grep -q -F -- '\\-\\-simulate'"
   done
   check "tarvik-cli's manual page lists the commands" \
     bash -c "zcat /usr/share/man/man1/tarvik-cli.1.gz | grep -q 'eemem blocks'"
