@@ -17,11 +17,10 @@ as_user() { runuser -u radio -- env HOME=/home/radio XDG_RUNTIME_DIR=/tmp/radio-
 settings=/home/radio/.config/morvanta/Tarvik.conf
 # A web engine helper process of the user's (this /proc shows the host's processes too).
 helper_running() {
-  local p uid
+  local f uid
   uid=$(id -u radio)
-  for p in /proc/[0-9]*; do
-    [ "$(stat -c %u "$p" 2>/dev/null)" = "$uid" ] &&
-      tr '\0' ' ' <"$p/cmdline" 2>/dev/null | grep -q QtWebEngineProcess && return 0
+  for f in $(grep -l -s -a QtWebEngineProcess /proc/[0-9]*/cmdline); do
+    [ "$(stat -c %u "${f%/cmdline}" 2>/dev/null)" = "$uid" ] && return 0
   done
   return 1
 }
@@ -163,14 +162,16 @@ udev() {
   local out product serial want
   while IFS='|' read -r product serial want; do
     fake_sysfs /sys "$product" "$serial"
+    # Each case on its own: udev keeps a device's tags and links from event to event.
+    rm -rf /run/udev/data /dev/quelta-* /dev/serial /dev/char
     out=$(SYSTEMD_DEVICE_VERIFY_SYSFS=0 udevadm test --action=add /sys/class/tty/ttyUSB0 2>&1)
     check "no complaint about our rule file" bash -c "! grep -i 'tarvik-quelta.rules.*\\(invalid\\|error\\|unknown\\|fail\\)' <<<\"\$0\"" "$out"
     if [ "$want" = yes ]; then
       check "\"$product\": link /dev/quelta-$serial" grep -q "LINK 'quelta-$serial'" <<<"$out"
-      check "\"$product\": the seat's user gets access (uaccess)" grep -q "^TAGS=.*:uaccess:" <<<"$out"
+      check "\"$product\": the seat's user gets access (uaccess)" grep -q "^CURRENT_TAGS=.*:uaccess:" <<<"$out"
     else
-      check "\"$product\": no quelta link" bash -c "! grep -q 'quelta-' <<<\"\$0\"" "$out"
-      check "\"$product\": no access given" bash -c "! grep -q '^TAGS=.*:uaccess:' <<<\"\$0\"" "$out"
+      check "\"$product\": no quelta link" bash -c "! grep -q '^DEVLINKS=.*/dev/quelta-' <<<\"\$0\"" "$out"
+      check "\"$product\": no access given" bash -c "! grep -q '^CURRENT_TAGS=.*:uaccess:' <<<\"\$0\"" "$out"
     fi
   done <<'EOF'
 QUELTA Controller|QL4711AB|yes
