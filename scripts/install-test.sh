@@ -90,10 +90,12 @@ step "built tarviksetup.deb $version, $(du -k "$deb" | cut -f1) KiB"
 
 # 3. The package as a file: lintian (errors fail, the rest is shown), the menu entry, the
 #    metainfo, stripped programs without paths of this machine.
-lintian --fail-on error --display-info "$deb" | tee "$work/lintian.log" ||
+dbgsym=$build/tarviksetup-dbgsym.ddeb
+lintian --fail-on error --display-info "$deb" "$dbgsym" | tee "$work/lintian.log" ||
   fail "lintian reports errors (above)"
 x=$work/extracted
 dpkg-deb -x "$deb" "$x"
+dpkg-deb -x "$dbgsym" "$x"
 desktop-file-validate "$x/usr/share/applications/org.example.morvanta.tarvik.desktop"
 appstreamcli validate --no-net "$x/usr/share/metainfo/org.example.morvanta.tarvik.metainfo.xml" >/dev/null ||
   { appstreamcli validate --no-net "$x/usr/share/metainfo/org.example.morvanta.tarvik.metainfo.xml"; fail "metainfo"; }
@@ -101,8 +103,9 @@ for b in tarvik tarvik-cli; do
   file "$x/usr/bin/$b" | grep -q ", stripped" || fail "/usr/bin/$b is not stripped"
 done
 if named=$(grep -r -l -a -F -e "$src" -e "$build" "$x"); then
-  fail "files of the package name a path of the build machine ($src): $named"
+  fail "files of the packages name a path of the build machine ($src): $named"
 fi
+rm -rf "$x"
 step "package checked: $(grep -c '^W:' "$work/lintian.log" || true) lintian warnings"
 
 # 4. A throwaway project database on loopback, which the installed program reaches.
