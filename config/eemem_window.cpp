@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "common/runtime.h"
-#include "config/eemem_transfer.h"
 #include "core/frame.h"
 
 namespace tarvik {
@@ -57,12 +56,12 @@ void SaveEememExchange(Frame& frame)
     showOutcome(frame, o);
 }
 
-void LoadEememExchange(Frame& frame)
+void LoadEememExchange(Frame& frame, const EememLoadConsent& consent)
 {
     EememOutcome o{EememResult::SendFailed};
     {
         WaitCursor wait;
-        o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder);
+        o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder, consent);
     }
     showOutcome(frame, o);
 }
@@ -124,14 +123,29 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
         if (self) SaveEememExchange(*fr);
     });
     frame_.exchanges().set(SlotLoad, [self, fr] {
-        if (self) LoadEememExchange(*fr);
+        if (self) LoadEememExchange(*fr, self->loadConsent_);
     });
 }
 
 TfrmEEMEM::~TfrmEEMEM() = default;
 
 void TfrmEEMEM::RzBitBtn_SaveEememClick() { frame_.queue().request(SlotSave); }
-void TfrmEEMEM::RzBitBtn_LoadEememClick() { frame_.queue().request(SlotLoad); }
+void TfrmEEMEM::RzBitBtn_LoadEememClick()
+{
+    // What would be sent is looked at before the Load is asked for: a file that cannot
+    // be read is named and nothing goes; defaults go only when the user says so.
+    const EememIniRead read = CheckEememLoad(frame_.regIniData().ValeFolder);
+    if (!read.read()) {
+        showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
+        return;
+    }
+    const std::string question = eememLoadQuestion(read);
+    if (!question.empty() &&
+        frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
+        return;
+    loadConsent_ = eememConsentFor(read);
+    frame_.queue().request(SlotLoad);
+}
 void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("eememhelp")); }
 
 void TfrmEEMEM::closeEvent(QCloseEvent* e)

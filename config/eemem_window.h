@@ -3,8 +3,12 @@
 // image between the controller and QueltaEemem.ini. Its buttons only mark slot 20
 // (Save) or 21 (Load); the transfers run from the frame's queue and work on the
 // frame's image, never on the window, so closing the window under a running transfer
-// is harmless.
+// is harmless. Load first looks at the file: one that cannot be read is refused there,
+// and defaults in place of a missing file or of values that are not numbers are sent
+// only after the user agreed.
 #include <QDialog>
+
+#include "config/eemem_transfer.h"
 
 class QPushButton;
 
@@ -34,10 +38,11 @@ protected:
 
 private:
     Frame& frame_;
+    EememLoadConsent loadConsent_;  // what the user agreed to for the Load asked for
 };
 
 // The two exchanges, with the hourglass and the result box.
 void SaveEememExchange(Frame& frame);  // slot 20
-void LoadEememExchange(Frame& frame);  // slot 21
+void LoadEememExchange(Frame& frame, const EememLoadConsent& consent = {});  // slot 21
 
 }  // namespace tarvik

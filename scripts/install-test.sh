@@ -102,9 +102,19 @@ appstreamcli validate --no-net "$x/usr/share/metainfo/org.example.morvanta.tarvi
 for b in tarvik tarvik-cli; do
   file "$x/usr/bin/$b" | grep -q ", stripped" || fail "/usr/bin/$b is not stripped"
 done
-if named=$(grep -r -l -a -F -e "$src" -e "$build" "$x"); then
-  fail "files of the packages name a path of the build machine ($src): $named"
-fi
+# (Qt keeps string literals as UTF-16 too: both encodings are looked for.)
+named=$(python3 - "$x" "$src" <<'PY'
+import os, sys
+top, src = sys.argv[1], sys.argv[2]
+needles = [src.encode(), src.encode("utf-16-le")]
+for d, _, files in os.walk(top):
+    for f in files:
+        p = os.path.join(d, f)
+        if not os.path.islink(p) and any(n in open(p, "rb").read() for n in needles):
+            print(os.path.relpath(p, top))
+PY
+)
+[ -z "$named" ] || fail "files of the packages name a path of the build machine ($src): $named"
 rm -rf "$x"
 step "package checked: $(grep -c '^W:' "$work/lintian.log" || true) lintian warnings"
 
