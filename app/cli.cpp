@@ -194,7 +194,7 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
         } else if (a == "-h" || a == "--help") {
             out = usageText();
             return 0;
-        } else if (a == "--version") {
+        } else if (a == "-v" || a == "--version") {
             out = std::string("tarvik-cli ") + ProgramVersion + "\n";
             return 0;
         } else if (a.size() > 1 && a[0] == '-') {

@@ -156,6 +156,8 @@ int main(int argc, char** argv)
 #endif
     QApplication app(argc, argv);
     nameApplication();
+    // The installed menu entry: desktops match the window to it (and to its icon).
+    QGuiApplication::setDesktopFileName("org.example.morvanta.tarvik");
     installHints(app);
 
     Options o;

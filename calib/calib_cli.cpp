@@ -194,7 +194,8 @@ const std::vector<CliVerbEntry>& calibCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"cal", verbCal,
-         "cal normalise|packet FILE --out F2 | send FILE | adc | summary --fwd F --ref R [--mono] --out F.rtf"},
+         "cal normalise|packet FILE --out F2 | send FILE | adc | summary --fwd F --ref R [--mono] --out F.rtf"
+         "  the SWR and power calibration"},
     };
     return verbs;
 }

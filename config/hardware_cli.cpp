@@ -506,7 +506,8 @@ const std::vector<CliVerbEntry>& hardwareCliVerbs()
     static const std::vector<CliVerbEntry> verbs = {
         {"hw", verbHw, "hw show | set FIELD VALUE   the controller's hardware settings"},
         {"rtc", verbRtc,
-         "rtc show | set 'YYYY-MM-DD hh:mm:ss' | set-utc | fout N | atr PF | aging PPM | offset HOURS"},
+         "rtc show | set 'YYYY-MM-DD hh:mm:ss' | set-utc | fout N | atr PF | aging PPM | offset HOURS"
+         "  the real-time clock"},
         {"yant", verbYant, "yant address [N] [--vale DIR] | sigrow [INDEX VALUE]   the Yant display adapter"},
         {"flash", verbFlash, "flash FILE           program the TFT display's flash from a *.DF file"},
         {"ports", verbPorts, "ports read | write HEX x 11   the port diagnostic (ports A-L)"},

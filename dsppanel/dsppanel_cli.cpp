@@ -138,7 +138,7 @@ int verbDsp(CliContext& c)
 const std::vector<CliVerbEntry>& dsppanelCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
-        {"dsp", verbDsp, "dsp status [--vale DIR]|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
+        {"dsp", verbDsp, "dsp status [--vale DIR] | telemetry | set INDEX VALUE  the DSP's status, meters, or one write"},
     };
     return verbs;
 }

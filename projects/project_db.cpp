@@ -118,7 +118,8 @@ bool ProjectDb::open()
 {
     error_.clear();
     if (!QSqlDatabase::isDriverAvailable("QMYSQL")) {
-        error_ = "Qt's MySQL driver (QMYSQL) is not installed.";
+        // The one part of the program that needs it: the package only recommends it.
+        error_ = "The MySQL driver is not installed (package libqt6sql6-mysql)";
         return false;
     }
     QSqlDatabase db = QSqlDatabase::contains(connection_) ? QSqlDatabase::database(connection_, false)

@@ -18,6 +18,9 @@ packages=(
   # the fonts reports name (Arial, Times New Roman, Courier New)
   libreoffice-writer-nogui fonts-liberation2
   libqt6sql6-mysql mariadb-server mariadb-client
+  # the release package: made (help2man, dpkg-dev, file), checked (lintian,
+  # desktop-file-utils, appstream) and tried on a clean Debian 12 (mmdebstrap)
+  help2man dpkg-dev file lintian desktop-file-utils appstream mmdebstrap
 )
 
 missing=()

@@ -31,4 +31,6 @@ LOCPATH="$(cd "$build" && pwd)/locale" LC_ALL=de_DE.UTF-8 ASAN_OPTIONS="detect_l
   -L '^(common|core|config|hardware|calib|dspload|dsppanel|cat|debug)_tests$'
 # Each parser fuzzer runs briefly (its script builds it with clang and libFuzzer).
 for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f" 5; done
-true
+# The release package built from this clone, installed and used on a clean Debian 12
+# (a line says so when it is skipped, and why).
+bash scripts/install-test.sh

@@ -99,7 +99,8 @@ const std::vector<CliVerbEntry>& ddsClockCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"ddsclock", verbDdsClock,
-         "ddsclock show [--vale DIR] | send-clock HZ | send-offsets LSB USB | send-cw HZ on|off"},
+         "ddsclock show [--vale DIR] | send-clock HZ | send-offsets LSB USB | send-cw HZ on|off"
+         "  the DDS clock and IF offsets"},
     };
     return verbs;
 }

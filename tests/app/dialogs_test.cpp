@@ -101,7 +101,7 @@ TEST(SelectQuelta, ComesUpCentredOnTheScreenAndTheAboutBoxHasItsPicture)
     ASSERT_FALSE(about.ProgramIcon->pixmap().isNull());
     const QImage img = about.ProgramIcon->pixmap().toImage();
     EXPECT_NE(img.pixel(48, 60), img.pixel(48, 30));  // something is drawn
-    EXPECT_EQ(about.Version->text().toStdString(), "Version: 1.3.0.6");
+    EXPECT_EQ(about.Version->text().toStdString(), "Version: " TARVIK_VERSION);
 }
 
 class FrameDialogs : public tarvik::test::FrameFixture {
