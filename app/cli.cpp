@@ -40,6 +40,9 @@
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_cli.h"
 #endif
+#ifdef TARVIK_HAVE_MEMORIES
+#include "memories/memories_cli.h"
+#endif
 
 namespace tarvik {
 
@@ -113,6 +116,9 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_PROJECTS
     add(projectsCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_MEMORIES
+    add(memoriesCliVerbs());
 #endif
     (void)add;
     return v;

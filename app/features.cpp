@@ -32,6 +32,9 @@
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_feature.h"
 #endif
+#ifdef TARVIK_HAVE_MEMORIES
+#include "memories/memories_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -56,6 +59,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #ifdef TARVIK_HAVE_CONFIG
     installHardware(frame);
     installConfig(frame);
+#endif
+#ifdef TARVIK_HAVE_MEMORIES
+    installMemories(frame, nullptr);
 #endif
 #ifdef TARVIK_HAVE_DEBUG
     installDebug(frame);

@@ -276,12 +276,13 @@ void ReadEememIniText(const std::string& text, EememIniData_type& d)
     visitKeys(d, r);
 }
 
-void ReadEememIni(const std::string& valeFolder, EememIniData_type& d)
+FileReadResult ReadEememIni(const std::string& valeFolder, EememIniData_type& d)
 {
     IniFile ini;
     ini.load(eememIniPath(valeFolder));  // a missing file reads as an empty one
     Reader r{ini};
     visitKeys(d, r);
+    return ini.lastRead();
 }
 
 std::string WriteEememIniText(const std::string& text, const EememIniData_type& d)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "common/file_io.h"
+
 namespace tarvik {
 
 // One frequency-and-mode memory ("F+M slot").
@@ -78,8 +80,10 @@ std::string eememIniPath(const std::string& valeFolder);
 
 // Every field from its key, or from the key's default when the key is missing or its
 // number is empty or not an integer (decimal, or hexadecimal after "0x"). A missing
-// file gives every default and creates nothing.
-void ReadEememIni(const std::string& valeFolder, EememIniData_type& d);
+// file gives every default and creates nothing. So does a file that is there but cannot
+// be read; the result says which it was, so a caller that must not work from defaults
+// (a transfer to the controller, a window about to save) can tell.
+FileReadResult ReadEememIni(const std::string& valeFolder, EememIniData_type& d);
 // The same, from the text of a file (the fuzz target and tests).
 void ReadEememIniText(const std::string& text, EememIniData_type& d);
 // Writes every key, keeping whatever else the file holds (comments, unknown keys and

@@ -12,6 +12,9 @@ packages=(
   qt6-webengine-dev qt6-pdf-dev libcurl4-openssl-dev libsodium-dev python3-pyftpdlib python3-openssl openssl
   poppler-utils
   libhamlib-utils
+  # memories: CHIRP, whose generic CSV driver reads and writes the files the CHIRP peer
+  # test exchanges with us (Debian's /usr/bin/python3 imports it without a display)
+  chirp
   # reports: the word processor the RTF tests exchange documents with; metric twins of
   # the fonts reports name (Arial, Times New Roman, Courier New)
   libreoffice-writer-nogui fonts-liberation2

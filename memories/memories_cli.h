@@ -1,0 +1,25 @@
+#pragma once
+// tarvik-cli memories: list, export and import the 62 slots of QueltaEemem.ini, on the
+// memories window's own code.
+//
+//   memories list [--vale DIR]
+//   memories export --csv FILE [--chirp] [--vale DIR]
+//   memories import FILE [--vale DIR]
+//
+// Without --vale the Vale folder of the settings is used.
+#include <string>
+#include <vector>
+
+#include "core/cli_verbs.h"
+
+namespace tarvik {
+
+struct EememIniData_type;
+
+const std::vector<CliVerbEntry>& memoriesCliVerbs();
+int verbMemories(CliContext& c);
+
+// The text `memories list` prints, one line a slot, marks and reasons included.
+std::string memoryListText(const EememIniData_type& d);
+
+}  // namespace tarvik
