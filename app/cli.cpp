@@ -43,10 +43,23 @@
 #ifdef TARVIK_HAVE_MEMORIES
 #include "memories/memories_cli.h"
 #endif
+#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
+#include "core/eemem_ini.h"
+#include "trxpanel/dds_tune.h"
+#endif
 
 namespace tarvik {
 
 namespace {
+
+#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
+// `memories tune`: the DDS panel's two commands onto the active VFO.
+MemoryTuneOutcome tuneWithDdsCommands(TUsb& usb, const FmSlot& slot)
+{
+    const DdsTuneOutcome o = tuneActiveVfo(usb, slot.Freq, static_cast<uint8_t>(slot.Mode));
+    return {o.ok, o.text};
+}
+#endif
 
 int verbList(CliContext& c)
 {
@@ -118,6 +131,9 @@ std::vector<CliVerbEntry> allVerbs()
     add(projectsCliVerbs());
 #endif
 #ifdef TARVIK_HAVE_MEMORIES
+#ifdef TARVIK_HAVE_TRXPANEL
+    setMemoryTuner(&tuneWithDdsCommands);
+#endif
     add(memoriesCliVerbs());
 #endif
     (void)add;

@@ -33,6 +33,7 @@
 #include "projects/projects_feature.h"
 #endif
 #ifdef TARVIK_HAVE_MEMORIES
+#include "app/memories_host.h"
 #include "memories/memories_feature.h"
 #endif
 
@@ -61,7 +62,7 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
     installConfig(frame);
 #endif
 #ifdef TARVIK_HAVE_MEMORIES
-    installMemories(frame, nullptr);
+    installMemories(frame, frameMemoriesHost(frame));
 #endif
 #ifdef TARVIK_HAVE_DEBUG
     installDebug(frame);

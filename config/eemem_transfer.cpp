@@ -1,6 +1,7 @@
 #include "config/eemem_transfer.h"
 
 #include "common/runtime.h"
+#include "common/ini_file.h"
 #include "config/eemem_blocks.h"
 #include "link/exchange.h"
 
@@ -24,7 +25,11 @@ EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& v
 
 EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
 {
-    ReadEememIni(valeFolder, image);
+    EememIniData_type read;
+    const FileReadResult r = ReadEememIni(valeFolder, read);
+    if (!r.ok() && r.status != ReadStatus::Missing)
+        return {EememResult::IniUnreadable, 0, describeReadFailure(eememIniPath(valeFolder), r, IniFileMax)};
+    image = read;
     int8_t half = 0;
     if (!localTimeOffsetHalfHours(image.LocalTimeOffset, half)) return {EememResult::BadTimeOffset};
     uint8_t EememBuffer[EememBufferSize] = {};
@@ -53,6 +58,8 @@ std::string eememResultText(const EememOutcome& o, const EememIniData_type& imag
     case EememResult::Loaded:
         return "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta";
     case EememResult::SendFailed: return "Quelta internal EEPROM data load FAILED";
+    case EememResult::IniUnreadable:
+        return "Quelta internal EEPROM data load FAILED\r\n" + o.detail + "\r\nNothing was sent to Quelta.";
     case EememResult::BadTimeOffset:
         return "Quelta internal EEPROM data load FAILED\r\nThe local time offset \"" +
                image.LocalTimeOffset +

@@ -15,12 +15,14 @@ enum class EememResult {
     WriteFailed,    // every block arrived but the file could not be written
     Loaded,         // every block went out
     BadTimeOffset,  // LocalTimeOffset is not a number of hours: nothing was sent
+    IniUnreadable,  // QueltaEemem.ini is there but cannot be read: nothing was sent
     SendFailed,     // a load command or its block failed; the blocks before it went out
 };
 
 struct EememOutcome {
     EememResult result;
     int failedBlock = 0;  // 1 to 13 for ReadFailed and SendFailed
+    std::string detail;   // why the file could not be read, for IniUnreadable
 };
 
 // "Save from EEMEM": the thirteen save commands, each followed by its pause and read.
@@ -30,7 +32,9 @@ struct EememOutcome {
 EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder);
 // "Load to EEMEM": reads the file into the image, then sends the thirteen blocks with
 // the controller's 1000 ms between them. The time offset is checked before the first
-// block, so a bad one sends nothing.
+// block, so a bad one sends nothing. A file that is there but cannot be read sends
+// nothing either (reading it gave the defaults, which are not what the user keeps);
+// a missing file sends the defaults.
 EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder);
 
 // The window's result text for an outcome, and whether it is a success.

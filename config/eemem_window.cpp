@@ -46,7 +46,7 @@ void showOutcome(Frame& frame, const EememOutcome& o)
 
 }  // namespace
 
-void SaveEememExchange(Frame& frame)
+bool SaveEememExchange(Frame& frame)
 {
     EememOutcome o{EememResult::ReadFailed};
     {
@@ -55,9 +55,10 @@ void SaveEememExchange(Frame& frame)
         appClock().processMessages();
     }
     showOutcome(frame, o);
+    return eememSucceeded(o);
 }
 
-void LoadEememExchange(Frame& frame)
+bool LoadEememExchange(Frame& frame)
 {
     EememOutcome o{EememResult::SendFailed};
     {
@@ -65,6 +66,7 @@ void LoadEememExchange(Frame& frame)
         o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder);
     }
     showOutcome(frame, o);
+    return eememSucceeded(o);
 }
 
 TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
@@ -121,10 +123,14 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
     QPointer<TfrmEEMEM> self(this);
     Frame* fr = &frame_;
     frame_.exchanges().set(SlotSave, [self, fr] {
-        if (self) SaveEememExchange(*fr);
+        if (!self) return;
+        const bool ok = SaveEememExchange(*fr);
+        if (self) emit self->transferDone(false, ok);
     });
     frame_.exchanges().set(SlotLoad, [self, fr] {
-        if (self) LoadEememExchange(*fr);
+        if (!self) return;
+        const bool ok = LoadEememExchange(*fr);
+        if (self) emit self->transferDone(true, ok);
     });
 }
 

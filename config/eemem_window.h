@@ -29,6 +29,11 @@ public:
     void RzBitBtn_LoadEememClick();
     void RzBitBtn_HelpClick();
 
+signals:
+    // A transfer of this window has run (its result box has been shown): load is
+    // "Load to EEMEM", else "Save from EEMEM".
+    void transferDone(bool load, bool ok);
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
@@ -36,8 +41,8 @@ private:
     Frame& frame_;
 };
 
-// The two exchanges, with the hourglass and the result box.
-void SaveEememExchange(Frame& frame);  // slot 20
-void LoadEememExchange(Frame& frame);  // slot 21
+// The two exchanges, with the hourglass and the result box; whether they succeeded.
+bool SaveEememExchange(Frame& frame);  // slot 20
+bool LoadEememExchange(Frame& frame);  // slot 21
 
 }  // namespace tarvik

@@ -6,7 +6,9 @@
 #include "common/file_io.h"
 #include "core/eemem_ini.h"
 #include "core/fm_slots.h"
+#include "core/link_context.h"
 #include "core/settings.h"
+#include "link/usb_session.h"
 #include "memories/memory_csv.h"
 #include "memories/memory_store.h"
 #include "memories/memory_values.h"
@@ -17,7 +19,11 @@ namespace {
 
 const char* const Usage =
     "usage: tarvik-cli memories list [--vale DIR] | export --csv FILE [--chirp] [--vale DIR] | "
-    "import FILE [--vale DIR]\n";
+    "import FILE [--vale DIR] | tune GROUP N [--vale DIR]\n"
+    "  GROUP: bandlast, bandssb, bandcw (N: 160m ... 6m), mem67, mem68, mem69, mem60 (N: 1 ... 6),\n"
+    "         vfo (N: 1 ... 7), poweron\n";
+
+MemoryTuner tuner = nullptr;
 
 // --vale DIR, else the Vale folder of the settings.
 bool valeFolder(CliContext& c, std::string& vale)
@@ -55,6 +61,8 @@ std::string padLeft(const std::string& s, size_t width)
 }
 
 }  // namespace
+
+void setMemoryTuner(MemoryTuner t) { tuner = t; }
 
 std::string memoryListText(const EememIniData_type& d)
 {
@@ -131,6 +139,36 @@ int verbMemories(CliContext& c)
         if (!imp.notes.empty()) c.out += problemText(imp.notes);
         return 0;
     }
+    if (sub == "tune") {
+        const bool hasNumber = c.args.size() > 2 && c.args[2].rfind("--", 0) != 0;
+        const int index = c.args.size() > 1 ? findFmSlot(c.args[1], hasNumber ? c.args[2] : "") : -1;
+        if (index < 0) {
+            c.err = Usage;
+            return 2;
+        }
+        if (!valeFolder(c, vale)) return 2;
+        EememIniData_type d;
+        if (!readImage(c, vale, d)) return 1;
+        const FmSlotInfo& info = fmSlots()[size_t(index)];
+        const FmSlot& s = fmSlot(d, index);
+        // What the DDS panel itself could set.
+        if (s.Freq < TunedLowHz || s.Freq > TunedHighHz || !fieldKnown(SlotField::Mode, s.Mode)) {
+            c.err = info.label + " holds " + mhzText(s.Freq) + " MHz " + fieldText(SlotField::Mode, s.Mode) +
+                    ": only 1.8 to 54 MHz in LSB, USB, CWL or CWH can be tuned. Nothing was sent.\n";
+            return 1;
+        }
+        if (!tuner) {
+            c.err = "This build has no transceiver panel to tune with.\n";
+            return 1;
+        }
+        if (!c.link.usb().CheckConnection()) {
+            c.err = "No Quelta controller found.\n";
+            return 1;
+        }
+        const MemoryTuneOutcome o = tuner(c.link.usb(), s);
+        (o.ok ? c.out : c.err) = info.label + ": " + o.text + "\n";
+        return o.ok ? 0 : 1;
+    }
     c.err = Usage;
     return 2;
 }
@@ -139,7 +177,7 @@ const std::vector<CliVerbEntry>& memoriesCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"memories", verbMemories,
-         "memories list | export --csv FILE [--chirp] | import FILE  [--vale DIR]   the 62 frequency slots"},
+         "memories list | export --csv FILE [--chirp] | import FILE | tune GROUP N  [--vale DIR]   the 62 frequency slots"},
     };
     return verbs;
 }

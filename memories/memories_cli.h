@@ -5,6 +5,7 @@
 //   memories list [--vale DIR]
 //   memories export --csv FILE [--chirp] [--vale DIR]
 //   memories import FILE [--vale DIR]
+//   memories tune GROUP N [--vale DIR]      (tarvik-cli [--simulate] memories tune mem67 1)
 //
 // Without --vale the Vale folder of the settings is used.
 #include <string>
@@ -15,6 +16,17 @@
 namespace tarvik {
 
 struct EememIniData_type;
+struct FmSlot;
+class TUsb;
+
+// How `memories tune` reaches the transceiver: the program hands in the DDS panel's
+// commands when this build has them (without, the verb says so).
+struct MemoryTuneOutcome {
+    bool ok = false;
+    std::string text;
+};
+using MemoryTuner = MemoryTuneOutcome (*)(TUsb& usb, const FmSlot& slot);
+void setMemoryTuner(MemoryTuner tuner);
 
 const std::vector<CliVerbEntry>& memoriesCliVerbs();
 int verbMemories(CliContext& c);

@@ -442,7 +442,7 @@ void TfrmMemories::updateButtons()
 {
     const bool readable = unreadable_.empty();
     const bool radio = host_ && host_->hasRadio() && readable;
-    const bool transfers = host_ && host_->hasTransfers() && readable && !busy_;
+    const bool transfers = host_ && host_->hasTransfers() && readable;
     RzBitBtn_Tune->setEnabled(radio);
     RzBitBtn_StoreCurrent->setEnabled(radio);
     RzBitBtn_Undo->setEnabled(readable && table_.canUndo());
@@ -645,15 +645,10 @@ void TfrmMemories::RzBitBtn_SendToControllerClick()
     }
     // The transfer sends the file: what the window shows goes there first.
     if (!saveIfModified()) return;
-    busy_ = true;
-    updateButtons();
     note("Sending QueltaEemem.ini to the controller…");
     std::weak_ptr<int> alive = alive_;
     host_->sendToController([this, alive](bool ok) {
-        if (!alive.lock()) return;
-        busy_ = false;
-        updateButtons();
-        note(ok ? "Sent to the controller." : "Sending to the controller failed.", !ok);
+        if (alive.lock()) note(ok ? "Sent to the controller." : "Sending to the controller failed.", !ok);
     });
 }
 
@@ -669,13 +664,10 @@ void TfrmMemories::RzBitBtn_ReadFromControllerClick()
                                "Reading from the controller replaces the changes not saved yet.\nRead now?",
                                BtnYes | BtnNo) != BtnYes)
         return;
-    busy_ = true;
-    updateButtons();
     note("Reading the controller's EEMEM…");
     std::weak_ptr<int> alive = alive_;
     host_->readFromController([this, alive](bool ok) {
         if (!alive.lock()) return;
-        busy_ = false;
         if (ok) {
             // The transfer wrote the file and the image: the window shows them.
             table_.reset(frame_.eememIniData());
@@ -684,7 +676,6 @@ void TfrmMemories::RzBitBtn_ReadFromControllerClick()
             refresh(all);
             note("Read from the controller and saved to QueltaEemem.ini.");
         } else {
-            updateButtons();
             note("Reading from the controller failed; the window shows what it showed before.", true);
         }
     });

@@ -158,7 +158,6 @@ private:
     std::array<MemoryGridModel*, FmGroupCount> models_{};
     FmGroup current_ = FmGroup::Bandlast;
     std::string unreadable_;  // why QueltaEemem.ini could not be read
-    bool busy_ = false;       // a transfer asked for has not come back
     bool closing_ = false;
     // Held by the host's callbacks: they do nothing once the window is gone.
     std::shared_ptr<int> alive_ = std::make_shared<int>(0);

@@ -142,3 +142,28 @@ TEST_F(MemoriesCli, AnIniThatCannotBeReadIsNeverReplaced)
     EXPECT_EQ(run({"memories", "list", "--vale", path("nowhere")}), 2);
     EXPECT_EQ(err, "Cannot find your Vale folder :  " + path("nowhere") + "\n");
 }
+
+TEST_F(MemoriesCli, TuneWithTheDdsPanelsCommands)
+{
+    writeFile(ini, HandEdited);
+    const std::string state = path("board.json");
+    const std::vector<std::string> sim = {"--simulate", "--sim-state", state};
+    auto with = [&sim](std::vector<std::string> args) {
+        args.insert(args.begin(), sim.begin(), sim.end());
+        return args;
+    };
+    ASSERT_EQ(run(with({"memories", "tune", "mem69", "6", "--vale", vale})), 0) << err;
+    EXPECT_EQ(out, "M69-6: VFO A  17.550.000  USB\n");
+    ASSERT_EQ(run(with({"dds", "status"})), 0) << err;
+    EXPECT_EQ(out.substr(0, out.find('\n')).find("17.550.000  USB"), 7u) << out;
+
+    ASSERT_EQ(run(with({"memories", "tune", "bandcw", "40", "--vale", vale})), 0) << err;
+    EXPECT_EQ(out, "CW 40m: VFO A  7.020.000  CWL\n");
+
+    // VFO 3 holds a mode without a name: nothing is sent.
+    EXPECT_EQ(run(with({"memories", "tune", "vfo", "3", "--vale", vale})), 1);
+    EXPECT_EQ(err, "VFO 3 holds 3.573000 MHz 7: only 1.8 to 54 MHz in LSB, USB, CWL or CWH can be tuned. "
+                   "Nothing was sent.\n");
+    EXPECT_EQ(run(with({"memories", "tune", "mem61", "1", "--vale", vale})), 2);
+    EXPECT_EQ(run(with({"memories", "tune", "vfo", "--vale", vale})), 2);
+}

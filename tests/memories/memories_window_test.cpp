@@ -64,14 +64,14 @@ protected:
         store->writeString("Vale", "ValeFolder", vale);
         writeFile(ini, "; my own notes\r\n[mem67]\r\nMem6761Freq=7074000\r\n[own]\r\nkeep=1\r\n");
     }
+    // The window over the test's host (the frame's menu item gives it the program's).
     TfrmMemories* open(MemoriesHost* h)
     {
         frame = makeFrame();
-        installMemories(*frame, h);
-        QAction* item = frame->findChild<QAction*>("Menu_Memories");
-        EXPECT_TRUE(item && item->isEnabled());
-        item->trigger();
-        return memoriesWindow(*frame);
+        auto* w = new TfrmMemories(*frame, h, frame.get());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        return w;
     }
     static void writeFile(const std::string& path, const std::string& text)
     {
@@ -105,9 +105,14 @@ protected:
 
 }  // namespace
 
-TEST_F(MemoriesWindow, OpensWithEverySlotOfTheFile)
+TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
 {
-    TfrmMemories* w = open(&host);
+    frame = makeFrame();
+    QAction* item = frame->findChild<QAction*>("Menu_Memories");
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(item->isEnabled()) << "no controller needed";
+    item->trigger();
+    TfrmMemories* w = memoriesWindow(*frame);
     ASSERT_TRUE(w);
     int rows = 0;
     for (QTableView* v : w->Grids) rows += v->model()->rowCount();
@@ -287,7 +292,6 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
     EememIniData_type d;
     ReadEememIni(vale, d);
     EXPECT_EQ(d.bandssb[2].Freq, 7100000);
-    EXPECT_FALSE(w->RzBitBtn_SendToController->isEnabled()) << "one transfer at a time";
     host.sendDone(true);
     EXPECT_EQ(note(w), "Sent to the controller.");
 
