@@ -10,7 +10,6 @@
 #include "cat/cat_usb_host.h"
 #include <filesystem>
 
-#include "common/ini_file.h"
 #include "core/eemem_ini.h"
 #include "core/link_context.h"
 #include "core/settings.h"
@@ -41,10 +40,9 @@ bool readMemories(CliContext& c, std::string vale, EememIniData_type& image)
         std::fprintf(stderr, "No channel memories: cannot find the Vale folder %s\n", vale.c_str());
         return false;
     }
-    const FileReadResult r = ReadEememIni(vale, image);
-    if (r.ok() || r.status == ReadStatus::Missing) return true;
-    std::fprintf(stderr, "No channel memories: %s\n",
-                 describeReadFailure(eememIniPath(vale), r, IniFileMax).c_str());
+    const EememIniRead r = ReadEememIni(vale, image);
+    if (r.read()) return true;
+    std::fprintf(stderr, "No channel memories: %s\n", r.failureText().c_str());
     return false;
 }
 

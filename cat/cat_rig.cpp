@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cat/cat_modes.h"
+#include "common/decimal.h"
 #include "common/runtime.h"
 #include "core/fm_slots.h"
 
@@ -46,9 +47,7 @@ const char* vfoText(Vfo v) { return v == Vfo::A ? "VFOA" : "VFOB"; }
 
 std::string decimal(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    return buf;
+    return fixedDecimal(v, 6);
 }
 
 bool flagOf(const DdsStatus& s, char letter)
@@ -64,11 +63,9 @@ bool flagOf(const DdsStatus& s, char letter)
 // A frequency as rigctld prints one in a channel: "14.0740000 MHz", "2.4000 kHz", "0.0 Hz".
 std::string hamlibFreq(double hz)
 {
-    char buf[40];
-    if (hz >= 1e6) std::snprintf(buf, sizeof buf, "%.7f MHz", hz / 1e6);
-    else if (hz >= 1e3) std::snprintf(buf, sizeof buf, "%.4f kHz", hz / 1e3);
-    else std::snprintf(buf, sizeof buf, "%.1f Hz", hz);
-    return buf;
+    if (hz >= 1e6) return fixedDecimal(hz / 1e6, 7) + " MHz";
+    if (hz >= 1e3) return fixedDecimal(hz / 1e3, 4) + " kHz";
+    return fixedDecimal(hz, 1) + " Hz";
 }
 
 bool parseChannel(const std::string& s, int& channel)

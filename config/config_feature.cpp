@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 
+#include "common/messages.h"
 #include "config/eemem_window.h"
 #include "config/i2c_window.h"
 #include "core/eemem_ini.h"
@@ -72,8 +73,12 @@ bool requestEememTransfer(Frame& frame, bool load, QObject* context, std::functi
         if (wasLoad == load) p->answer(ok);
     });
     p->closed = QObject::connect(w, &QObject::destroyed, context, [p] { p->answer(false); });
-    if (load) w->RzBitBtn_LoadEememClick();
-    else w->RzBitBtn_SaveEememClick();
+    if (load) {
+        // Refused at once (a file that cannot be read, defaults declined): nothing runs.
+        if (!w->RzBitBtn_LoadEememClick()) p->answer(false);
+    } else {
+        w->RzBitBtn_SaveEememClick();
+    }
     return true;
 }
 
@@ -81,7 +86,15 @@ void installConfig(Frame& frame)
 {
     // The frame read the image from its Vale folder; a simulated run may have moved to
     // its demo folder since, while the subsystems were installed.
-    ReadEememIni(frame.regIniData().ValeFolder, frame.eememIniData());
+    const EememIniRead read = ReadEememIni(frame.regIniData().ValeFolder, frame.eememIniData());
+    if (!read.read()) {
+        // Nothing else has filled the image yet: it holds the factory defaults, and the
+        // user is told they are not the file's.
+        ReadEememIniText("", frame.eememIniData());
+        frame.messages().warning(read.failureText() +
+                                 ".\r\nUntil it can be read, the EEMEM settings shown are the "
+                                 "factory defaults, and nothing is loaded from or saved to it.");
+    }
     QObject::connect(frame.items().Menu_LoadSaveEEMEM, &QAction::triggered, frame.frameWidget(),
                      [&frame] { openEememWindow(frame); });
     frame.markBuilt(frame.items().Menu_LoadSaveEEMEM);

@@ -1,9 +1,11 @@
 #include "config/eemem_transfer.h"
 
+#include <filesystem>
+
 #include "common/runtime.h"
-#include "common/ini_file.h"
 #include "config/eemem_blocks.h"
 #include "link/exchange.h"
+#include "link/usb_session.h"
 
 namespace tarvik {
 
@@ -23,25 +25,69 @@ EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& v
     return {EememResult::Saved};
 }
 
-EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+EememIniRead CheckEememLoad(const std::string& valeFolder)
 {
-    EememIniData_type read;
-    const FileReadResult r = ReadEememIni(valeFolder, read);
-    if (!r.ok() && r.status != ReadStatus::Missing)
-        return {EememResult::IniUnreadable, 0, describeReadFailure(eememIniPath(valeFolder), r, IniFileMax)};
-    image = read;
+    EememIniData_type scratch;
+    return ReadEememIni(valeFolder, scratch);
+}
+
+namespace {
+
+std::string folderOf(const EememIniRead& r)
+{
+    return std::filesystem::path(r.path).parent_path().string();
+}
+
+std::string fallbackList(const EememIniRead& r)
+{
+    return eememFallbackLines(r.fallbacks, "\r\n");
+}
+
+}  // namespace
+
+std::string eememLoadQuestion(const EememIniRead& r)
+{
+    if (r.missing())
+        return "QueltaEemem.ini is not in " + folderOf(r) + " \u2014 load the factory defaults?";
+    if (r.read() && !r.fallbacks.empty())
+        return "These values in QueltaEemem.ini are not numbers; their defaults would be sent in "
+               "their place:\r\n" +
+               fallbackList(r) + "Load to EEMEM with these defaults?";
+    return {};
+}
+
+EememLoadConsent eememConsentFor(const EememIniRead& r)
+{
+    return {r.missing(), r.fallbacks};
+}
+
+EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder,
+                       const EememLoadConsent& consent)
+{
+    EememIniData_type fresh = image;
+    EememIniRead read = ReadEememIni(valeFolder, fresh);
+    if (!read.read()) return {EememResult::FileUnreadable, 0, std::move(read)};
+    // Defaults reach the controller only as agreed: the file may have changed since
+    // the question was asked.
+    if ((read.missing() && !consent.factoryDefaults) ||
+        (!read.fallbacks.empty() && read.fallbacks != consent.fallbacks))
+        return {EememResult::NotConfirmed, 0, std::move(read)};
+    image = fresh;
     int8_t half = 0;
-    if (!localTimeOffsetHalfHours(image.LocalTimeOffset, half)) return {EememResult::BadTimeOffset};
+    if (!localTimeOffsetHalfHours(image.LocalTimeOffset, half))
+        return {EememResult::BadTimeOffset, 0, std::move(read)};
     uint8_t EememBuffer[EememBufferSize] = {};
     for (int i = 0; i < EememBlockCount; ++i) {
         const EememBlockInfo& b = eememBlocks()[size_t(i)];
         packEememBlock(i, image, EememBuffer);
         if (!writeExchange(usb, b.loadCommand, 0, EememBuffer, uint32_t(b.bytes)))
-            return {EememResult::SendFailed, i + 1};
+            return {EememResult::SendFailed, i + 1, std::move(read)};
         // The controller writes the block into its EEPROM meanwhile.
         if (i + 1 < EememBlockCount) appClock().pause(EememLoadPauseMs);
     }
-    return {EememResult::Loaded};
+    // Nothing follows the last block that would notice a device gone with it.
+    if (!usb.WritesDelivered()) return {EememResult::SendFailed, EememBlockCount, std::move(read)};
+    return {EememResult::Loaded, 0, std::move(read)};
 }
 
 bool eememSucceeded(const EememOutcome& o)
@@ -51,20 +97,38 @@ bool eememSucceeded(const EememOutcome& o)
 
 std::string eememResultText(const EememOutcome& o, const EememIniData_type& image)
 {
+    const std::string nothingSent = "Nothing was sent to Quelta.";
     switch (o.result) {
     case EememResult::Saved: return "Quelta internal EEPROM data saved to QueltaEemem.ini";
     case EememResult::ReadFailed:
     case EememResult::WriteFailed: return "Quelta internal EEPROM data save FAILED";
     case EememResult::Loaded:
+        if (o.read.missing())
+            return "Quelta internal EEPROM data loaded from the factory defaults (QueltaEemem.ini is "
+                   "not in " +
+                   folderOf(o.read) + ")\r\n Please check on Quelta";
+        if (!o.read.fallbacks.empty())
+            return "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on "
+                   "Quelta\r\nThese values were not numbers; their defaults were sent:\r\n" +
+                   fallbackList(o.read);
         return "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta";
     case EememResult::SendFailed: return "Quelta internal EEPROM data load FAILED";
-    case EememResult::IniUnreadable:
-        return "Quelta internal EEPROM data load FAILED\r\n" + o.detail + "\r\nNothing was sent to Quelta.";
     case EememResult::BadTimeOffset:
         return "Quelta internal EEPROM data load FAILED\r\nThe local time offset \"" +
                image.LocalTimeOffset +
-               "\" in QueltaEemem.ini is not a number of hours (such as 1, 5.5 or -3.5).\r\n"
-               "Nothing was sent to Quelta.";
+               "\" in QueltaEemem.ini is not a number of hours (such as 1, 5.5 or -3.5).\r\n" +
+               nothingSent;
+    case EememResult::FileUnreadable:
+        return "Quelta internal EEPROM data load FAILED\r\n" + o.read.failureText() + ".\r\n" +
+               nothingSent;
+    case EememResult::NotConfirmed:
+        if (o.read.missing())
+            return "Quelta internal EEPROM data load FAILED\r\nQueltaEemem.ini is not in " +
+                   folderOf(o.read) + " and loading the factory defaults was not confirmed.\r\n" +
+                   nothingSent;
+        return "Quelta internal EEPROM data load FAILED\r\nThese values in QueltaEemem.ini are not "
+               "numbers, and sending their defaults was not confirmed:\r\n" +
+               fallbackList(o.read) + nothingSent;
     }
     return {};
 }

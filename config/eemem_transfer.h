@@ -2,6 +2,7 @@
 // The two EEMEM transfers, shared by the EEMEM window's slots (20 and 21) and
 // tarvik-cli. Neither shows anything: the caller turns the result into its box or text.
 #include <string>
+#include <vector>
 
 #include "core/eemem_ini.h"
 
@@ -10,19 +11,20 @@ namespace tarvik {
 class TUsb;
 
 enum class EememResult {
-    Saved,          // every block arrived and QueltaEemem.ini was written
-    ReadFailed,     // a save command or its block failed; image and file untouched
-    WriteFailed,    // every block arrived but the file could not be written
-    Loaded,         // every block went out
-    BadTimeOffset,  // LocalTimeOffset is not a number of hours: nothing was sent
-    IniUnreadable,  // QueltaEemem.ini is there but cannot be read: nothing was sent
-    SendFailed,     // a load command or its block failed; the blocks before it went out
+    Saved,           // every block arrived and QueltaEemem.ini was written
+    ReadFailed,      // a save command or its block failed; image and file untouched
+    WriteFailed,     // every block arrived but the file could not be written
+    Loaded,          // every block went out
+    BadTimeOffset,   // LocalTimeOffset is not a number of hours: nothing was sent
+    SendFailed,      // a load command or its block failed; the blocks before it went out
+    FileUnreadable,  // QueltaEemem.ini is there but cannot be read: nothing was sent
+    NotConfirmed,    // the defaults a Load would send were not agreed to: nothing was sent
 };
 
 struct EememOutcome {
     EememResult result;
     int failedBlock = 0;  // 1 to 13 for ReadFailed and SendFailed
-    std::string detail;   // why the file could not be read, for IniUnreadable
+    EememIniRead read;    // what a Load found in the file
 };
 
 // "Save from EEMEM": the thirteen save commands, each followed by its pause and read.
@@ -30,12 +32,30 @@ struct EememOutcome {
 // 6 m slots, keeps the file's values); the image and the file change only when all
 // thirteen arrived.
 EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder);
+
+// Factory defaults reach the controller only when the user agreed to them: in place of
+// a missing QueltaEemem.ini, and in place of values that are not numbers (exactly the
+// keys listed, with what the file held).
+struct EememLoadConsent {
+    bool factoryDefaults = false;
+    std::vector<EememFallback> fallbacks;
+};
+// The file as a Load would read it, without sending anything: what to ask before one.
+EememIniRead CheckEememLoad(const std::string& valeFolder);
+// The question to ask before a Load of what was read; empty when there is nothing to
+// ask (a file whose every value was read). Not for a file that cannot be read.
+std::string eememLoadQuestion(const EememIniRead& read);
+// What a Yes to that question agrees to.
+EememLoadConsent eememConsentFor(const EememIniRead& read);
+
 // "Load to EEMEM": reads the file into the image, then sends the thirteen blocks with
-// the controller's 1000 ms between them. The time offset is checked before the first
-// block, so a bad one sends nothing. A file that is there but cannot be read sends
-// nothing either (reading it gave the defaults, which are not what the user keeps);
-// a missing file sends the defaults.
-EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder);
+// the controller's 1000 ms between them. Nothing is sent, and the image is as it was,
+// when the file is there but cannot be read, or when it is missing or has values that
+// fell back to their defaults and consent does not agree to exactly that. The time
+// offset is checked before the first block, so a bad one sends nothing. After the last
+// block the bytes must have left and the device still be there.
+EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder,
+                       const EememLoadConsent& consent = {});
 
 // The window's result text for an outcome, and whether it is a success.
 std::string eememResultText(const EememOutcome& o, const EememIniData_type& image);

@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "common/runtime.h"
-#include "config/eemem_transfer.h"
 #include "core/frame.h"
 
 namespace tarvik {
@@ -58,12 +57,12 @@ bool SaveEememExchange(Frame& frame)
     return eememSucceeded(o);
 }
 
-bool LoadEememExchange(Frame& frame)
+bool LoadEememExchange(Frame& frame, const EememLoadConsent& consent)
 {
     EememOutcome o{EememResult::SendFailed};
     {
         WaitCursor wait;
-        o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder);
+        o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder, consent);
     }
     showOutcome(frame, o);
     return eememSucceeded(o);
@@ -129,7 +128,7 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
     });
     frame_.exchanges().set(SlotLoad, [self, fr] {
         if (!self) return;
-        const bool ok = LoadEememExchange(*fr);
+        const bool ok = LoadEememExchange(*fr, self->loadConsent_);
         if (self) emit self->transferDone(true, ok);
     });
 }
@@ -137,7 +136,23 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
 TfrmEEMEM::~TfrmEEMEM() = default;
 
 void TfrmEEMEM::RzBitBtn_SaveEememClick() { frame_.queue().request(SlotSave); }
-void TfrmEEMEM::RzBitBtn_LoadEememClick() { frame_.queue().request(SlotLoad); }
+bool TfrmEEMEM::RzBitBtn_LoadEememClick()
+{
+    // What would be sent is looked at before the Load is asked for: a file that cannot
+    // be read is named and nothing goes; defaults go only when the user says so.
+    const EememIniRead read = CheckEememLoad(frame_.regIniData().ValeFolder);
+    if (!read.read()) {
+        showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
+        return false;
+    }
+    const std::string question = eememLoadQuestion(read);
+    if (!question.empty() &&
+        frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
+        return false;
+    loadConsent_ = eememConsentFor(read);
+    frame_.queue().request(SlotLoad);
+    return true;
+}
 void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("eememhelp")); }
 
 void TfrmEEMEM::closeEvent(QCloseEvent* e)

@@ -3,8 +3,12 @@
 // image between the controller and QueltaEemem.ini. Its buttons only mark slot 20
 // (Save) or 21 (Load); the transfers run from the frame's queue and work on the
 // frame's image, never on the window, so closing the window under a running transfer
-// is harmless.
+// is harmless. Load first looks at the file: one that cannot be read is refused there,
+// and defaults in place of a missing file or of values that are not numbers are sent
+// only after the user agreed.
 #include <QDialog>
+
+#include "config/eemem_transfer.h"
 
 class QPushButton;
 
@@ -26,7 +30,8 @@ public:
     QPushButton* RzBitBtn_Exit;
 
     void RzBitBtn_SaveEememClick();
-    void RzBitBtn_LoadEememClick();
+    // False when nothing was asked for (a file that cannot be read, defaults declined).
+    bool RzBitBtn_LoadEememClick();
     void RzBitBtn_HelpClick();
 
 signals:
@@ -39,10 +44,11 @@ protected:
 
 private:
     Frame& frame_;
+    EememLoadConsent loadConsent_;  // what the user agreed to for the Load asked for
 };
 
 // The two exchanges, with the hourglass and the result box; whether they succeeded.
-bool SaveEememExchange(Frame& frame);  // slot 20
-bool LoadEememExchange(Frame& frame);  // slot 21
+bool SaveEememExchange(Frame& frame);                                        // slot 20
+bool LoadEememExchange(Frame& frame, const EememLoadConsent& consent = {});  // slot 21
 
 }  // namespace tarvik

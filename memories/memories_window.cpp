@@ -210,9 +210,11 @@ TfrmMemories::TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent)
     setWindowTitle("Memories and band stacks");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    // The file is the master copy: the window starts from it, not from the image.
-    EememIniData_type fresh;
-    unreadable_ = readMemoryImage(frame_.regIniData().ValeFolder, fresh);
+    // The file is the master copy: the window starts from it, not from the image (which
+    // it shows, unchanged, when the file cannot be read).
+    EememIniData_type fresh = frame_.eememIniData();
+    std::string fallbacks;
+    unreadable_ = readMemoryImage(frame_.regIniData().ValeFolder, fresh, &fallbacks);
     if (unreadable_.empty()) frame_.eememIniData() = fresh;
     table_.reset(fresh);
 
@@ -234,9 +236,13 @@ TfrmMemories::TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent)
     };
 
     if (!unreadable_.empty()) {
-        // Shown as read, never saved over and never sent: the user mends the file first.
+        // Never saved over and never sent: the user mends the file first.
         for (MemoryGridModel* m : models_) m->setEditable(false);
         note(unreadable_ + "\nNothing is saved or sent from this window until the file can be read.", true);
+    } else if (!fallbacks.empty()) {
+        note("These values in QueltaEemem.ini are not numbers; their defaults are shown in their place:\n" +
+                 fallbacks,
+             true);
     }
     updateButtons();
 }

@@ -1,15 +1,13 @@
 #include "memories/memory_store.h"
 
-#include "common/file_io.h"
-#include "common/ini_file.h"
 
 namespace tarvik {
 
-std::string readMemoryImage(const std::string& valeFolder, EememIniData_type& image)
+std::string readMemoryImage(const std::string& valeFolder, EememIniData_type& image, std::string* fallbacks)
 {
-    const FileReadResult r = ReadEememIni(valeFolder, image);
-    if (r.ok() || r.status == ReadStatus::Missing) return {};
-    return describeReadFailure(eememIniPath(valeFolder), r, IniFileMax);
+    const EememIniRead r = ReadEememIni(valeFolder, image);
+    if (fallbacks) *fallbacks = eememFallbackLines(r.fallbacks, "\n");
+    return r.read() ? std::string() : r.failureText();
 }
 
 SlotWrite writeSlots(const std::string& valeFolder, const std::vector<SlotChange>& changes,

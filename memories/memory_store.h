@@ -14,8 +14,10 @@
 namespace tarvik {
 
 // The image from the Vale folder's file (the defaults when there is no file). Returns
-// why the file cannot be read, or "" when it could (or is missing).
-std::string readMemoryImage(const std::string& valeFolder, EememIniData_type& image);
+// why the file cannot be read, or "" when it could (or is missing); image is untouched
+// then. fallbacks: one line per value that was not a number (its default was taken).
+std::string readMemoryImage(const std::string& valeFolder, EememIniData_type& image,
+                            std::string* fallbacks = nullptr);
 
 enum class SlotWrite {
     Written,

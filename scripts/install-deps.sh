@@ -11,6 +11,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   qt6-webengine-dev qt6-pdf-dev libcurl4-openssl-dev libsodium-dev python3-pyftpdlib python3-openssl openssl
   poppler-utils
+  # the decimal-comma locale (de_DE.UTF-8) the tests build with localedef
+  locales
   libhamlib-utils
   # memories: CHIRP, whose generic CSV driver reads and writes the files the CHIRP peer
   # test exchanges with us (Debian's /usr/bin/python3 imports it without a display)

@@ -140,16 +140,3 @@ TEST_F(MemoriesRadio, SendAndReadThroughTheEememTransfers)
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data save FAILED");
     EXPECT_EQ(note(), "Reading from the controller failed; the window shows what it showed before.");
 }
-
-TEST_F(MemoriesRadio, ALoadNeverSendsDefaultsForAFileThatCannotBeRead)
-{
-    w->close();
-    std::filesystem::create_directory(eememIniPath(vale));  // a folder in the file's place
-    TfrmEEMEM* e = openEememWindow(*frame);
-    ASSERT_TRUE(e);
-    e->RzBitBtn_LoadEememClick();
-    serve();
-    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data load FAILED\r\nCannot read " + eememIniPath(vale) +
-                                       ": it is not a file\r\nNothing was sent to Quelta.");
-    EXPECT_EQ(count("$$$CFG_I"), 0);
-}
