@@ -41,10 +41,26 @@
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_cli.h"
 #endif
+#ifdef TARVIK_HAVE_MEMORIES
+#include "memories/memories_cli.h"
+#endif
+#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
+#include "core/eemem_ini.h"
+#include "trxpanel/dds_tune.h"
+#endif
 
 namespace tarvik {
 
 namespace {
+
+#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
+// `memories tune`: the DDS panel's two commands onto the active VFO.
+MemoryTuneOutcome tuneWithDdsCommands(TUsb& usb, const FmSlot& slot)
+{
+    const DdsTuneOutcome o = tuneActiveVfo(usb, slot.Freq, static_cast<uint8_t>(slot.Mode));
+    return {o.ok, o.text};
+}
+#endif
 
 int verbList(CliContext& c)
 {
@@ -114,6 +130,12 @@ std::vector<CliVerbEntry> allVerbs()
 #endif
 #ifdef TARVIK_HAVE_PROJECTS
     add(projectsCliVerbs());
+#endif
+#ifdef TARVIK_HAVE_MEMORIES
+#ifdef TARVIK_HAVE_TRXPANEL
+    setMemoryTuner(&tuneWithDdsCommands);
+#endif
+    add(memoriesCliVerbs());
 #endif
     (void)add;
     return v;

@@ -29,6 +29,8 @@ public:
     char telemetrySource() const override { return frame_.telemetrySource(); }
     RadioIo& radio() override { return radio_; }
     DdsShared& shared() override { return shared_; }
+    // The program's image: what QueltaEemem.ini held when last read or written.
+    const EememIniData_type* memories() const override { return &frame_.eememIniData(); }
 
 private:
     Frame& frame_;

@@ -9,6 +9,7 @@
 #include "cat/cat_modes.h"
 #include "common/decimal.h"
 #include "common/runtime.h"
+#include "core/fm_slots.h"
 
 namespace tarvik {
 
@@ -57,6 +58,22 @@ bool flagOf(const DdsStatus& s, char letter)
     case 'N': return s.NoiseReduction;
     default: return false;
     }
+}
+
+// A frequency as rigctld prints one in a channel: "14.0740000 MHz", "2.4000 kHz", "0.0 Hz".
+std::string hamlibFreq(double hz)
+{
+    if (hz >= 1e6) return fixedDecimal(hz / 1e6, 7) + " MHz";
+    if (hz >= 1e3) return fixedDecimal(hz / 1e3, 4) + " kHz";
+    return fixedDecimal(hz, 1) + " Hz";
+}
+
+bool parseChannel(const std::string& s, int& channel)
+{
+    long v = 0;
+    if (!parseLong(s, v) || v < 1 || v > ChannelCount) return false;
+    channel = int(v);
+    return true;
 }
 
 CatAnswer withKeys(const CatCommand& cmd, std::vector<std::string> values)
@@ -114,6 +131,7 @@ std::optional<CatAnswer> CatRig::staticAnswer(const CatCommand& cmd, const std::
         if (args[0] == "0") return CatAnswer::ok();
         return CatAnswer::fail(args[0] == "1" ? rigerr::NotAvailable : rigerr::Invalid);
     case CatOp::Quit: return CatAnswer::ok();
+    case CatOp::SetChannel: return CatAnswer::fail(rigerr::NotImplemented);
     case CatOp::GetLevel:
         if (query) return CatAnswer{rigerr::Ok, {{"", catLevelList()}}};
         break;
@@ -232,6 +250,27 @@ std::optional<CatAnswer> CatRig::decode(const CatCommand& cmd, const std::vector
         c.on = false;
         return std::nullopt;
     }
+    case CatOp::GetMem:
+        if (!host_.memories()) return CatAnswer::fail(rigerr::NotAvailable);
+        return std::nullopt;
+    case CatOp::SetMem:
+    case CatOp::GetChannel: {
+        if (!parseChannel(args[0], c.channel)) return invalid;
+        long readOnly = 1;
+        if (cmd.op == CatOp::GetChannel && args.size() > 1 && !parseLong(args[1], readOnly)) return invalid;
+        const EememIniData_type* image = host_.memories();
+        if (!image) return CatAnswer::fail(rigerr::NotAvailable);
+        c.on = cmd.op == CatOp::SetMem || readOnly == 0;  // tune to it
+        c.need = c.on ? Need::Job : Need::Status;
+        if (!c.on) return std::nullopt;
+        const FmSlot& m = fmSlot(*image, channelSlot(c.channel));
+        // Only what the panel itself could tune to: its range and its four modes.
+        if (m.Freq < CatLowHz || m.Freq > CatHighHz || m.Mode < 0 || m.Mode > 3)
+            return CatAnswer::fail(rigerr::Rejected);
+        c.hz = m.Freq;
+        c.mode = static_cast<uint8_t>(m.Mode);
+        return std::nullopt;
+    }
     default: return invalid;  // the static commands never come here
     }
 }
@@ -252,6 +291,12 @@ void CatRig::execute(const CatCommand& cmd, const std::vector<std::string>& args
     if (auto err = decode(cmd, args, rights, c)) {
         ++counters_.answeredAtOnce;
         return finish(done, *err);
+    }
+    // The selected channel and a channel's contents come from the image, not the radio.
+    if (cmd.op == CatOp::GetMem || (cmd.op == CatOp::GetChannel && !c.on)) {
+        ++counters_.answeredAtOnce;
+        return finish(done, cmd.op == CatOp::GetMem ? withKeys(cmd, {std::to_string(channel_)})
+                                                    : channelAnswer(c.channel));
     }
     if (!host_.controllerPresent()) {
         // No stale values while the controller is away.
@@ -446,8 +491,47 @@ CatAnswer CatRig::runJob(const Call& c)
         // The panel's RIT, XIT and NR TK buttons: each command switches over.
         if (flagOf(s, c.letter) != c.on && !panelCommand(c.letter, Vfo::A, 0, s)) return io;
         return flagOf(s, c.letter) == c.on ? ok : rejected;
+    case CatOp::SetMem:
+    case CatOp::GetChannel: {
+        const CatAnswer a = tuneToMemory(c, s);
+        if (a.error != rigerr::Ok) return a;
+        channel_ = c.channel;
+        return c.cmd->op == CatOp::SetMem ? a : channelAnswer(c.channel);
+    }
     default: return CatAnswer::fail(rigerr::Invalid);
     }
+}
+
+CatAnswer CatRig::tuneToMemory(const Call& c, DdsStatus& s)
+{
+    const Vfo v = s.ActiveVfo;
+    if (!host_.radio().writeFrequency(v, c.hz) || !readStatus(s)) return CatAnswer::fail(rigerr::Io);
+    if (s.vfo(v).Mode != c.mode && !panelCommand('M', v, c.mode, s)) return CatAnswer::fail(rigerr::Io);
+    const bool taken = s.vfo(v).Frequency == c.hz && s.vfo(v).Mode == c.mode;
+    return taken ? CatAnswer::ok() : CatAnswer::fail(rigerr::Rejected);
+}
+
+CatAnswer CatRig::channelAnswer(int channel) const
+{
+    const EememIniData_type* image = host_.memories();
+    if (!image) return CatAnswer::fail(rigerr::NotAvailable);
+    const int index = channelSlot(channel);
+    const FmSlot& m = fmSlot(*image, index);
+    const char* mode = m.Mode >= 0 && m.Mode <= 255 ? hamlibModeName(static_cast<uint8_t>(m.Mode)) : nullptr;
+    const int width = mode ? passbandHz(static_cast<uint8_t>(m.Mode), static_cast<uint8_t>(m.Filter)) : 0;
+    CatAnswer a;
+    for (std::string line : {
+             "Channel: " + std::to_string(channel) + ", Name: '" + fmSlots()[size_t(index)].label + "'",
+             std::string("VFO: MEM, Antenna: 0, Split: OFF"),
+             "Freq:   " + hamlibFreq(m.Freq) + "\tMode:   " + (mode ? mode : "") + "\tWidth:   " + hamlibFreq(width),
+             std::string("txFreq: 0.0 Hz\ttxMode: \ttxWidth: 0.0 Hz"),
+             std::string("Shift: None, Offset: 0.0 Hz, Step: 0.0 Hz, RIT: 0.0 Hz, XIT: 0.0 Hz"),
+             std::string("CTCSS: 0.0Hz, CTCSSsql: 0.0Hz, DCS: 0.0, DCSsql: 0.0"),
+             std::string("Functions: "),
+             std::string("Levels: "),
+         })
+        a.values.emplace_back("", std::move(line));
+    return a;
 }
 
 void CatRig::serve()

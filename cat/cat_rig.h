@@ -87,6 +87,7 @@ private:
         char letter = 0;  // the panel command a function or RIT/XIT toggles
         VfoName vfo = VfoName::Current;
         Level level = Level::Strength;
+        int channel = 0;  // a channel memory, 1 to 24
     };
     struct Pending {
         Call call;
@@ -108,6 +109,11 @@ private:
     CatAnswer fromStatus(const Call& c, const DdsStatus& s) const;
     CatAnswer fromPower(const Call& c) const;
     CatAnswer runJob(const Call& c);
+    // `h`: the channel as rigctld's get_channel shows one.
+    CatAnswer channelAnswer(int channel) const;
+    // A memory's frequency and mode onto the active VFO: the frequency write, then the
+    // mode command when the mode differs, each checked against the status after it.
+    CatAnswer tuneToMemory(const Call& c, DdsStatus& s);
 
     // The exchanges, each publishing what it read.
     bool readStatus(DdsStatus& s);
@@ -125,6 +131,7 @@ private:
     bool running_ = false;
     std::deque<Pending> pending_;
     std::optional<Vfo> splitTx_;
+    int channel_ = 1;  // the channel memory `e` reports: the one last selected
     PowerReading power_;
     int64_t powerAtMs_ = -1;
     uint16_t fullScaleFwd_ = 0;  // 0: not read since the controller came

@@ -45,7 +45,7 @@ void showOutcome(Frame& frame, const EememOutcome& o)
 
 }  // namespace
 
-void SaveEememExchange(Frame& frame)
+bool SaveEememExchange(Frame& frame)
 {
     EememOutcome o{EememResult::ReadFailed};
     {
@@ -54,9 +54,10 @@ void SaveEememExchange(Frame& frame)
         appClock().processMessages();
     }
     showOutcome(frame, o);
+    return eememSucceeded(o);
 }
 
-void LoadEememExchange(Frame& frame, const EememLoadConsent& consent)
+bool LoadEememExchange(Frame& frame, const EememLoadConsent& consent)
 {
     EememOutcome o{EememResult::SendFailed};
     {
@@ -64,6 +65,7 @@ void LoadEememExchange(Frame& frame, const EememLoadConsent& consent)
         o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder, consent);
     }
     showOutcome(frame, o);
+    return eememSucceeded(o);
 }
 
 TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
@@ -120,31 +122,36 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
     QPointer<TfrmEEMEM> self(this);
     Frame* fr = &frame_;
     frame_.exchanges().set(SlotSave, [self, fr] {
-        if (self) SaveEememExchange(*fr);
+        if (!self) return;
+        const bool ok = SaveEememExchange(*fr);
+        if (self) emit self->transferDone(false, ok);
     });
     frame_.exchanges().set(SlotLoad, [self, fr] {
-        if (self) LoadEememExchange(*fr, self->loadConsent_);
+        if (!self) return;
+        const bool ok = LoadEememExchange(*fr, self->loadConsent_);
+        if (self) emit self->transferDone(true, ok);
     });
 }
 
 TfrmEEMEM::~TfrmEEMEM() = default;
 
 void TfrmEEMEM::RzBitBtn_SaveEememClick() { frame_.queue().request(SlotSave); }
-void TfrmEEMEM::RzBitBtn_LoadEememClick()
+bool TfrmEEMEM::RzBitBtn_LoadEememClick()
 {
     // What would be sent is looked at before the Load is asked for: a file that cannot
     // be read is named and nothing goes; defaults go only when the user says so.
     const EememIniRead read = CheckEememLoad(frame_.regIniData().ValeFolder);
     if (!read.read()) {
         showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
-        return;
+        return false;
     }
     const std::string question = eememLoadQuestion(read);
     if (!question.empty() &&
         frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
-        return;
+        return false;
     loadConsent_ = eememConsentFor(read);
     frame_.queue().request(SlotLoad);
+    return true;
 }
 void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 

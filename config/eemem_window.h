@@ -32,8 +32,14 @@ public:
     QPushButton* RzBitBtn_Exit;
 
     void RzBitBtn_SaveEememClick();
-    void RzBitBtn_LoadEememClick();
+    // False when nothing was asked for (a file that cannot be read, defaults declined).
+    bool RzBitBtn_LoadEememClick();
     void RzBitBtn_HelpClick();
+
+signals:
+    // A transfer of this window has run (its result box has been shown): load is
+    // "Load to EEMEM", else "Save from EEMEM".
+    void transferDone(bool load, bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -43,8 +49,8 @@ private:
     EememLoadConsent loadConsent_;  // what the user agreed to for the Load asked for
 };
 
-// The two exchanges, with the hourglass and the result box.
-void SaveEememExchange(Frame& frame);  // slot 20
-void LoadEememExchange(Frame& frame, const EememLoadConsent& consent = {});  // slot 21
+// The two exchanges, with the hourglass and the result box; whether they succeeded.
+bool SaveEememExchange(Frame& frame);                                        // slot 20
+bool LoadEememExchange(Frame& frame, const EememLoadConsent& consent = {});  // slot 21
 
 }  // namespace tarvik

@@ -14,6 +14,9 @@ packages=(
   # the decimal-comma locale (de_DE.UTF-8) the tests build with localedef
   locales
   libhamlib-utils
+  # memories: CHIRP, whose generic CSV driver reads and writes the files the CHIRP peer
+  # test exchanges with us (Debian's /usr/bin/python3 imports it without a display)
+  chirp
   # reports: the word processor the RTF tests exchange documents with; metric twins of
   # the fonts reports name (Arial, Times New Roman, Courier New)
   libreoffice-writer-nogui fonts-liberation2

@@ -692,6 +692,15 @@ void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
     ShowFrequency(v);
 }
 
+bool TfrmDDS::TuneTo(int32_t hz, int mode)
+{
+    if (!Present || !inReceiverRange(hz) || mode < 0 || mode > 3) return false;
+    const Vfo v = Status.ActiveVfo;
+    EnterFrequency(v, hz);
+    ModePress(v, mode);
+    return true;
+}
+
 void TfrmDDS::RzBitBtn_MoxClick()
 {
     if (!Present) return;

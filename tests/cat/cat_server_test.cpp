@@ -1,6 +1,7 @@
 // The server as a client meets it: `tarvik-cli --simulate serve --cat` in a process of
 // its own, driven by Hamlib's rigctl (a peer no one here wrote) and by raw sockets.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -27,9 +28,10 @@ namespace {
 class ServeProcess {
 public:
     ~ServeProcess() { stop(); }
-    bool start()
+    bool start(const QStringList& more = {})
     {
-        proc_.start(TARVIK_CLI, {"--simulate", "--sim-state", dir_.filePath("board.json"), "serve", "--cat", "0"});
+        proc_.start(TARVIK_CLI,
+                    QStringList{"--simulate", "--sim-state", dir_.filePath("board.json"), "serve", "--cat", "0"} + more);
         if (!proc_.waitForStarted(10000)) return false;
         QElapsedTimer t;
         t.start();
@@ -200,6 +202,35 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     EXPECT_EQ(s.stop(), 0);
     EXPECT_NE(s.out().find("CAT server stopped"), std::string::npos);
     EXPECT_NE(s.log().find("closed: quit"), std::string::npos) << s.log();  // rigctl's clean "q"
+}
+
+TEST(CatServerProcess, HamlibRigctlSelectsChannelMemories)
+{
+    ASSERT_TRUE(haveRigctl()) << "rigctl is missing: scripts/install-deps.sh installs libhamlib-utils";
+    QTemporaryDir vale;
+    {
+        QFile ini(vale.filePath("QueltaEemem.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[mem69]\r\nMem6963Freq=10136000\r\nMem6963Mode=3\r\n");
+    }
+    ServeProcess s;
+    ASSERT_TRUE(s.start({"--vale", vale.path()}));
+    // Channel 15 is the third of bank 69.
+    ClientRun set = rigctl(s.port(), {"E", "15", "e"});
+    ASSERT_EQ(set.rc, 0) << set.err;
+    EXPECT_EQ(set.out, "15\n");
+    // Another client (rigctl keeps a cache of what it read itself) hears the tuned VFO
+    // and the channel the server keeps.
+    EXPECT_EQ(rigctl(s.port(), {"f", "m", "e"}).out, "10136000\nCW\n500\n15\n");
+
+    const int fd = connectTo(s.port());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ask(fd, "h 15 1"), "Channel: 15, Name: 'M69-3'");
+    std::string second;
+    for (char ch; ::recv(fd, &ch, 1, 0) == 1 && ch != '\n';) second.push_back(ch);
+    EXPECT_EQ(second, "VFO: MEM, Antenna: 0, Split: OFF");
+    ::close(fd);
+    EXPECT_EQ(s.stop(), 0);
 }
 
 TEST(CatServerProcess, HostileClientsCostOnlyTheirOwnConnections)
