@@ -319,9 +319,11 @@ void TfrmMemories::buildControls()
     RzBitBtn_SendToController->setToolTip("Saves, then loads QueltaEemem.ini into the controller's EEMEM");
     RzBitBtn_ReadFromController = button("Read from controller", "RzBitBtn_ReadFromController", this);
     RzBitBtn_ReadFromController->setToolTip("Saves the controller's EEMEM to QueltaEemem.ini and shows it here");
+    RzBitBtn_Help = button("Help", "RzBitBtn_Help", this);
     RzBitBtn_Exit = button("&Exit", "RzBitBtn_Exit", this);
     for (QPushButton* b : {RzBitBtn_Save, RzBitBtn_SendToController, RzBitBtn_ReadFromController}) row2->addWidget(b);
     row2->addStretch(1);
+    row2->addWidget(RzBitBtn_Help);
     row2->addWidget(RzBitBtn_Exit);
     top->addLayout(row2);
 
@@ -336,6 +338,7 @@ void TfrmMemories::buildControls()
     connect(RzBitBtn_Save, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_SaveClick);
     connect(RzBitBtn_SendToController, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_SendToControllerClick);
     connect(RzBitBtn_ReadFromController, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ReadFromControllerClick);
+    connect(RzBitBtn_Help, &QPushButton::clicked, this, [this] { frame_.ShowWebPage(HelpPage); });
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QWidget::close);
 
     auto shortcut = [this](QKeySequence::StandardKey k, void (TfrmMemories::*fn)()) {

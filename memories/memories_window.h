@@ -99,7 +99,9 @@ public:
     QPushButton* RzBitBtn_Save;
     QPushButton* RzBitBtn_SendToController;
     QPushButton* RzBitBtn_ReadFromController;
+    QPushButton* RzBitBtn_Help;
     QPushButton* RzBitBtn_Exit;
+    static constexpr const char* HelpPage = "qrc:/help/memories.html";
     QLabel* RzLabel_Note;
 
     void RzBitBtn_TuneClick();

@@ -106,7 +106,7 @@ installed() {
     COMP_WORDS=(tarvik-cli i2c dac ""); COMP_CWORD=3; _tarvik_cli; echo "${COMPREPLY[*]}"
     COMP_WORDS=(tarvik-cli eemem blocks -); COMP_CWORD=3; _tarvik_cli; echo "${COMPREPLY[*]}"')
   check "completion: verbs, sub-commands, their words and options" \
-    test "$out" = $'eemem\nset status telemetry\nmixer read squarer\n--out --vale'
+    test "$out" = $'eemem\nset status telemetry\nmixer read squarer\n--defaults --out --vale'
   check "udev rule installed" test -f /lib/udev/rules.d/70-tarvik-quelta.rules
   record
   check "the user's settings are the user's" test "$(stat -c %U "$settings")" = radio

@@ -32,6 +32,7 @@
 #include "dsppanel/cal_curve_window.h"
 #include "dsppanel/dsp_window.h"
 #include "dsppanel/dsppanel_feature.h"
+#include "memories/memories_window.h"
 #include "projects/db_password_dialog.h"
 #include "projects/project_browser.h"
 #include "projects/project_printout_window.h"
@@ -147,6 +148,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
         {"COM port", [&] { return new TfrmComSel({"none", "/dev/ttyUSB0"}, "none", parent); }},
         {"USB options", [&] { return new TSetupForm(usb, parent); }},
         {"About", [&] { return new TAboutBox(parent); }},
+        {"memories and band stacks", [&] { return new TfrmMemories(*frame, nullptr, parent); }},
     };
     for (const auto& [what, make] : windows) {
         std::unique_ptr<QWidget> w(make());

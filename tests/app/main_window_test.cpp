@@ -20,6 +20,7 @@
 #include "app/help_viewer.h"
 #include "app/hints.h"
 #include "app/main_window.h"
+#include "memories/memories_window.h"
 #include "calib/cal_window.h"
 #include "config/eemem_window.h"
 #include "config/flash_window.h"
@@ -332,7 +333,8 @@ TEST_F(MainWindow, EveryHelpPageIsBuiltInAndEveryLinkBetweenThemLeadsToOne)
         TfrmEEMEM::HelpPage,          TfrmI2C::HelpPage,            TfrmTFTflash::HelpPage,
         TfrmDDSclock::HelpPage,       TfrmCal::HelpPage,            TfrmDSP::HelpPage,
         "qrc:/help/ad603_curve.html", "qrc:/help/" + calSummaryConfig().helpPage.toStdString(),
-        "qrc:/help/" + projectPrintoutConfig().helpPage.toStdString(), "qrc:/help/update.html"};
+        "qrc:/help/" + projectPrintoutConfig().helpPage.toStdString(), "qrc:/help/update.html",
+        TfrmMemories::HelpPage};
     const QRegularExpression href("href=\"([^\"]+)\"");
     int links = 0;
     for (const std::string& page : pages) {

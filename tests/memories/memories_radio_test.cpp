@@ -129,7 +129,9 @@ TEST_F(MemoriesRadio, SendAndReadThroughTheEememTransfers)
     frame->EememIniData.mem67[0].Freq = 1;  // what the window shows must come from the board
     w->RzBitBtn_ReadFromControllerClick();
     serve();
-    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
+    // The window saved first, so the file the read replaces is kept as the backup.
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini\r\n"
+                                   "The previous file was kept as QueltaEemem.ini.bak");
     EXPECT_EQ(w->table().slot(findFmSlot("mem67.1")), edited);
     EXPECT_EQ(note(), "Read from the controller and saved to QueltaEemem.ini.");
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -126,6 +127,12 @@ TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     frame->findChild<QAction*>("Menu_Memories")->trigger();
     EXPECT_EQ(memoriesWindow(*frame), w);
     EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    // Help opens the window's page, which is built into the program.
+    std::vector<std::string> opened;
+    frame->setWebViewer([&opened](const std::string& a) { opened.push_back(a); });
+    w->RzBitBtn_Help->click();
+    EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/memories.html"});
+    EXPECT_TRUE(QFile::exists(":/help/memories.html"));
 }
 
 TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)

@@ -85,7 +85,7 @@ dsp |set status telemetry
 i2c dac |mixer read squarer
 mox t|toggle
 cal n|normalise
-eemem blocks -|--out --vale
+eemem blocks -|--defaults --out --vale
 projects |access-code configure list password printout
 --sim-fault u|unplug-after=
 EOF
