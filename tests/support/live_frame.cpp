@@ -1,0 +1,191 @@
+#include "tests/support/live_frame.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <sys/resource.h>
+
+#include "app/main_window.h"
+#include "common/runtime.h"
+#include "core/link_context.h"
+#include "core/settings.h"
+
+namespace tarvik::test {
+
+namespace {
+// The runtime (clock and message facade) for the frame's whole life.
+struct RuntimeHolder {
+    RuntimeHolder(Clock& c, Messages& m) : rt(c, m) {}
+    ScopedRuntime rt;
+};
+std::unique_ptr<RuntimeHolder> g_runtime;
+}  // namespace
+
+LiveFrame::LiveFrame(const Options& options)
+{
+    namespace fs = std::filesystem;
+    g_runtime = std::make_unique<RuntimeHolder>(clock_, messages_);
+    const fs::path root = temp_.path().toStdString();
+    vale_ = (root / "vale").string();
+    std::error_code ec;
+    fs::copy(TARVIK_DEMO_VALE, vale_, fs::copy_options::recursive, ec);
+    for (fs::recursive_directory_iterator it(vale_, ec), end; !ec && it != end; it.increment(ec))
+        fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ec);
+
+    LinkOptions lo;
+    lo.simulate = true;
+    lo.trace = options.tracePath;
+    link_ = std::make_unique<LinkContext>(lo, clock_);
+    link_->device().UsbErrorReport = false;
+
+    settings_ = SettingsStore::file((root / "settings.ini").string());
+    settings_->writeString("Vale", "ValeFolder", vale_);
+    settings_->writeString("RS232", "Comport", "none");
+    PlatformPlaces places;
+    places.defaultValeFolder = vale_;
+    places.programDataFolder = (root / "data").string();
+    places.defaultExportFolder = root.string();
+    places.errorLogFile = (root / "errors.log").string();
+
+    started_.start();
+    frame_ = std::make_unique<TfrmMain>(link_->usb(), *settings_, places, nullptr, 1920, 1080);
+    frame_->show();
+
+    modalWatch_.setInterval(20);
+    QObject::connect(&modalWatch_, &QTimer::timeout, [this] { watchModals(); });
+    modalWatch_.start();
+}
+
+LiveFrame::~LiveFrame()
+{
+    modalWatch_.stop();
+    frame_.reset();
+    link_.reset();
+    g_runtime.reset();
+}
+
+bool LiveFrame::waitUntil(const std::function<bool()>& pred, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+void LiveFrame::run(int ms)
+{
+    waitUntil([] { return false; }, ms);
+}
+
+bool LiveFrame::ready() const
+{
+    const QString t = frame_->RzStatusPane_Quelta->text();
+    return t.startsWith("Quelta v") && t.endsWith(" ready");
+}
+
+bool LiveFrame::waitReady(int ms)
+{
+    const bool ok = waitUntil([this] {
+        if (readyAfterMs_ < 0 && ready()) readyAfterMs_ = started_.elapsed();
+        return ready();
+    }, ms);
+    return ok;
+}
+
+bool LiveFrame::click(const QString& name)
+{
+    // The frame's own controls and items first, then any top-level window's.
+    QList<QWidget*> roots{frame_.get()};
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != frame_.get() && w->isVisible()) roots.push_back(w);
+    for (QWidget* r : roots) {
+        if (auto* b = r->findChild<QAbstractButton*>(name)) {
+            if (!b->isEnabled()) return false;
+            b->click();
+            return true;
+        }
+        if (auto* a = r->findChild<QAction*>(name)) {
+            if (!a->isEnabled()) return false;
+            a->trigger();
+            return true;
+        }
+    }
+    return false;
+}
+
+void LiveFrame::close() { frame_->close(); }
+
+void LiveFrame::answerModal(const QString& window, const QString& button)
+{
+    answers_.emplace_back(window, button);
+}
+
+void LiveFrame::watchModals()
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return;
+    for (const auto& [window, button] : answers_) {
+        if (modal->objectName() != window) continue;
+        auto* b = modal->findChild<QAbstractButton*>(button);
+        if (b && b->isEnabled() && b->isVisible()) {
+            ++answered_;
+            // Queued: the click runs from the event loop, as a user's would.
+            QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+        }
+        return;
+    }
+}
+
+LatencyProbe::LatencyProbe(int periodMs) : periodMs_(periodMs)
+{
+    timer_.setTimerType(Qt::PreciseTimer);
+    timer_.setInterval(periodMs_);
+    QObject::connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+}
+
+void LatencyProbe::start()
+{
+    late_.clear();
+    lastNs_ = -1;
+    clock_.start();
+    timer_.start();
+}
+
+void LatencyProbe::stop() { timer_.stop(); }
+
+void LatencyProbe::tick()
+{
+    const int64_t now = clock_.nsecsElapsed();
+    if (lastNs_ >= 0) late_.push_back(std::max(0.0, double(now - lastNs_) / 1e6 - periodMs_));
+    lastNs_ = now;
+}
+
+double LatencyProbe::maxMs() const
+{
+    return late_.empty() ? 0.0 : *std::max_element(late_.begin(), late_.end());
+}
+
+double LatencyProbe::percentileMs(double p) const
+{
+    if (late_.empty()) return 0.0;
+    std::vector<double> s = late_;
+    std::sort(s.begin(), s.end());
+    const size_t rank = std::max<size_t>(1, size_t(std::ceil(p / 100.0 * double(s.size()))));
+    const size_t i = std::min(s.size(), rank) - 1;
+    return s[i];
+}
+
+double processCpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+}  // namespace tarvik::test
