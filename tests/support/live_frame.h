@@ -16,6 +16,7 @@
 
 #include "common/clock.h"
 #include "common/messages.h"
+#include "tests/support/ui_probe.h"
 
 namespace tarvik {
 class LinkContext;
@@ -74,29 +75,5 @@ private:
     std::vector<std::pair<QString, QString>> answers_;
     int answered_ = 0;
 };
-
-// Measures how late the user-interface thread serves a periodic timer: each tick's
-// lateness is its distance from the one before minus the period. A thread blocked for
-// n ms shows as a lateness of about n.
-class LatencyProbe : public QObject {
-public:
-    explicit LatencyProbe(int periodMs = 5);
-    void start();
-    void stop();
-    size_t samples() const { return late_.size(); }
-    double maxMs() const;
-    double percentileMs(double p) const;
-
-private:
-    void tick();
-    QTimer timer_;
-    QElapsedTimer clock_;
-    int periodMs_;
-    int64_t lastNs_ = -1;
-    std::vector<double> late_;
-};
-
-// The process's processor time (user and system) in milliseconds.
-double processCpuMs();
 
 }  // namespace tarvik::test
