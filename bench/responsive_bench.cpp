@@ -1,9 +1,8 @@
 // How the program answers its user while it talks to the controller: the real frame on
 // real time against the simulated bench (tests/support/live_frame.h).
 //  - the user-interface thread's lateness (max and 99th percentile of a 5 ms timer, ms)
-//    and its longest busy stretch (blocked_ms: from waking to waiting for events again)
 //    while both radio panels poll, and during an EEMEM load (thirteen blocks, a second
-//    apart);
+//    apart): how long the thread could not serve its events;
 //  - start to ready: from the frame's construction to "Quelta v... ready";
 //  - idle processor use: the frame with no window open, as a share of one core.
 #include <benchmark/benchmark.h>
@@ -16,22 +15,19 @@
 
 using tarvik::test::LatencyProbe;
 using tarvik::test::LiveFrame;
-using tarvik::test::UiBlockProbe;
 
 namespace {
-void latencyCounters(benchmark::State& state, const LatencyProbe& p, const UiBlockProbe& b)
+void latencyCounters(benchmark::State& state, const LatencyProbe& p)
 {
     state.counters["max_ms"] = p.maxMs();
     state.counters["p99_ms"] = p.percentileMs(99);
     state.counters["samples"] = double(p.samples());
-    state.counters["blocked_ms"] = b.maxMs();
 }
 }  // namespace
 
 static void BM_LatencyWhilePanelsPoll(benchmark::State& state)
 {
     LatencyProbe probe;
-    UiBlockProbe blocked;
     for (auto _ : state) {
         LiveFrame live({});
         if (!live.waitReady(5000)) state.SkipWithError("not ready");
@@ -39,20 +35,17 @@ static void BM_LatencyWhilePanelsPoll(benchmark::State& state)
         live.click("RzBitBtn_DDS");
         LiveFrame::run(500);
         probe.start();
-        blocked.start();
         LiveFrame::run(int(state.range(0)));
         probe.stop();
-        blocked.stop();
         live.close();
     }
-    latencyCounters(state, probe, blocked);
+    latencyCounters(state, probe);
 }
 BENCHMARK(BM_LatencyWhilePanelsPoll)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 static void BM_LatencyDuringEememLoad(benchmark::State& state)
 {
     LatencyProbe probe;
-    UiBlockProbe blocked;
     double loadMs = 0;
     for (auto _ : state) {
         LiveFrame live({});
@@ -66,17 +59,15 @@ static void BM_LatencyDuringEememLoad(benchmark::State& state)
         const size_t boxes = live.messages().shown().size();
         QElapsedTimer t;
         probe.start();
-        blocked.start();
         t.start();
         if (!live.click("RzBitBtn_LoadEemem")) state.SkipWithError("no Load to EEMEM");
         if (!LiveFrame::waitUntil([&] { return live.messages().shown().size() > boxes; }, 60000))
             state.SkipWithError("the load did not end");
         loadMs = double(t.elapsed());
         probe.stop();
-        blocked.stop();
         live.close();
     }
-    latencyCounters(state, probe, blocked);
+    latencyCounters(state, probe);
     state.counters["load_ms"] = loadMs;
 }
 // 0: the EEMEM window alone; 1: with both radio panels polling meanwhile.

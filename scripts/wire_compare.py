@@ -8,7 +8,9 @@ run to run. What must not differ:
   * each kind of poll: the same command and block sizes;
   * a transfer (the EEMEM save and load) stays whole: no other exchange between its
     blocks;
-  * every documented pause, in both traces, within 10 % of its length.
+  * every documented pause is there: never shorter than 10 % under its length. A pause
+    more than 10 % longer is listed as stretched (the old exchanges that let window
+    messages run before they read stretch their pauses by that time).
 
 Usage: wire_compare.py BEFORE AFTER   (exit status 0 when they agree)
        wire_compare.py --pauses TRACE  (only the pause check of one trace)
@@ -135,16 +137,20 @@ def read_timeout(ops):
 
 
 def check_pauses(path, tolerance=0.10):
-    """Every documented pause of the trace, and the ones outside the tolerance."""
+    """Every documented pause of the trace; the ones shorter than the tolerance allows;
+    the ones longer."""
     ops = parse(path)
     timeout = read_timeout(ops)
     xs = exchanges(ops)
-    seen, bad = [], []
+    seen, bad, long = [], [], []
 
     def judge(what, gap, want, t):
         seen.append(want)
-        if abs(gap - want) > tolerance * want:
-            bad.append("%s at %d ms: %d ms instead of %d" % (what, t, gap, want))
+        text = "%s at %d ms: %d ms instead of %d" % (what, t, gap, want)
+        if gap < want - tolerance * want:
+            bad.append(text)
+        elif gap > want + tolerance * want:
+            long.append(text)
 
     for i, x in enumerate(xs):
         writes = [o for o in x.ops if o.op == "write"]
@@ -169,7 +175,7 @@ def check_pauses(path, tolerance=0.10):
             if follows:
                 judge(x.command + " after its block", nxt.t - writes[-1].t, AFTER_PAUSE[x.command],
                       writes[-1].t)
-    return seen, bad
+    return seen, bad, long
 
 
 def transfer_breaks(xs):
@@ -224,11 +230,11 @@ def compare(before_path, after_path):
         for b in transfer_breaks(xs):
             problems.append("%s: transfer broken: %s" % (name, b))
 
-    seen = {}
+    seen, stretched = {}, {}
     for name, path in (("before", before_path), ("after", after_path)):
-        seen[name], bad = check_pauses(path)
+        seen[name], bad, stretched[name] = check_pauses(path)
         for b in bad:
-            problems.append("%s: pause out of tolerance: %s" % (name, b))
+            problems.append("%s: pause too short: %s" % (name, b))
 
     summary = {
         "exchanges": (len(before), len(after)),
@@ -236,16 +242,19 @@ def compare(before_path, after_path):
         "polls": ({k: sum(1 for x in before if x.command == k) for k in kb},
                   {k: sum(1 for x in after if x.command == k) for k in ka}),
         "pauses": (len(seen["before"]), len(seen["after"])),
+        "stretched": (stretched["before"], stretched["after"]),
     }
     return problems, summary
 
 
 def main(argv):
     if len(argv) == 3 and argv[1] == "--pauses":
-        seen, bad = check_pauses(argv[2])
-        print("%d documented pauses, %d out of tolerance" % (len(seen), len(bad)))
+        seen, bad, long = check_pauses(argv[2])
+        print("%d documented pauses, %d too short, %d stretched" % (len(seen), len(bad), len(long)))
         for b in bad:
-            print("  " + b)
+            print("  too short: " + b)
+        for b in long:
+            print("  stretched: " + b)
         return 1 if bad else 0
     if len(argv) != 3:
         print(__doc__, file=sys.stderr)
@@ -255,6 +264,10 @@ def main(argv):
         summary["exchanges"] + summary["ordered"] + summary["pauses"]))
     print("polls before: %s" % summary["polls"][0])
     print("polls after:  %s" % summary["polls"][1])
+    for name, lst in zip(("before", "after"), summary["stretched"]):
+        print("pauses stretched %s: %d" % (name, len(lst)))
+        for b in lst:
+            print("  " + b)
     if not problems:
         print("the traces agree")
         return 0

@@ -74,8 +74,9 @@ class WireCompare(unittest.TestCase):
         self.assertEqual(summary["polls"][0]["$$$DDS_S"], 3)
         self.assertEqual(summary["polls"][1]["$$$DDS_S"], 7)
         # the version read, the code's checksum, and the load's twelve second-long pauses
-        seen, bad = wire_compare.check_pauses(before)
+        seen, bad, long = wire_compare.check_pauses(before)
         self.assertEqual(bad, [])
+        self.assertEqual(long, [])
         self.assertEqual(sorted(seen).count(1000), 12)
         self.assertIn(10, seen)
 
@@ -84,13 +85,20 @@ class WireCompare(unittest.TestCase):
         cases = {
             "a written byte": (self.session(tune_bytes="10 70 D9 00 01"), "not polls differ"),
             "a pause too short": (self.session(read_pause=40), "$$$DDS_S before its read"),
-            "a block pause too long": (self.session(load_pause=1150), "after its block"),
+            "a block pause too short": (self.session(load_pause=850), "after its block"),
             "a transfer broken": (self.session(intruder=4), "transfer broken"),
         }
         for name, (lines, says) in cases.items():
             with self.subTest(name):
                 problems, _ = wire_compare.compare(before, self.write(lines))
                 self.assertTrue(any(says in p for p in problems), problems)
+
+    def test_a_stretched_pause_is_listed_not_failed(self):
+        before = self.write(self.session())
+        after = self.write(self.session(load_pause=1150))
+        problems, summary = wire_compare.compare(before, after)
+        self.assertEqual(problems, [])
+        self.assertEqual(len(summary["stretched"][1]), 12)  # every block but the last
 
     def test_a_poll_of_another_size_is_reported(self):
         before = self.write(self.session())

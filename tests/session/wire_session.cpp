@@ -5,6 +5,7 @@
 // tests/session/ (scripts/wire_compare.py): the same bytes in the same order, every
 // documented pause in its place.
 #include <QApplication>
+#include <QToolButton>
 #include <cstdio>
 
 #include "app/main_window.h"

@@ -1,6 +1,5 @@
 #include "tests/support/ui_probe.h"
 
-#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <algorithm>
 #include <cmath>
@@ -18,12 +17,18 @@ LatencyProbe::LatencyProbe(int periodMs) : periodMs_(periodMs)
 void LatencyProbe::start()
 {
     late_.clear();
-    lastNs_ = -1;
     clock_.start();
+    lastNs_ = 0;  // the start counts as a tick: a thread blocked from now on shows
     timer_.start();
 }
 
-void LatencyProbe::stop() { timer_.stop(); }
+void LatencyProbe::stop()
+{
+    // The stretch since the last tick counts too: a thread that was blocked until now
+    // has not served the timer since.
+    if (timer_.isActive()) tick();
+    timer_.stop();
+}
 
 void LatencyProbe::tick()
 {
@@ -53,39 +58,6 @@ double processCpuMs()
     getrusage(RUSAGE_SELF, &u);
     auto ms = [](const timeval& t) { return double(t.tv_sec) * 1000.0 + double(t.tv_usec) / 1000.0; };
     return ms(u.ru_utime) + ms(u.ru_stime);
-}
-
-UiBlockProbe::UiBlockProbe()
-{
-    clock_.start();
-    // A timer keeps the loop turning, so a quiet thread still goes to sleep and wakes.
-    keepTurning_.setInterval(5);
-    QObject::connect(&keepTurning_, &QTimer::timeout, this, [] {});
-    auto* d = QAbstractEventDispatcher::instance();
-    QObject::connect(d, &QAbstractEventDispatcher::awake, this, [this] {
-        if (on_ && awakeNs_ < 0) awakeNs_ = clock_.nsecsElapsed();
-    });
-    QObject::connect(d, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-        if (!on_ || awakeNs_ < 0) return;
-        maxMs_ = std::max(maxMs_, double(clock_.nsecsElapsed() - awakeNs_) / 1e6);
-        awakeNs_ = -1;
-    });
-}
-
-UiBlockProbe::~UiBlockProbe() = default;
-
-void UiBlockProbe::start()
-{
-    maxMs_ = 0;
-    awakeNs_ = clock_.nsecsElapsed();
-    on_ = true;
-    keepTurning_.start();
-}
-
-void UiBlockProbe::stop()
-{
-    on_ = false;
-    keepTurning_.stop();
 }
 
 }  // namespace tarvik::test

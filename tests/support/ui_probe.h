@@ -32,23 +32,4 @@ private:
 // The process's processor time (user and system) in milliseconds.
 double processCpuMs();
 
-// The longest stretch the user-interface thread spent without going back to wait for
-// events: a handler that sleeps (or runs a nested loop that never waits) shows here as
-// one long stretch, while time the thread merely waited for work does not count.
-class UiBlockProbe : public QObject {
-public:
-    UiBlockProbe();
-    ~UiBlockProbe() override;
-    void start();
-    void stop();
-    double maxMs() const { return maxMs_; }
-
-private:
-    QElapsedTimer clock_;
-    QTimer keepTurning_;
-    int64_t awakeNs_ = -1;
-    double maxMs_ = 0;
-    bool on_ = false;
-};
-
 }  // namespace tarvik::test
