@@ -1,7 +1,16 @@
 #pragma once
 // The two EEMEM transfers, shared by the EEMEM window's slots (20 and 21) and
 // tarvik-cli. Neither shows anything: the caller turns the result into its box or text.
+//
+// Each is split where the threads meet: what touches the file and the image runs where
+// the caller is (the window: the user-interface thread), the thirteen exchanges run on
+// the link (readEememBlocks / writeEememBlocks), reporting each block as it goes and
+// stopping between two blocks when asked to.
+#include <array>
+#include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/eemem_ini.h"
 
@@ -16,12 +25,39 @@ enum class EememResult {
     Loaded,         // every block went out
     BadTimeOffset,  // LocalTimeOffset is not a number of hours: nothing was sent
     SendFailed,     // a load command or its block failed; the blocks before it went out
+    Abandoned,      // stopped between two blocks (the program closing); no file written
 };
 
 struct EememOutcome {
     EememResult result;
     int failedBlock = 0;  // 1 to 13 for ReadFailed and SendFailed
 };
+
+// Told after each block with the number of blocks done (1 to 13); asked before each
+// block whether to stop there.
+struct EememTransferHooks {
+    std::function<void(int blocksDone)> progress;
+    std::function<bool()> stop;
+};
+
+// The thirteen save exchanges: each block as it came (ReadFailed at the first that did
+// not, Abandoned when stopped; Saved means every block arrived).
+struct EememBlocks {
+    EememOutcome outcome{EememResult::Saved};
+    std::vector<std::vector<uint8_t>> blocks;
+};
+EememBlocks readEememBlocks(TUsb& usb, const EememTransferHooks& hooks = {});
+// The image unpacked over what the file holds (what no block carries, the 6 m slots,
+// keeps the file's values).
+EememIniData_type eememImageFromBlocks(const std::vector<std::vector<uint8_t>>& blocks,
+                                       const EememIniData_type& fromFile);
+
+// The thirteen load blocks packed from the image; false (nothing to send) when its
+// time offset is not a number of hours.
+bool packEememLoad(const EememIniData_type& image, std::vector<std::vector<uint8_t>>& blocks);
+// The thirteen load exchanges, 1000 ms between blocks.
+EememOutcome writeEememBlocks(TUsb& usb, const std::vector<std::vector<uint8_t>>& blocks,
+                              const EememTransferHooks& hooks = {});
 
 // "Save from EEMEM": the thirteen save commands, each followed by its pause and read.
 // The blocks are unpacked over a fresh read of the file (so what no block carries, the

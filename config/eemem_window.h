@@ -1,11 +1,17 @@
 #pragma once
 // TfrmEEMEM, "Load /save data to/from Quelta internal EEPROM": moves the whole EEMEM
-// image between the controller and QueltaEemem.ini. Its buttons only mark slot 20
-// (Save) or 21 (Load); the transfers run from the frame's queue and work on the
-// frame's image, never on the window, so closing the window under a running transfer
-// is harmless.
+// image between the controller and QueltaEemem.ini. Its buttons request slot 20 (Save)
+// or 21 (Load); the thirteen exchanges run on the link's thread while the window shows
+// their progress and stays responsive. A transfer asked for but not started goes with
+// the window; once it runs, Exit is disabled and the window cannot be closed until it
+// has ended (neither transfer offers Cancel: a load stopped halfway would leave the
+// controller with two images mixed, and a save takes three seconds).
 #include <QDialog>
 
+#include "config/eemem_transfer.h"
+
+class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace tarvik {
@@ -24,20 +30,38 @@ public:
     QPushButton* RzBitBtn_LoadEemem;  // "Load to EEMEM"
     QPushButton* RzBitBtn_Help;
     QPushButton* RzBitBtn_Exit;
+    // Block n of 13 and the bytes moved, while a transfer runs.
+    QProgressBar* RzProgressBar_Eemem;
+    QLabel* RzLabel_EememBytes;
 
     void RzBitBtn_SaveEememClick();
     void RzBitBtn_LoadEememClick();
     void RzBitBtn_HelpClick();
 
+    // A transfer is asked for or running.
+    bool transferring() const { return slot_ >= 0; }
+    // It is on the wire (the link has taken its slot).
+    bool transferRunning() const;
+
+public slots:
+    // Escape: refused while a transfer runs.
+    void reject() override;
+
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    Frame& frame_;
-};
+    void beginTransfer(int slot);
+    void transferStarted();
+    void showProgress(int blocksDone);
+    void endTransfer();
+    void saveDone(const EememBlocks& r, const std::string& valeFolder);
+    void loadDone(const EememOutcome& o);
+    EememTransferHooks hooks();
 
-// The two exchanges, with the hourglass and the result box.
-void SaveEememExchange(Frame& frame);  // slot 20
-void LoadEememExchange(Frame& frame);  // slot 21
+    Frame& frame_;
+    int slot_ = -1;  // the slot of the transfer asked for, -1 none
+    bool started_ = false;
+};
 
 }  // namespace tarvik

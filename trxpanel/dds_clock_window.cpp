@@ -16,6 +16,7 @@
 
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 #include "trxpanel/dds_clock_blocks.h"
 
 namespace tarvik {
@@ -86,23 +87,12 @@ TfrmDDSclock::TfrmDDSclock(Frame& frame, QWidget* parent) : QDialog(parent), fra
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
-
-    QPointer<TfrmDDSclock> p(this);
-    auto bind = [p](void (TfrmDDSclock::*fn)()) {
-        return [p, fn] {
-            if (p) (p.data()->*fn)();
-        };
-    };
-    frame_.exchanges().set(SlotClock, bind(&TfrmDDSclock::ExchangeClock));
-    frame_.exchanges().set(SlotUsbOffset, bind(&TfrmDDSclock::ExchangeUsbOffset));
-    frame_.exchanges().set(SlotLsbOffset, bind(&TfrmDDSclock::ExchangeLsbOffset));
-    frame_.exchanges().set(SlotCwOffset, bind(&TfrmDDSclock::ExchangeCwOffset));
     FormShow();
     setFixedSize(sizeHint());
 }
 
-// The frame may already be partly gone when its children are destroyed: the slots are
-// given back in closeEvent, and what stays registered holds a guarded pointer.
+// A send still queued when the window goes is dropped with it (the link forgets the
+// requests of an owner that is destroyed).
 TfrmDDSclock::~TfrmDDSclock() = default;
 
 void TfrmDDSclock::buildControls()
@@ -242,22 +232,24 @@ void TfrmDDSclock::RzRG_StepClick(int increment)
 void TfrmDDSclock::RzBitBtn_SendDDSClick()
 {
     PendingClock = RzSpinEdit_DDSclock->value();
-    frame_.queue().request(SlotClock);
+    frame_.link().request(SlotClock, this, [hz = PendingClock](TUsb& usb) { sendDdsClock(usb, hz); });
 }
 
 void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
 {
     PendingUsb = RzNumEdit_USBoffset->value();
     PendingLsb = RzNumEdit_LSBoffset->value();
-    frame_.queue().request(SlotUsbOffset);
-    frame_.queue().request(SlotLsbOffset);
+    frame_.link().request(SlotUsbOffset, this, [hz = PendingUsb](TUsb& usb) { sendUsbOffset(usb, hz); });
+    frame_.link().request(SlotLsbOffset, this, [hz = PendingLsb](TUsb& usb) { sendLsbOffset(usb, hz); });
 }
 
 void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
 {
     PendingCw = RzNumEdit_CWoffset->value();
     PendingCwEnable = RzChBox_EnableCWoffset->isChecked();
-    frame_.queue().request(SlotCwOffset);
+    frame_.link().request(SlotCwOffset, this, [hz = PendingCw, on = PendingCwEnable](TUsb& usb) {
+        sendCwOffset(usb, hz, on);
+    });
 }
 
 void TfrmDDSclock::RzSpinButtons_offsetsClick(bool downButton)
@@ -300,18 +292,10 @@ void TfrmDDSclock::RzBitBtn_SaveClick()
 
 void TfrmDDSclock::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("ddsclockhelp")); }
 
-void TfrmDDSclock::ExchangeClock() { sendDdsClock(frame_.usb(), PendingClock); }
-void TfrmDDSclock::ExchangeUsbOffset() { sendUsbOffset(frame_.usb(), PendingUsb); }
-void TfrmDDSclock::ExchangeLsbOffset() { sendLsbOffset(frame_.usb(), PendingLsb); }
-void TfrmDDSclock::ExchangeCwOffset() { sendCwOffset(frame_.usb(), PendingCw, PendingCwEnable); }
-
 void TfrmDDSclock::releaseSlots()
 {
     // A send still waiting in the queue goes with the window.
-    for (int s : {SlotClock, SlotUsbOffset, SlotLsbOffset, SlotCwOffset}) {
-        frame_.queue().cancel(s);
-        frame_.exchanges().clear(s);
-    }
+    for (int s : {SlotClock, SlotUsbOffset, SlotLsbOffset, SlotCwOffset}) frame_.link().cancel(s);
 }
 
 void TfrmDDSclock::closeEvent(QCloseEvent* e)

@@ -2,6 +2,7 @@
 // run by the frame's queue against the simulated board.
 #include <QAction>
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
 #include <filesystem>
@@ -109,10 +110,14 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     TfrmEEMEM* w = open();
     ASSERT_NE(w, nullptr);
     eemem->blocks[0][0] = 0xC1;  // the controller's clock: 175000001
-    bool hourglass = false;
-    clock.setMessageHook([&] {
+    // What the window shows while the link waits in a transfer's pauses.
+    bool hourglass = false, exitOff = false;
+    int blockShown = 0;
+    clock.setPauseHook([&](int) {
         hourglass = QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        exitOff = !w->RzBitBtn_Exit->isEnabled();
+        blockShown = std::max(blockShown, w->RzProgressBar_Eemem->value());
     });
 
     messages.clear();
@@ -122,7 +127,10 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
         << "the click only marks the slot";
     serve();
     EXPECT_TRUE(hourglass);
+    EXPECT_TRUE(exitOff);
+    EXPECT_EQ(blockShown, 12);  // the last block has no pause after it
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
@@ -158,7 +166,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     board->silent = false;
     frame->Timer_USBstatusTimer();
     serve();
-    EXPECT_TRUE(frame->ControllerPresent);
+    EXPECT_TRUE(frame->controllerPresent());
 }
 
 TEST_F(EememWindow, ABadTimeOffsetSendsNothingAndTheQueueGoesOn)

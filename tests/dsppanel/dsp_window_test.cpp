@@ -41,7 +41,7 @@ protected:
         dsp = &ensureSimDspModel(*board, true);
         frame = makeFrame();
         ASSERT_TRUE(usb.CheckConnection());
-        frame->ControllerPresent = true;
+        frame->model().setControllerPresent(true);
         panel = std::make_unique<TfrmDSP>(*frame);
         for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
     }
@@ -286,11 +286,11 @@ TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
     SimDspSerial serial(*dsp, pty, *board);
     frame = makeFrame(pty.portPath());
     ASSERT_TRUE(frame->comPort().isOpen());
-    frame->ControllerPresent = true;
+    frame->model().setControllerPresent(true);
     frame->RegIniData.DspTelemetry = 1;
     panel = std::make_unique<TfrmDSP>(*frame);
     for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
-    EXPECT_EQ(frame->TelemetrySource, 'S');
+    EXPECT_EQ(frame->telemetrySource(), 'S');
     EXPECT_EQ(panel->RzLabel_Telem->text().toStdString(), "Serial-DSP");
 
     // No status and no full scales on this route.
@@ -393,7 +393,7 @@ TEST_F(DspWindow, WithoutTheControllerTheDisplaysAreVeiledAndNothingSends)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     runQueue();
-    ASSERT_FALSE(frame->ControllerPresent);
+    ASSERT_FALSE(frame->controllerPresent());
     panel->Timer_TelemTimer();
     EXPECT_FALSE(panel->MetersVeil->isHidden());
     EXPECT_FALSE(panel->GridsVeil->isHidden());

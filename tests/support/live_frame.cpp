@@ -53,7 +53,9 @@ LiveFrame::LiveFrame(const Options& options)
     places.errorLogFile = (root / "errors.log").string();
 
     started_.start();
-    frame_ = std::make_unique<TfrmMain>(link_->usb(), *settings_, places, nullptr, 1920, 1080);
+    // As the program runs it: the link on its own thread.
+    frame_ = std::make_unique<TfrmMain>(link_->usb(), *settings_, places, nullptr, 1920, 1080,
+                                        UsbLink::Mode::Thread);
     frame_->show();
 
     modalWatch_.setInterval(20);
