@@ -42,7 +42,9 @@ void run(benchmark::State& state, bool save, double pausesMs)
     double totalMs = 0;
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
-        const EememOutcome o = save ? SaveEemem(b.usb, b.image, b.vale) : LoadEemem(b.usb, b.image, b.vale);
+        // No QueltaEemem.ini in the folder: a Load sends the factory defaults, as agreed.
+        const EememOutcome o = save ? SaveEemem(b.usb, b.image, b.vale)
+                                    : LoadEemem(b.usb, b.image, b.vale, EememLoadConsent{true, {}});
         totalMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         if (!eememSucceeded(o)) state.SkipWithError("the transfer failed");
     }

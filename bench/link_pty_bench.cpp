@@ -38,17 +38,18 @@ public:
 using bench::CountingClock;
 
 // The sample Vale folder with a code file whose USB image is exactly 1000 bytes:
-// prefix 14, a program block of 7 + 3 x 316, a data block of 7 + 2 x 3, checksum
-// record 11, trailer 7.
+// prefix 14, a program block of 7 + 3 x 314, a data block of 7 + 2 x 1, a filter of
+// one word 7 + 3, checksum record 11, trailer 7.
 std::string thousandByteVale(const QTemporaryDir& dir)
 {
     const fs::path vale = fs::path(dir.path().toStdString()) / "vale";
     fs::copy(TARVIK_DEMO_VALE, vale, fs::copy_options::recursive);
     std::string code = "t\r\n@PA\r\n0100\r\n";
-    for (int i = 0; i < 316; ++i) code += "0A0B0C\r\n";
-    code += "#\r\n@DA\r\n0200\r\n0102\r\n0304\r\n0506\r\n#\r\n\x1b\r\n";
+    for (int i = 0; i < 314; ++i) code += "0A0B0C\r\n";
+    code += "#\r\n@DA\r\n0200\r\n0102\r\n#\r\n\x1b\r\n";
     std::ofstream(codeFilePath(vale.string(), "TARDEMO.kvx"), std::ios::binary) << code;
-    std::ofstream(filterListPath(vale.string()), std::ios::binary) << "";
+    std::ofstream(filterListPath(vale.string()), std::ios::binary) << "one.dat, one word, 2000\r\n";
+    std::ofstream(filterFilePath(vale.string(), "one.dat"), std::ios::binary) << "0D0E0F\r\n";
     return vale.string();
 }
 

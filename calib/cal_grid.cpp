@@ -1,4 +1,5 @@
 #include "calib/cal_grid.h"
+#include "widgets/decimal_point.h"
 
 #include <QBrush>
 #include <QColor>
@@ -74,6 +75,10 @@ bool CalGridModel::setData(const QModelIndex& index, const QVariant& value, int 
     bool ok = false;
     const double w = value.toDouble(&ok);
     if (!ok || !(w >= 0 && w <= 99999.99)) return false;
+    if (w > MaxWatts) {
+        emit powerRefused(index.row(), w);
+        return false;
+    }
     CalGridRow& r = rows_[size_t(index.row())];
     if (w == r.Watts) return true;  // an edit that changed nothing keeps the exact power
     r.Watts = w;
@@ -105,6 +110,7 @@ QWidget* CalWattsDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
     auto* e = new QDoubleSpinBox(parent);
     e->setRange(0, 99999.99);
     e->setDecimals(2);
+    useDecimalPoint(e);
     e->setButtonSymbols(QAbstractSpinBox::NoButtons);
     e->setFrame(false);
     return e;

@@ -38,12 +38,21 @@ public:
     // Powers cannot be typed while the grid shows a curve nothing would keep.
     void setWattsEditable(bool on);
 
+    // The most a typed power can be: what the controller's packet carries (16-bit
+    // hundredths of a watt).
+    static constexpr double MaxWatts = 655.35;
+
+signals:
+    // A typed power over MaxWatts was not taken; the window says why once the editor
+    // has closed.
+    void powerRefused(int row, double watts);
+
 private:
     std::vector<CalGridRow> rows_;
     bool wattsEditable_ = true;
 };
 
-// Typed powers: 0 to 99999.99 W with two decimals.
+// Typed powers, two decimals; the model refuses what the controller could not take.
 class CalWattsDelegate final : public QStyledItemDelegate {
     Q_OBJECT
 public:

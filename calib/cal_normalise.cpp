@@ -1,5 +1,7 @@
 #include "calib/cal_normalise.h"
 
+#include "calib/cal_summary.h"
+
 namespace tarvik {
 
 namespace {
@@ -18,6 +20,10 @@ int32_t quot(int32_t a, int32_t b)
 }
 
 const char* const CannotProcess = "\n\rData cannot be processed.  Press Abort :";
+
+// The packet carries powers as 16-bit hundredths of a watt: 0 to 655.35 W.
+bool packetCarries(int32_t power) { return power >= 0 && power <= CalPacketMaxPower; }
+const char* const PacketLimit = " W, outside the 0 to 655.35 W the controller's calibration can hold";
 
 }  // namespace
 
@@ -44,6 +50,14 @@ std::optional<CalBox> Normalise(CalRecord& entered, CalRecord& normalised)
             return CalBox{"Watts value " + pair + "Watts value " + std::to_string(k - 1) + CannotProcess,
                           BtnAbort};
     }
+
+    // A power the packet cannot carry would reach the controller wrapped (704 W as
+    // 48.64 W), and the curve with it.
+    for (int k = 2; k <= n; ++k)
+        if (!packetCarries(P(k)))
+            return CalBox{"Watts value " + std::to_string(k) + " is " + fixedText(P(k), 100, 2) +
+                              PacketLimit + CannotProcess,
+                          BtnAbort};
 
     CalRecord out = normalised;
     out.Point[0] = {0, 0};
@@ -75,6 +89,12 @@ std::optional<CalBox> Normalise(CalRecord& entered, CalRecord& normalised)
     int32_t f = out.Point[size_t(last - 1)].Power;
     if (P(n) > f) f = P(n);
     for (int m = last + 1; m <= CalRecord::PointCount; ++m) out.Point[size_t(m - 1)] = {32 * (m - 1), f};
+    // The entered powers fit, but the step beyond the last point may not.
+    for (const CalPoint& p : out.Point)
+        if (!packetCarries(p.Power))
+            return CalBox{"The normalised power at ADC " + std::to_string(p.Adc) + " would be " +
+                              fixedText(p.Power, 100, 2) + PacketLimit + CannotProcess,
+                          BtnAbort};
 
     out.Step = entered.Step;
     out.FullScale = entered.FullScale;

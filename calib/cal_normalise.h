@@ -22,7 +22,9 @@ struct CalBox {
 
 // Normalises entered into normalised. On success normalised holds the resampled points
 // and bytes 0..271 of entered, and entered gets the normalised powers and both threshold
-// tables; returns nothing. On failure returns the box to show and changes neither.
+// tables; returns nothing. On failure returns the box to show and changes neither; a
+// power the packet cannot carry (an entered one, or the one extrapolated beyond the
+// last point, outside 0 to 655.35 W) is such a failure.
 std::optional<CalBox> Normalise(CalRecord& entered, CalRecord& normalised);
 
 // The threshold table of a normalised record for a divisor (1: table A, 10: table B).
@@ -36,6 +38,8 @@ std::array<int32_t, CalRecord::TableSize> ThresholdTable(const CalRecord& normal
 //  70   1  'F' forward, 'R' reflected
 //  71   1  0
 using CalPacket = std::array<uint8_t, 72>;
+// The most a power of the packet can be, in hundredths of a watt (655.35 W).
+constexpr int32_t CalPacketMaxPower = 65535;
 CalPacket BuildCalPacket(const CalRecord& normalised, CalChannel channel);
 // What the PC reports: the byte sum plus the length 72, modulo 65536.
 uint16_t calPacketChecksum(const CalPacket& packet);

@@ -89,12 +89,13 @@ void CalRecord::setComment(const std::string& text)
 
 bool readCalFile(const std::string& path, CalRecord& record, std::string* why)
 {
-    // A regular file only, and never more than a calibration could be: a FIFO or a
-    // device chosen in the file dialog is refused instead of waited on.
+    // A regular file only, read by its first record whatever its length, as the format
+    // has it: a FIFO or a device chosen in the file dialog is refused instead of waited
+    // on, and a long file costs no more than its first 848 bytes.
     std::string text;
-    const FileReadResult r = readFileCapped(path, 64 * 1024, text);
+    const FileReadResult r = readFileHead(path, CalRecord::Size, text);
     if (!r.ok()) {
-        if (why) *why = r.status == ReadStatus::Missing ? "cannot be opened" : readFailureReason(r, 64 * 1024);
+        if (why) *why = r.status == ReadStatus::Missing ? "cannot be opened" : readFailureReason(r, CalRecord::Size);
         return false;
     }
     CalRecord::Bytes b{};

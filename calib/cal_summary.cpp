@@ -157,11 +157,15 @@ bool TRichText::CloseDocument()
     return ok;
 }
 
-void LoadCalibrationFiles(const std::string& fwdFile, const std::string& refFile, CalRecord& forward,
-                          CalRecord& reflected)
+int LoadCalibrationFiles(const std::string& fwdFile, const std::string& refFile, CalRecord& forward,
+                         CalRecord& reflected)
 {
-    if (!readCalFile(fwdFile, forward)) appMessages().warning("Forward calibration file not found");
-    if (!readCalFile(refFile, reflected)) appMessages().warning("Reflected calibration file not found");
+    int read = 0;
+    if (readCalFile(fwdFile, forward)) ++read;
+    else appMessages().warning("Forward calibration file not found");
+    if (readCalFile(refFile, reflected)) ++read;
+    else appMessages().warning("Reflected calibration file not found");
+    return read;
 }
 
 bool WriteCalSummary(const CalRecord& forward, const CalRecord& reflected, bool inColour,

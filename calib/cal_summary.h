@@ -57,9 +57,9 @@ inline constexpr const char* CalSummaryHeading =
 
 // Reads the first 848-byte record of each file; a file that cannot be read shows the
 // warning "Forward calibration file not found" or "Reflected calibration file not
-// found" and leaves its record as it was.
-void LoadCalibrationFiles(const std::string& fwdFile, const std::string& refFile,
-                          CalRecord& forward, CalRecord& reflected);
+// found" and leaves its record as it was. Returns how many of the two were read.
+int LoadCalibrationFiles(const std::string& fwdFile, const std::string& refFile,
+                         CalRecord& forward, CalRecord& reflected);
 
 // The whole summary of two records into rtfPath; false with error set when the file
 // cannot be written.

@@ -24,6 +24,7 @@
 #include "calib/cal_reader.h"
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "widgets/decimal_point.h"
 
 namespace tarvik {
 
@@ -132,6 +133,16 @@ void TfrmCal::buildControls()
     // All 32 rows in view: the grid has no scroll bars.
     dxDBGridCal->setFixedSize(234, dxDBGridCal->horizontalHeader()->sizeHint().height() +
                                        17 * CalRecord::PointCount + 2 * dxDBGridCal->frameWidth());
+    // Queued: the box comes once the editor that typed the power has closed.
+    connect(
+        GridTable, &CalGridModel::powerRefused, this,
+        [](int row, double watts) {
+            appMessages().error("Point " + std::to_string(row + 1) + ": " +
+                                QString::number(watts, 'f', 2).toStdString() +
+                                " W is more than the 655.35 W the controller's calibration can hold "
+                                "(hundredths of a watt in 16 bits). The power was not taken.");
+        },
+        Qt::QueuedConnection);
     connect(dxDBGridCal, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { dxDBGridCalDblClick(i.row()); });
     left->addWidget(dxDBGridCal);
@@ -149,6 +160,7 @@ void TfrmCal::buildControls()
     RzSpinEdit_MismatchWatts = named(new QDoubleSpinBox(this), "RzSpinEdit_MismatchWatts");
     RzSpinEdit_MismatchWatts->setRange(0, 500);
     RzSpinEdit_MismatchWatts->setDecimals(1);
+    useDecimalPoint(RzSpinEdit_MismatchWatts);
     RzSpinEdit_MismatchWatts->setSingleStep(0.1);
     RzLabel_MismatchSeconds = named(new QLabel("Mismatch seconds", this), "RzLabel_MismatchSeconds");
     RzSpinEdit_MismatchSeconds = named(new QSpinBox(this), "RzSpinEdit_MismatchSeconds");

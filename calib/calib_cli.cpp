@@ -161,8 +161,16 @@ int calSummary(CliContext& c)
 {
     const std::string fwd = c.option("--fwd"), ref = c.option("--ref"), out = c.option("--out");
     if (fwd.empty() || ref.empty() || out.empty()) return usage(c);
+    // Each file missing gets its warning and prints as zeros, as in the window; with
+    // neither there is no calibration to summarise, and a script must not take the
+    // all-zero document for one.
+    CalRecord forward, reflected;
+    if (LoadCalibrationFiles(fwd, ref, forward, reflected) == 0) {
+        c.err += "Neither calibration file could be read: no summary was written.\n";
+        return 1;
+    }
     std::string error;
-    if (!BuildCalSummary(fwd, ref, !c.flag("--mono"), out, error)) {
+    if (!WriteCalSummary(forward, reflected, !c.flag("--mono"), out, error)) {
         c.err = error + "\n";
         return 1;
     }

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "cat/cat_modes.h"
+#include "common/decimal.h"
 #include "common/runtime.h"
 
 namespace tarvik {
@@ -45,9 +46,7 @@ const char* vfoText(Vfo v) { return v == Vfo::A ? "VFOA" : "VFOB"; }
 
 std::string decimal(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.6f", v);
-    return buf;
+    return fixedDecimal(v, 6);
 }
 
 bool flagOf(const DdsStatus& s, char letter)

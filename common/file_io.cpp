@@ -2,6 +2,7 @@
 
 #include <QSaveFile>
 #include <QString>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -41,9 +42,9 @@ struct Fd {
 };
 #endif
 
-}  // namespace
-
-FileReadResult readFileCapped(const std::string& path, size_t limit, std::string& out)
+// A regular file up to limit bytes. A larger one is refused, or with headOnly read by
+// its first limit bytes.
+FileReadResult readRegularFile(const std::string& path, size_t limit, bool headOnly, std::string& out)
 {
     out.clear();
     if (path.empty()) return {ReadStatus::Missing, {}};
@@ -52,7 +53,8 @@ FileReadResult readFileCapped(const std::string& path, size_t limit, std::string
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return failure(statusOfErrno(errno), errno);
     if (!S_ISREG(st.st_mode)) return failure(ReadStatus::NotAFile);
-    if (static_cast<unsigned long long>(st.st_size) > limit) return failure(ReadStatus::TooLarge);
+    if (!headOnly && static_cast<unsigned long long>(st.st_size) > limit)
+        return failure(ReadStatus::TooLarge);
     // O_NONBLOCK: should the path have become a FIFO since, the open does not wait for
     // a writer; the check on the open file then refuses it.
     Fd f;
@@ -60,10 +62,12 @@ FileReadResult readFileCapped(const std::string& path, size_t limit, std::string
     if (f.fd < 0) return failure(statusOfErrno(errno), errno);
     if (::fstat(f.fd, &st) != 0) return failure(ReadStatus::Unreadable, errno);
     if (!S_ISREG(st.st_mode)) return failure(ReadStatus::NotAFile);
-    out.reserve(static_cast<size_t>(st.st_size));
+    out.reserve(std::min(static_cast<size_t>(st.st_size), limit));
     char buf[16384];
     for (;;) {
-        const ssize_t got = ::read(f.fd, buf, sizeof buf);
+        const size_t want = headOnly ? std::min(sizeof buf, limit - out.size()) : sizeof buf;
+        if (want == 0) break;
+        const ssize_t got = ::read(f.fd, buf, want);
         if (got == 0) break;
         if (got < 0) {
             if (errno == EINTR) continue;
@@ -89,12 +93,14 @@ FileReadResult readFileCapped(const std::string& path, size_t limit, std::string
     if (!fs::is_regular_file(st)) return {ReadStatus::NotAFile, {}};
     const auto size = fs::file_size(path, ec);
     if (ec) return {ReadStatus::Unreadable, ec.message()};
-    if (size > limit) return {ReadStatus::TooLarge, {}};
+    if (!headOnly && size > limit) return {ReadStatus::TooLarge, {}};
     std::ifstream in(path, std::ios::binary);
     if (!in) return {ReadStatus::Unreadable, {}};
     char buf[16384];
     while (in) {
-        in.read(buf, sizeof buf);
+        const size_t want = headOnly ? std::min(sizeof buf, limit - out.size()) : sizeof buf;
+        if (want == 0) break;
+        in.read(buf, std::streamsize(want));
         const std::streamsize got = in.gcount();
         if (got <= 0) break;
         if (out.size() + static_cast<size_t>(got) > limit) {
@@ -109,6 +115,18 @@ FileReadResult readFileCapped(const std::string& path, size_t limit, std::string
     }
     return {ReadStatus::Ok, {}};
 #endif
+}
+
+}  // namespace
+
+FileReadResult readFileCapped(const std::string& path, size_t limit, std::string& out)
+{
+    return readRegularFile(path, limit, false, out);
+}
+
+FileReadResult readFileHead(const std::string& path, size_t n, std::string& out)
+{
+    return readRegularFile(path, n, true, out);
 }
 
 std::string readFailureReason(const FileReadResult& r, size_t limit)

@@ -30,6 +30,11 @@ struct FileReadResult {
 // FIFO, never reads past limit bytes, never throws.
 FileReadResult readFileCapped(const std::string& path, size_t limit, std::string& out);
 
+// The first n bytes of the regular file at path (all of it when it is shorter),
+// whatever its size: for formats read by their first record. Refuses what
+// readFileCapped refuses but a size over n.
+FileReadResult readFileHead(const std::string& path, size_t n, std::string& out);
+
 // "it is not a file", "it is larger than N bytes", the system's reason, ...
 std::string readFailureReason(const FileReadResult& r, size_t limit);
 // "Cannot find X" / "Cannot read X: <reason>", for messages.

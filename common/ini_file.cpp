@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <string_view>
 
 namespace tarvik {
 
@@ -68,19 +69,29 @@ IniFile::Line IniFile::makeLine(const std::string& raw, const std::string& secti
     return l;
 }
 
-void IniFile::setText(const std::string& text)
+void IniFile::setText(const std::string& whole)
 {
     lines_.clear();
-    eol_ = text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos
-               ? "\r\n"
-               : "\n";
-    finalEol_ = text.empty() || text.back() == '\n';
+    // A UTF-8 byte-order mark, as some Windows editors put before the first section
+    // header, is no part of the first line; it is written back as it was.
+    bom_ = whole.compare(0, 3, "\xEF\xBB\xBF") == 0;
+    const std::string_view text = std::string_view(whole).substr(bom_ ? 3 : 0);
+    // Lines end in CR LF, LF, or (in a file without any LF) CR alone.
+    const bool crOnly = text.find('\n') == std::string::npos && text.find('\r') != std::string::npos;
+    const char lineEnd = crOnly ? '\r' : '\n';
+    if (crOnly)
+        eol_ = "\r";
+    else if (text.find("\r\n") != std::string::npos || text.find('\n') == std::string::npos)
+        eol_ = "\r\n";
+    else
+        eol_ = "\n";
+    finalEol_ = text.empty() || text.back() == lineEnd;
     std::string current;
     size_t pos = 0;
     while (pos < text.size()) {
-        size_t nl = text.find('\n', pos);
-        std::string raw = text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos);
-        if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+        size_t nl = text.find(lineEnd, pos);
+        std::string raw(text.substr(pos, nl == std::string::npos ? std::string::npos : nl - pos));
+        if (!crOnly && !raw.empty() && raw.back() == '\r') raw.pop_back();
         std::string name;
         if (sectionName(raw, name)) current = lower(name);
         lines_.push_back(makeLine(raw, current));
@@ -91,7 +102,7 @@ void IniFile::setText(const std::string& text)
 
 std::string IniFile::text() const
 {
-    std::string out;
+    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i].raw;
         if (i + 1 < lines_.size() || finalEol_) out += eol_;

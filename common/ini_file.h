@@ -1,6 +1,7 @@
 #pragma once
 // A Windows-style INI file that keeps every line it does not change: comments, blank
-// lines, unknown sections and keys, their order and the file's line endings. Section
+// lines, unknown sections and keys, their order, the file's line endings (CR LF, LF or
+// CR alone) and a UTF-8 byte-order mark before the first line. Section
 // and key names compare without regard to case, as the Windows profile calls do.
 #include <string>
 #include <vector>
@@ -48,6 +49,7 @@ private:
     std::vector<Line> lines_;
     std::string eol_ = "\r\n";
     bool finalEol_ = true;
+    bool bom_ = false;  // the text began with a UTF-8 byte-order mark
     FileReadResult lastRead_;
 };
 

@@ -15,8 +15,8 @@ namespace tarvik {
 namespace {
 
 const char* const EememUsage =
-    "usage: tarvik-cli eemem blocks --vale DIR --out FILE | eemem save --vale DIR | "
-    "eemem load --vale DIR\n";
+    "usage: tarvik-cli eemem blocks --vale DIR --out FILE [--defaults] | eemem save --vale DIR | "
+    "eemem load --vale DIR [--defaults]\n";
 const char* const I2cUsage = "usage: tarvik-cli i2c dac mixer|squarer VALUE | i2c dac read\n";
 
 bool valeOption(CliContext& c, std::string& vale)
@@ -40,11 +40,41 @@ bool connect(CliContext& c)
     return false;
 }
 
+std::string consoleLines(std::string text)
+{
+    for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+    return text;
+}
+
+// What QueltaEemem.ini gives a Load or the block file: a file that cannot be read is an
+// error; the defaults (of a missing file, or of values that are not numbers) are used
+// only with --defaults, and the values that fell back are always listed.
+bool eememConsent(CliContext& c, const EememIniRead& read, const std::string& vale,
+                  const std::string& nothingDone, EememLoadConsent& consent)
+{
+    if (!read.read()) {
+        c.err += read.failureText() + ".\n" + nothingDone + ".\n";
+        return false;
+    }
+    const bool defaults = c.flag("--defaults");
+    if (!read.fallbacks.empty()) {
+        (defaults ? c.out : c.err) +=
+            "These values in QueltaEemem.ini are not numbers; their defaults are used in their "
+            "place:\n" + eememFallbackLines(read.fallbacks, "\n");
+    }
+    if ((read.missing() || !read.fallbacks.empty()) && !defaults) {
+        c.err += (read.missing() ? "QueltaEemem.ini is not in " + vale + ". " : std::string()) +
+                 nothingDone + "; give --defaults to use the factory defaults.\n";
+        return false;
+    }
+    consent = eememConsentFor(read);
+    return true;
+}
+
 // The window's result box as text; the failed block is named for the log.
 int report(CliContext& c, const EememOutcome& o, const EememIniData_type& image)
 {
-    std::string text = eememResultText(o, image);
-    for (size_t p; (p = text.find("\r\n")) != std::string::npos;) text.replace(p, 2, "\n");
+    const std::string text = consoleLines(eememResultText(o, image));
     if (eememSucceeded(o)) {
         c.out += text + "\n";
         return 0;
@@ -72,7 +102,9 @@ int verbEemem(CliContext& c)
         }
         if (!valeOption(c, vale)) return 2;
         EememIniData_type d;
-        ReadEememIni(vale, d);
+        EememLoadConsent consent;
+        const EememIniRead read = ReadEememIni(vale, d);
+        if (!eememConsent(c, read, vale, "Nothing was written", consent)) return 1;
         const std::vector<uint8_t> img = eememLoadImage(d);
         if (img.empty()) {
             c.err = "The local time offset \"" + d.LocalTimeOffset +
@@ -83,16 +115,23 @@ int verbEemem(CliContext& c)
             c.err = "Unable to write to " + out + "\n";
             return 1;
         }
-        c.out = std::to_string(img.size()) + " bytes in 13 blocks written to " + out + "\n";
+        c.out += std::to_string(img.size()) + " bytes in 13 blocks written to " + out +
+                 (read.missing() ? ", from the factory defaults (QueltaEemem.ini is not in " + vale + ")"
+                                 : std::string()) +
+                 "\n";
         return 0;
     }
     if (sub == "save" || sub == "load") {
         if (!valeOption(c, vale)) return 2;
+        EememLoadConsent consent;
+        if (sub == "load" &&
+            !eememConsent(c, CheckEememLoad(vale), vale, "Nothing was sent to Quelta", consent))
+            return 1;
         if (!connect(c)) return 1;
         EememIniData_type image;
         ReadEememIni(vale, image);
         const EememOutcome o = sub == "save" ? SaveEemem(c.link.usb(), image, vale)
-                                             : LoadEemem(c.link.usb(), image, vale);
+                                             : LoadEemem(c.link.usb(), image, vale, consent);
         return report(c, o, image);
     }
     c.err = EememUsage;
@@ -139,7 +178,8 @@ const std::vector<CliVerbEntry>& configCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"eemem", verbEemem,
-         "eemem blocks --vale DIR --out FILE | save --vale DIR | load --vale DIR   the EEMEM image"},
+         "eemem blocks --vale DIR --out FILE [--defaults] | save --vale DIR | load --vale DIR [--defaults]   "
+         "the EEMEM image"},
         {"i2c", verbI2c, "i2c dac mixer|squarer VALUE | dac read   the front end's DACs, live"},
     };
     return verbs;

@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 
+#include "common/messages.h"
 #include "config/eemem_window.h"
 #include "config/i2c_window.h"
 #include "core/eemem_ini.h"
@@ -54,7 +55,15 @@ void installConfig(Frame& frame)
 {
     // The frame read the image from its Vale folder; a simulated run may have moved to
     // its demo folder since, while the subsystems were installed.
-    ReadEememIni(frame.regIniData().ValeFolder, frame.eememIniData());
+    const EememIniRead read = ReadEememIni(frame.regIniData().ValeFolder, frame.eememIniData());
+    if (!read.read()) {
+        // Nothing else has filled the image yet: it holds the factory defaults, and the
+        // user is told they are not the file's.
+        ReadEememIniText("", frame.eememIniData());
+        frame.messages().warning(read.failureText() +
+                                 ".\r\nUntil it can be read, the EEMEM settings shown are the "
+                                 "factory defaults, and nothing is loaded from or saved to it.");
+    }
     QObject::connect(frame.items().Menu_LoadSaveEEMEM, &QAction::triggered, frame.frameWidget(),
                      [&frame] { openEememWindow(frame); });
     frame.markBuilt(frame.items().Menu_LoadSaveEEMEM);

@@ -1,8 +1,9 @@
 #include "config/eemem_blocks.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
+
+#include "common/decimal.h"
 
 namespace tarvik {
 
@@ -165,21 +166,10 @@ constexpr int LabelField = 12, LabelChars = 11;
 
 bool localTimeOffsetHalfHours(const std::string& text, int8_t& halfHours)
 {
-    // A plain decimal number: optional blanks around it, a sign, digits with at most
-    // one point; no exponent, no hexadecimal, no "inf".
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
-    const std::string t = text.substr(b, e - b);
-    size_t i = (!t.empty() && (t[0] == '+' || t[0] == '-')) ? 1 : 0;
-    int digits = 0, points = 0;
-    for (; i < t.size(); ++i) {
-        if (t[i] >= '0' && t[i] <= '9') ++digits;
-        else if (t[i] == '.' && ++points == 1) continue;
-        else return false;
-    }
-    if (digits == 0 || digits > 12) return false;
-    const double hours = std::strtod(t.c_str(), nullptr);
+    // A plain decimal number with "." whatever the locale: blanks around it, a sign,
+    // digits with at most one point; no exponent, no hexadecimal, no "inf".
+    double hours = 0;
+    if (!parseDecimal(text, hours, 12)) return false;
     const double half = hours * 2.0;
     if (half >= 128.0 || half <= -129.0) return false;
     halfHours = static_cast<int8_t>(static_cast<int>(half));  // truncates toward zero

@@ -1,8 +1,11 @@
 #include "config/eemem_transfer.h"
 
+#include <filesystem>
+
 #include "common/runtime.h"
 #include "config/eemem_blocks.h"
 #include "link/exchange.h"
+#include "link/usb_session.h"
 
 namespace tarvik {
 
@@ -35,6 +38,54 @@ EememIniData_type eememImageFromBlocks(const std::vector<std::vector<uint8_t>>& 
     return image;
 }
 
+EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+{
+    EememIniData_type read;
+    ReadEememIni(valeFolder, read);
+    const EememBlocks r = readEememBlocks(usb);
+    if (r.outcome.result != EememResult::Saved) return r.outcome;
+    read = eememImageFromBlocks(r.blocks, read);
+    if (!WriteEememIni(valeFolder, read)) return {EememResult::WriteFailed};
+    image = read;
+    return {EememResult::Saved};
+}
+
+EememIniRead CheckEememLoad(const std::string& valeFolder)
+{
+    EememIniData_type scratch;
+    return ReadEememIni(valeFolder, scratch);
+}
+
+namespace {
+
+std::string folderOf(const EememIniRead& r)
+{
+    return std::filesystem::path(r.path).parent_path().string();
+}
+
+std::string fallbackList(const EememIniRead& r)
+{
+    return eememFallbackLines(r.fallbacks, "\r\n");
+}
+
+}  // namespace
+
+std::string eememLoadQuestion(const EememIniRead& r)
+{
+    if (r.missing())
+        return "QueltaEemem.ini is not in " + folderOf(r) + " \u2014 load the factory defaults?";
+    if (r.read() && !r.fallbacks.empty())
+        return "These values in QueltaEemem.ini are not numbers; their defaults would be sent in "
+               "their place:\r\n" +
+               fallbackList(r) + "Load to EEMEM with these defaults?";
+    return {};
+}
+
+EememLoadConsent eememConsentFor(const EememIniRead& r)
+{
+    return {r.missing(), r.fallbacks};
+}
+
 bool packEememLoad(const EememIniData_type& image, std::vector<std::vector<uint8_t>>& blocks)
 {
     blocks.clear();
@@ -47,6 +98,32 @@ bool packEememLoad(const EememIniData_type& image, std::vector<std::vector<uint8
         blocks.emplace_back(EememBuffer, EememBuffer + b.bytes);
     }
     return true;
+}
+
+EememLoadPlan planEememLoad(const EememIniData_type& image, const std::string& valeFolder,
+                            const EememLoadConsent& consent)
+{
+    EememLoadPlan p;
+    p.image = image;
+    EememIniRead read = ReadEememIni(valeFolder, p.image);
+    if (!read.read()) {
+        p.refusal = {EememResult::FileUnreadable, 0, std::move(read)};
+        return p;
+    }
+    // Defaults reach the controller only as agreed: the file may have changed since
+    // the question was asked.
+    if ((read.missing() && !consent.factoryDefaults) ||
+        (!read.fallbacks.empty() && read.fallbacks != consent.fallbacks)) {
+        p.refusal = {EememResult::NotConfirmed, 0, std::move(read)};
+        return p;
+    }
+    p.imageTaken = true;
+    if (!packEememLoad(p.image, p.blocks)) {
+        p.refusal = {EememResult::BadTimeOffset, 0, std::move(read)};
+        return p;
+    }
+    p.refusal.read = std::move(read);
+    return p;
 }
 
 EememOutcome writeEememBlocks(TUsb& usb, const std::vector<std::vector<uint8_t>>& blocks,
@@ -64,27 +141,20 @@ EememOutcome writeEememBlocks(TUsb& usb, const std::vector<std::vector<uint8_t>>
         // The controller writes the block into its EEPROM meanwhile.
         if (i + 1 < EememBlockCount) appClock().pause(EememLoadPauseMs);
     }
+    // Nothing follows the last block that would notice a device gone with it.
+    if (!usb.WritesDelivered()) return {EememResult::SendFailed, EememBlockCount};
     return {EememResult::Loaded};
 }
 
-EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder,
+                       const EememLoadConsent& consent)
 {
-    EememIniData_type read;
-    ReadEememIni(valeFolder, read);
-    const EememBlocks r = readEememBlocks(usb);
-    if (r.outcome.result != EememResult::Saved) return r.outcome;
-    read = eememImageFromBlocks(r.blocks, read);
-    if (!WriteEememIni(valeFolder, read)) return {EememResult::WriteFailed};
-    image = read;
-    return {EememResult::Saved};
-}
-
-EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
-{
-    ReadEememIni(valeFolder, image);
-    std::vector<std::vector<uint8_t>> blocks;
-    if (!packEememLoad(image, blocks)) return {EememResult::BadTimeOffset};
-    return writeEememBlocks(usb, blocks);
+    EememLoadPlan p = planEememLoad(image, valeFolder, consent);
+    if (p.imageTaken) image = p.image;
+    if (!p.sendable()) return std::move(p.refusal);
+    EememOutcome o = writeEememBlocks(usb, p.blocks);
+    o.read = std::move(p.refusal.read);
+    return o;
 }
 
 bool eememSucceeded(const EememOutcome& o)
@@ -94,19 +164,39 @@ bool eememSucceeded(const EememOutcome& o)
 
 std::string eememResultText(const EememOutcome& o, const EememIniData_type& image)
 {
+    const std::string nothingSent = "Nothing was sent to Quelta.";
     switch (o.result) {
     case EememResult::Saved: return "Quelta internal EEPROM data saved to QueltaEemem.ini";
     case EememResult::ReadFailed:
     case EememResult::WriteFailed: return "Quelta internal EEPROM data save FAILED";
     case EememResult::Loaded:
+        if (o.read.missing())
+            return "Quelta internal EEPROM data loaded from the factory defaults (QueltaEemem.ini is "
+                   "not in " +
+                   folderOf(o.read) + ")\r\n Please check on Quelta";
+        if (!o.read.fallbacks.empty())
+            return "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on "
+                   "Quelta\r\nThese values were not numbers; their defaults were sent:\r\n" +
+                   fallbackList(o.read);
         return "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta";
     case EememResult::SendFailed: return "Quelta internal EEPROM data load FAILED";
     case EememResult::Abandoned: return {};  // the program is closing: nothing is shown
     case EememResult::BadTimeOffset:
         return "Quelta internal EEPROM data load FAILED\r\nThe local time offset \"" +
                image.LocalTimeOffset +
-               "\" in QueltaEemem.ini is not a number of hours (such as 1, 5.5 or -3.5).\r\n"
-               "Nothing was sent to Quelta.";
+               "\" in QueltaEemem.ini is not a number of hours (such as 1, 5.5 or -3.5).\r\n" +
+               nothingSent;
+    case EememResult::FileUnreadable:
+        return "Quelta internal EEPROM data load FAILED\r\n" + o.read.failureText() + ".\r\n" +
+               nothingSent;
+    case EememResult::NotConfirmed:
+        if (o.read.missing())
+            return "Quelta internal EEPROM data load FAILED\r\nQueltaEemem.ini is not in " +
+                   folderOf(o.read) + " and loading the factory defaults was not confirmed.\r\n" +
+                   nothingSent;
+        return "Quelta internal EEPROM data load FAILED\r\nThese values in QueltaEemem.ini are not "
+               "numbers, and sending their defaults was not confirmed:\r\n" +
+               fallbackList(o.read) + nothingSent;
     }
     return {};
 }

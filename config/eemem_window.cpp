@@ -145,23 +145,38 @@ void TfrmEEMEM::RzBitBtn_SaveEememClick()
 void TfrmEEMEM::RzBitBtn_LoadEememClick()
 {
     if (transferring()) return;
+    // What would be sent is looked at before the Load is asked for: a file that cannot
+    // be read is named and nothing goes; defaults go only when the user says so.
+    const std::string vale = frame_.regIniData().ValeFolder;
+    const EememIniRead read = CheckEememLoad(vale);
+    if (!read.read()) {
+        showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
+        return;
+    }
+    const std::string question = eememLoadQuestion(read);
+    if (!question.empty() &&
+        frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
+        return;
     // What goes out is the file as it is now, which becomes the program's image.
-    EememIniData_type image;
-    ReadEememIni(frame_.regIniData().ValeFolder, image);
-    frame_.model().setEememImage(image);
-    std::vector<std::vector<uint8_t>> blocks;
-    if (!packEememLoad(image, blocks)) {
-        showOutcome(frame_, {EememResult::BadTimeOffset});
+    EememLoadPlan plan = planEememLoad(frame_.eememIniData(), vale, eememConsentFor(read));
+    if (plan.imageTaken) frame_.model().setEememImage(plan.image);
+    if (!plan.sendable()) {
+        showOutcome(frame_, plan.refusal);
         return;
     }
     EememTransferHooks h = hooks();
     frame_.link().request<EememOutcome>(
         SlotLoad, this,
-        [h, blocks](TUsb& usb) {
+        [h, blocks = std::move(plan.blocks)](TUsb& usb) {
             h.progress(0);
             return writeEememBlocks(usb, blocks, h);
         },
-        [this](const EememOutcome& o) { loadDone(o); }, [this] { endTransfer(); });
+        [this, fileRead = plan.refusal.read](const EememOutcome& o) {
+            EememOutcome shown = o;
+            shown.read = fileRead;  // what the file held names the defaults sent
+            loadDone(shown);
+        },
+        [this] { endTransfer(); });
     beginTransfer(SlotLoad);
 }
 

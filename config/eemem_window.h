@@ -5,7 +5,9 @@
 // their progress and stays responsive. A transfer asked for but not started goes with
 // the window; once it runs, Exit is disabled and the window cannot be closed until it
 // has ended (neither transfer offers Cancel: a load stopped halfway would leave the
-// controller with two images mixed, and a save takes three seconds).
+// controller with two images mixed, and a save takes three seconds). Load first looks at
+// the file: one that cannot be read is refused there, and defaults in place of a
+// missing file or of values that are not numbers are sent only after the user agreed.
 #include <QDialog>
 
 #include "config/eemem_transfer.h"

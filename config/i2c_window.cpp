@@ -18,6 +18,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/messages.h"
 #include "config/i2c_link.h"
 #include "core/eemem_ini.h"
 #include "core/frame.h"
@@ -182,7 +183,11 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     frame_.exchanges().set(SlotDacRead, [self] {
         if (self) self->ExchangeDacRead();
     });
-    ReadEememIni(frame_.regIniData().ValeFolder, frame_.eememIniData());
+    const EememIniRead read = ReadEememIni(frame_.regIniData().ValeFolder, frame_.eememIniData());
+    if (!read.read())
+        frame_.messages().warning(read.failureText() +
+                                  ".\r\nThe window shows the settings as they were before; Accept "
+                                  "cannot save them until the file can be read.");
     setupFromImage();
     setFixedSize(sizeHint());
     frame_.queue().request(SlotDacRead);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/decimal.h"
+
 namespace tarvik {
 
 RtcKind rtcKindFromByte(uint8_t b)
@@ -207,10 +209,8 @@ double offsetHoursFromByte(uint8_t b) { return int8_t(b) / 2.0; }
 
 std::string fixedText(double v, int decimals)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     // "-0.0" reads oddly beside the spin edits.
-    std::string s = buf;
+    std::string s = fixedDecimal(v, decimals);
     if (s.find_first_not_of("-0.") == std::string::npos && s[0] == '-') s.erase(0, 1);
     return s;
 }

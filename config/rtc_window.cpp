@@ -16,6 +16,7 @@
 #include "common/runtime.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "widgets/decimal_point.h"
 
 namespace tarvik {
 
@@ -116,6 +117,7 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
         spin->setRange(lo, hi);
         spin->setSingleStep(step);
         spin->setDecimals(decimals);
+        useDecimalPoint(spin);
         l->addWidget(spin);
         l->addWidget(new QLabel(unit, g));
         if (extra) l->addWidget(new QLabel(extra, g));

@@ -1,7 +1,6 @@
 #include "core/eemem_ini.h"
 
 #include <cctype>
-#include <filesystem>
 
 #include "common/ini_file.h"
 #include "common/runtime.h"
@@ -204,10 +203,16 @@ void visitKeys(Image& d, V& v)
 
 struct Reader {
     const IniFile& ini;
-    int32_t number(const std::string& s, const std::string& k, int32_t def) const
+    std::vector<EememFallback> fallbacks;
+    int32_t number(const std::string& s, const std::string& k, int32_t def)
     {
         int32_t n;
-        return parseIniInt(ini.value(s, k), n) ? n : def;
+        const std::string v = ini.value(s, k);
+        if (parseIniInt(v, n)) return n;
+        // An empty value reads as its default, as a missing key does; anything else
+        // that is not a number is named.
+        if (!v.empty()) fallbacks.push_back({s, k, v, std::to_string(def)});
+        return def;
     }
     void i(const std::string& s, const std::string& k, int32_t& f, int32_t def) { f = number(s, k, def); }
     void u8(const std::string& s, const std::string& k, uint8_t& f, int32_t def)
@@ -220,7 +225,10 @@ struct Reader {
     }
     void op(const std::string& s, const std::string& k, uint8_t& f)
     {
-        f = OperationIndex(ini.value(s, k, "no_action"));
+        const std::string v = ini.value(s, k, PcaOperationNames[0]);
+        f = OperationIndex(v);
+        if (f == 0 && !v.empty() && v != PcaOperationNames[0])
+            fallbacks.push_back({s, k, v, PcaOperationNames[0]});
     }
     // Texts take their default only when the key is missing: an empty label is a label.
     void text(const std::string& s, const std::string& k, std::string& f, const char* def)
@@ -268,20 +276,55 @@ std::string eememIniPath(const std::string& valeFolder)
     return joinPath(valeFolder, "QueltaEemem.ini");
 }
 
-void ReadEememIniText(const std::string& text, EememIniData_type& d)
+std::string EememIniRead::failureText() const
+{
+    return describeReadFailure(path, file, IniFileMax);
+}
+
+std::vector<EememFallback> ReadEememIniText(const std::string& text, EememIniData_type& d)
 {
     IniFile ini;
     ini.setText(text);
-    Reader r{ini};
+    Reader r{ini, {}};
     visitKeys(d, r);
+    return std::move(r.fallbacks);
 }
 
-void ReadEememIni(const std::string& valeFolder, EememIniData_type& d)
+EememIniRead ReadEememIni(const std::string& valeFolder, EememIniData_type& d)
 {
+    EememIniRead result;
+    result.path = eememIniPath(valeFolder);
     IniFile ini;
-    ini.load(eememIniPath(valeFolder));  // a missing file reads as an empty one
-    Reader r{ini};
+    ini.load(result.path);
+    result.file = ini.lastRead();
+    // A file that is there but cannot be read gives no defaults in its place: the
+    // image stays as it was, and the caller says why.
+    if (!result.read()) return result;
+    Reader r{ini, {}};  // a missing file reads as an empty one: every default
     visitKeys(d, r);
+    result.fallbacks = std::move(r.fallbacks);
+    return result;
+}
+
+std::string eememFallbackLines(const std::vector<EememFallback>& fallbacks, const std::string& eol)
+{
+    constexpr size_t Shown = 40;
+    std::string out;
+    for (const EememFallback& f : fallbacks) {
+        std::string held;
+        for (size_t i = 0; i < f.held.size() && i < Shown; ++i) {
+            const unsigned char c = static_cast<unsigned char>(f.held[i]);
+            if (c < 0x20 || c == 0x7F) {
+                static const char* const hex = "0123456789ABCDEF";
+                held += std::string("\\x") + hex[c >> 4] + hex[c & 15];
+            } else {
+                held += char(c);
+            }
+        }
+        if (f.held.size() > Shown) held += "...";
+        out += "[" + f.section + "] " + f.key + " = \"" + held + "\" -> " + f.used + eol;
+    }
+    return out;
 }
 
 std::string WriteEememIniText(const std::string& text, const EememIniData_type& d)
@@ -297,16 +340,19 @@ bool WriteEememIni(const std::string& valeFolder, const EememIniData_type& d)
 {
     const std::string path = eememIniPath(valeFolder);
     IniFile ini;
-    std::error_code ec;
+    ini.load(path);
     // A file that is there but cannot be read is not replaced by one without the
     // user's own lines.
-    const bool ok = ini.load(path) || !std::filesystem::exists(path, ec);
-    if (ok) {
+    const FileReadResult& read = ini.lastRead();
+    if (read.ok() || read.status == ReadStatus::Missing) {
         Writer w{ini};
         visitKeys(d, w);
         if (ini.save(path)) return true;
+        appMessages().error("Unable to write to " + path);
+        return false;
     }
-    appMessages().error("Unable to write to " + path);
+    appMessages().error("Unable to write to " + path + "\r\n" + describeReadFailure(path, read, IniFileMax) +
+                        ", so it was not replaced.");
     return false;
 }
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "common/file_io.h"
 
 namespace tarvik {
 
@@ -76,16 +79,44 @@ struct EememIniData_type {
 
 std::string eememIniPath(const std::string& valeFolder);
 
+// A key whose value is there but is not what the key holds (a number, or an
+// operation's name), so its default was taken.
+struct EememFallback {
+    std::string section, key;
+    std::string held;  // the value in the file
+    std::string used;  // the default taken, as the file would hold it
+    bool operator==(const EememFallback&) const = default;
+};
+
+// What reading QueltaEemem.ini found besides the image.
+struct EememIniRead {
+    std::string path;
+    FileReadResult file;                   // Ok, Missing, or why the file could not be read
+    std::vector<EememFallback> fallbacks;  // in key order
+    bool missing() const { return file.status == ReadStatus::Missing; }
+    // The image was set: from the file, or from the defaults when there is none.
+    bool read() const { return file.ok() || missing(); }
+    // "Cannot read <path>: it is not a file", for a file that is there but unreadable.
+    std::string failureText() const;
+};
+
 // Every field from its key, or from the key's default when the key is missing or its
-// number is empty or not an integer (decimal, or hexadecimal after "0x"). A missing
-// file gives every default and creates nothing.
-void ReadEememIni(const std::string& valeFolder, EememIniData_type& d);
+// number is empty or not an integer (decimal, or hexadecimal after "0x"); the keys
+// whose values were there but did not parse are listed. A missing file gives every
+// default and creates nothing. A file that is there but cannot be read (a folder, a
+// FIFO, over IniFileMax, no permission) leaves the image as it was.
+EememIniRead ReadEememIni(const std::string& valeFolder, EememIniData_type& d);
 // The same, from the text of a file (the fuzz target and tests).
-void ReadEememIniText(const std::string& text, EememIniData_type& d);
+std::vector<EememFallback> ReadEememIniText(const std::string& text, EememIniData_type& d);
+// One line per fallback: [section] key = "what the file holds" -> the default used.
+// What the file holds is shown with its control bytes escaped and cut at 40 characters.
+std::string eememFallbackLines(const std::vector<EememFallback>& fallbacks, const std::string& eol);
 // Writes every key, keeping whatever else the file holds (comments, unknown keys and
 // sections, their order, the line endings). The file is written beside and renamed
-// over, so it is never left half written. On failure the error box "Unable to write
-// to <path>" is shown and false returned; the file is as it was.
+// over, so it is never left half written, and a file that is there but cannot be read
+// is never replaced. On failure the error box "Unable to write to <path>" (with the
+// reason the file could not be read, when that was why) is shown and false returned;
+// the file is as it was.
 bool WriteEememIni(const std::string& valeFolder, const EememIniData_type& d);
 // A window's change to the image: applied over a fresh read of the file, so hand edits
 // made to other keys while the program runs are kept, then written. The image holds

@@ -23,6 +23,7 @@
 #include "debug/debug_link.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
+#include "widgets/decimal_point.h"
 
 namespace tarvik {
 
@@ -89,6 +90,7 @@ void TfrmDebug::buildControls()
     RzSpinEdit_Refresh = new QDoubleSpinBox(RzPanel_Tools);
     RzSpinEdit_Refresh->setObjectName("RzSpinEdit_Refresh");
     RzSpinEdit_Refresh->setDecimals(1);
+    useDecimalPoint(RzSpinEdit_Refresh);
     RzSpinEdit_Refresh->setSingleStep(0.1);
     RzSpinEdit_Refresh->setRange(0.2, 100.0);
     RzSpinEdit_Refresh->setValue(2.0);

@@ -115,6 +115,7 @@ int verbLoadImage(CliContext& c)
     c.out += "load image: " + std::to_string(img.bytes.size()) + " bytes\n";
     c.out += "word sum: " + std::to_string(img.wordSum) + "\n";
     c.out += "transfer checksum: " + std::to_string(loadTransferChecksum(img.bytes)) + "\n";
+    c.out += loadedFiltersText(img) + "\n";
     return 0;
 }
 

@@ -221,6 +221,9 @@ bool parseFilterList(const std::string& text, std::vector<FilterEntry>& entries,
             return fail(f, "it lists more than 7 filters");
         entries.push_back(std::move(e));
     }
+    // The list declares no count of its own, so one cut at a line end reads as a
+    // shorter list (the loader names what it found); an empty one loads no filter at all.
+    if (entries.empty()) return fail(f, "it lists no filters (the file is empty, or cut short)");
     return true;
 }
 
@@ -239,6 +242,14 @@ bool parseFilterFile(const std::string& text, std::vector<uint8_t>& words, Parse
         words.insert(words.end(), w, w + 3);
     }
     return true;
+}
+
+std::string loadedFiltersText(const LoadImage& img)
+{
+    std::string names;
+    for (const std::string& n : img.filterNames) names += (names.empty() ? "" : ", ") + n;
+    const size_t n = img.filterNames.size();
+    return std::to_string(n) + (n == 1 ? " filter" : " filters") + " from filters.kvx: " + names;
 }
 
 std::string codeFilePath(const std::string& valeFolder, const std::string& dspFile)
@@ -349,6 +360,7 @@ LoadImage buildLoadImage(const LoadImageInput& in, bool quiet)
         img.push_back(0x00);
         img.push_back(static_cast<uint8_t>(n));
         img.insert(img.end(), words.begin(), words.end());
+        out.filterNames.push_back(name);
         if (img.size() > LoadImageMax) {
             ParseFailure ff;
             ff.message = "the image would exceed 40000 bytes";

@@ -62,7 +62,7 @@ struct ParseFailure {
 // The code file: appends its blocks to image and adds its words to sum.
 bool parseCodeFile(const std::string& text, std::vector<uint8_t>& image, WordSum& sum,
                    ParseFailure& fail);
-// The filter list: at most 7 entries "name, unused, HHHH".
+// The filter list: one to 7 entries "name, unused, HHHH".
 bool parseFilterList(const std::string& text, std::vector<FilterEntry>& entries,
                      ParseFailure& fail);
 // One filter file: its words (three bytes each) until the end or a short line.
@@ -82,8 +82,12 @@ struct LoadImage {
     std::vector<uint8_t> bytes;
     uint16_t wordSum = 0;
     std::string message;  // what was shown for a failure
+    std::vector<std::string> filterNames;  // the filter files in the image, in list order
     bool ok() const { return status == Status::Ok; }
 };
+// "3 filters from filters.kvx: lowpass.dat, decint.dat, bandpass.dat": the list
+// declares no count, so the loader says what it found.
+std::string loadedFiltersText(const LoadImage& img);
 
 // Builds the image. Missing files give the documented warnings; files outside the
 // format give a warning naming the file and the reason. The warnings go through

@@ -83,6 +83,8 @@ bool DspLoader::buildImage(LoadPrefix prefix, LoadImage& img)
     wordSum = img.wordSum;
     imageLength = img.bytes.size();
     set(LoaderLabel::Bytes1, "bytes:  ");
+    // Nothing in the filter list says how many it should hold: the user sees what went.
+    set(LoaderLabel::Bytes4, loadedFiltersText(img));
     return true;
 }
 
@@ -176,10 +178,11 @@ DspLoader::Result DspLoader::sendUsb(const LoadImage& img)
     controllerChecksum = word;
 
     if (setup_.flags & LoaderParams) {
-        if (pieceFailed) {
-            // The controller may still be collecting code bytes: a parameter command
-            // now would be stored as code.
-            set(LoaderLabel::Bytes2, "DSP params not sent: the code transfer failed");
+        // Only the controller's checksum, equal to ours, says it has taken the whole
+        // image and stopped collecting code: parameters sent while it may still be
+        // collecting would be stored as code.
+        if (!codeSent || !controllerChecksumRead || controllerChecksum != codeChecksum) {
+            set(LoaderLabel::Bytes2, "DSP params not sent: " + codeFailure());
         } else {
             usb_->device().PurgeRx();
             paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamImageUsb(*usb_, paramImage_);
@@ -190,11 +193,21 @@ DspLoader::Result DspLoader::sendUsb(const LoadImage& img)
     if (codeSent) {
         set(LoaderLabel::ChecksumPc,
             "Checksum on code bytes as sent from PC  =  " + std::to_string(codeChecksum));
-        set(LoaderLabel::ChecksumAvr, "Checksum on code bytes as received by Qeulta  =  " +
-                                          std::to_string(controllerChecksum));
+        // A word that never came is no number the user could compare.
+        set(LoaderLabel::ChecksumAvr,
+            "Checksum on code bytes as received by Qeulta  =  " +
+                (controllerChecksumRead ? std::to_string(controllerChecksum) : std::string("no answer")));
         show(LoaderLabel::Checksum);
     }
     return Result::Done;
+}
+
+std::string DspLoader::codeFailure() const
+{
+    if (headerFailed) return "the DSP header transmission by USB failed";
+    if (pieceFailed) return "the code transfer failed";
+    if (!controllerChecksumRead) return "Quelta did not answer with the code's checksum";
+    return "the code's checksums differ";
 }
 
 void DspLoader::sendParamsOnly()

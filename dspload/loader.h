@@ -76,6 +76,8 @@ private:
     void show(LoaderLabel l);
     Result sendUsb(const LoadImage& img);
     Result sendDirect(const LoadImage& img);
+    // Why the code of a load did not arrive as sent, for the parameters' label.
+    std::string codeFailure() const;
     void sendParamsOnly();
     void upload();
     bool buildImage(LoadPrefix prefix, LoadImage& img);

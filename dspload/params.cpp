@@ -594,6 +594,11 @@ bool TParams::SendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& img)
         clock.processMessages();
         clock.pause(20);
     }
+    // Nothing answers the image: only the device can say whether its last bytes left.
+    if (!usb.WritesDelivered()) {
+        lastError_ = "DSP params transmission failed";
+        return false;
+    }
     return true;
 }
 

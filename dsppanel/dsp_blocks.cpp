@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/decimal.h"
+
 namespace tarvik {
 
 namespace {
@@ -69,9 +71,7 @@ std::string displayValue(int multiplier, int value)
         const double scale = std::pow(10.0, 3 - digits);
         rounded = std::round(x * scale) / scale;
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", rounded);
-    return buf;
+    return fixedDecimal(rounded, 2);
 }
 
 bool isLockedParam(int n)

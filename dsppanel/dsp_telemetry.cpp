@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/decimal.h"
+
 namespace tarvik {
 
 int testPointOffset(int tp)
@@ -58,9 +60,7 @@ std::string hexText(uint16_t v)
 
 std::string percentText(uint16_t v)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%.2f", v / 32768.0);
-    return buf;
+    return fixedDecimal(v / 32768.0, 2);
 }
 
 std::string SmeterText(int n)

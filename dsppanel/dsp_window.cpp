@@ -25,6 +25,7 @@
 #include "widgets/dim_overlay.h"
 #include "widgets/scaled_meter.h"
 #include "widgets/segment_meter.h"
+#include "widgets/decimal_point.h"
 
 namespace tarvik {
 
@@ -330,6 +331,7 @@ void TfrmDSP::buildGrids(QWidget* host)
 
         auto* spin = named(new QDoubleSpinBox(v->viewport()), SpinNames[g]);
         spin->setStyleSheet("background: yellow;");
+        useDecimalPoint(spin);
         // Only the right one takes typed values; the others step with arrows and keys.
         spin->setKeyboardTracking(g == 2);
         spin->findChild<QLineEdit*>()->setReadOnly(g != 2);

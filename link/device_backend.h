@@ -32,6 +32,11 @@ public:
     // Moves up to n bytes; a read returns what arrived within the read timeout.
     virtual int write(const uint8_t* data, uint32_t n, uint32_t& written) = 0;
     virtual int read(uint8_t* data, uint32_t n, uint32_t& got) = 0;
+    // After the last write of a transfer: returns once what was written has left for
+    // the device, failing when the device went away meanwhile (a write alone cannot
+    // tell, it only hands the bytes to a buffer). A backend whose writes fail at the
+    // byte where the device went has nothing to wait for.
+    virtual int drain() { return FT_OK; }
     // Why the program did something with what it read (a block it would not show);
     // only a wire trace writes it down.
     virtual void note(const std::string& /*text*/) {}

@@ -85,6 +85,8 @@ uint32_t DeviceLayer::WriteDevice(uint32_t n)
     return written;
 }
 
+int DeviceLayer::DrainDevice() { return report(backend_->drain(), "FT_Write"); }
+
 uint32_t DeviceLayer::ReadDevice(uint32_t n)
 {
     uint32_t got = 0;

@@ -28,6 +28,8 @@ public:
     uint32_t WriteDevice(uint32_t n);
     // Reads up to n bytes into UsbInBuffer; returns the count read.
     uint32_t ReadDevice(uint32_t n);
+    // Waits until what was written has left; fails when the device went meanwhile.
+    int DrainDevice();
 
     std::array<uint8_t, UsbBufferSize> UsbInBuffer{};
     std::array<uint8_t, UsbBufferSize> UsbOutBuffer{};

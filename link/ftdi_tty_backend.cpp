@@ -219,6 +219,40 @@ int FtdiTtyBackend::write(const uint8_t* data, uint32_t n, uint32_t& written)
     return FT_OK;
 }
 
+int FtdiTtyBackend::drain()
+{
+    if (fd_ < 0) return FT_INVALID_HANDLE;
+    if (lost_) return FT_IO_ERROR;
+    // What the kernel still holds leaves at the line rate. A line that takes nothing
+    // (it cannot, without flow control, but a driver may be stuck) ends the wait
+    // rather than the program.
+    int queued = 0;
+    if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return lost();
+    const int64_t deadline =
+        steadyMs() + int64_t(queued) * 10 * 1000 / LineRate + writeTimeout_ + HangUpSettleMs;
+    while (queued > 0) {
+        pollfd p{fd_, 0, 0};  // no events asked for: only a hang-up or an error wakes it
+        if (::poll(&p, 1, 2) > 0) return lost();
+        if (steadyMs() > deadline) return FT_IO_ERROR;
+        if (::ioctl(fd_, TIOCOUTQ, &queued) != 0) return lost();
+    }
+    // The chip's own buffer: tcdrain returns once the last byte is on the line, or
+    // fails when the tty hung up with bytes on their way.
+    while (::tcdrain(fd_) != 0) {
+        if (errno != EINTR) return lost();
+    }
+    const int64_t settled = steadyMs() + HangUpSettleMs;
+    for (;;) {
+        const int64_t left = settled - steadyMs();
+        if (left <= 0) return FT_OK;
+        pollfd p{fd_, 0, 0};
+        const int r = ::poll(&p, 1, int(left));
+        if (r > 0) return lost();
+        if (r == 0) return FT_OK;
+        if (errno != EINTR) return lost();
+    }
+}
+
 int FtdiTtyBackend::read(uint8_t* data, uint32_t n, uint32_t& got)
 {
     got = 0;

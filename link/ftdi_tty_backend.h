@@ -41,6 +41,13 @@ public:
     int queueStatus(uint32_t& rxBytes) override;
     int write(const uint8_t* data, uint32_t n, uint32_t& written) override;
     int read(uint8_t* data, uint32_t n, uint32_t& got) override;
+    // Waits until the kernel has sent what it holds (at the line rate, bounded) and the
+    // chip has sent it on (tcdrain), then gives a device that went meanwhile
+    // HangUpSettleMs to show its hang-up: a USB disconnect is noticed a moment after
+    // the cable goes, and a pseudo-terminal, which has no line to drain, hangs up once
+    // its server has taken the bytes and gone.
+    int drain() override;
+    static constexpr int HangUpSettleMs = 200;
 
     // What the last listing found.
     const std::vector<TtyPort>& listing() const { return list_; }

@@ -101,6 +101,8 @@ bool TUsb::WriteBlock(const uint8_t* source, uint32_t n)
     return device_.WriteDevice(n) == n;
 }
 
+bool TUsb::WritesDelivered() { return device_.DrainDevice() == FT_OK; }
+
 bool TUsb::ReadBlock(uint8_t* destination, uint32_t n)
 {
     if (n == 0 || n > UsbBufferSize) return false;

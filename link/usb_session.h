@@ -35,6 +35,9 @@ public:
 
     bool SendCommand(const std::string& text);
     bool WriteBlock(const uint8_t* source, uint32_t n);
+    // After a transfer's last write, before it is reported as done: true once the bytes
+    // have left and the device is still there.
+    bool WritesDelivered();
     bool ReadBlock(uint8_t* destination, uint32_t n);
     bool ReadWord(uint16_t& word);
     bool ReadVersion(std::string& text);

@@ -119,6 +119,13 @@ int WireTrace::read(uint8_t* data, uint32_t n, uint32_t& got)
     return st;
 }
 
+int WireTrace::drain()
+{
+    int st = inner_.drain();
+    line("drain", st, "");
+    return st;
+}
+
 void WireTrace::note(const std::string& text)
 {
     line("note", 0, text);

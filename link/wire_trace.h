@@ -27,6 +27,7 @@ public:
     int queueStatus(uint32_t& rxBytes) override;
     int write(const uint8_t* data, uint32_t n, uint32_t& written) override;
     int read(uint8_t* data, uint32_t n, uint32_t& got) override;
+    int drain() override;
     void note(const std::string& text) override;
 
     // "$$$CFG_Z" for a command with its NUL, else the bytes in hex.

@@ -24,6 +24,7 @@
 #include "common/messages.h"
 #include "core/frame.h"
 #include "reports/print_engine.h"
+#include "widgets/decimal_point.h"
 
 namespace tarvik {
 
@@ -89,6 +90,7 @@ TfrmPageTitles::TfrmPageTitles(ReportPageSetup& setup, QWidget* parent)
     for (QDoubleSpinBox* s : {Spin_HeaderMm, Spin_FooterMm}) {
         s->setRange(0, 100);
         s->setDecimals(2);
+        useDecimalPoint(s);
         s->setSuffix(" mm");
     }
     Spin_HeaderMm->setValue(setup.headerMm);

@@ -17,5 +17,8 @@ clang++ $FUZZ_FLAGS $(pkg-config --cflags Qt6Core Qt6SerialPort) \
 mkdir -p "$OUT/corpus_$t"
 cp "$ROOT/data/vale-demo/QueltaEemem.ini" "$OUT/corpus_$t/"
 printf '[PCA9555tasks]\nPCA9555_Task1_Label="  x "\n[RTC]\nLocalTimeOffset=-3.5\n' > "$OUT/corpus_$t/small"
+# A byte-order mark before the first header, CR-only line ends, values that fall back.
+printf '\357\273\277[rfconfig]\r\nddsclock=180000000,0\r\n' > "$OUT/corpus_$t/bom"
+printf '[rfconfig]\rddsclock=1.8e8\r[PCA9555tasks]\rPCA9555_Task2_Operation=Set_Bits\r' > "$OUT/corpus_$t/cr-only"
 fuzz_run "$t" 20000
 echo "the QueltaEemem.ini reader fuzzed for ${SECS}s without a finding"

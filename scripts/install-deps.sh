@@ -11,6 +11,8 @@ packages=(
   xvfb xauth fonts-dejavu-core
   qt6-webengine-dev qt6-pdf-dev libcurl4-openssl-dev libsodium-dev python3-pyftpdlib python3-openssl openssl
   poppler-utils
+  # the decimal-comma locale (de_DE.UTF-8) the tests build with localedef
+  locales
   libhamlib-utils
   # reports: the word processor the RTF tests exchange documents with; metric twins of
   # the fonts reports name (Arial, Times New Roman, Courier New)

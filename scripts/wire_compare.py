@@ -106,11 +106,18 @@ def parse(path):
     return ops
 
 
+# Lines that put nothing on the wire: the program's notes, and the wait for written
+# bytes to leave after a transfer's last write.
+NOT_ON_WIRE = {"note", "drain"}
+
+
 def exchanges(ops):
     """Splits the operations into exchanges: each starts with a purge; the session's
     own calls (queue status, listing, opening) stand alone."""
     out, cur = [], None
     for o in ops:
+        if o.op in NOT_ON_WIRE:
+            continue
         if o.op == "purge":
             if cur:
                 out.append(Exchange(cur))

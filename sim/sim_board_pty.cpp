@@ -42,6 +42,12 @@ SimBoardPty::~SimBoardPty()
     }
     wake();
     if (thread_.joinable()) thread_.join();
+    {
+        // Bytes that arrived after the server's last round reach the board before it
+        // goes (and with it, into a saved state).
+        std::lock_guard<std::mutex> lock(mutex_);
+        catchUp();
+    }
     closePty();
     if (wakeRead_ >= 0) ::close(wakeRead_);
     if (wakeWrite_ >= 0) ::close(wakeWrite_);
@@ -240,10 +246,12 @@ bool SimBoardPty::catchUp()
         board_.reset();
         outbox_.clear();
     }
-    slaveClosed_ = closedNow;
-    if (slaveClosed_) return false;
+    // What the program wrote before it closed the slave can still be read: a program
+    // that sends its last command and exits at once (a frequency change from
+    // tarvik-cli) has it taken all the same.
     if (p.revents & POLLIN) readFromProgram();
-    return master_ >= 0;
+    slaveClosed_ = closedNow;
+    return !slaveClosed_ && master_ >= 0;
 }
 
 void SimBoardPty::serve()

@@ -183,6 +183,12 @@ int SimBus::write(const uint8_t* data, uint32_t n, uint32_t& written)
     return FT_OK;
 }
 
+int SimBus::drain()
+{
+    if (openSerial_.empty()) return FT_INVALID_HANDLE;
+    return openDevice() ? FT_OK : FT_IO_ERROR;
+}
+
 int SimBus::read(uint8_t* data, uint32_t n, uint32_t& got)
 {
     got = 0;

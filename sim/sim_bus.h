@@ -46,6 +46,9 @@ public:
     int queueStatus(uint32_t& rxBytes) override;
     int write(const uint8_t* data, uint32_t n, uint32_t& written) override;
     int read(uint8_t* data, uint32_t n, uint32_t& got) override;
+    // Written bytes reach the board at once: a transfer's end fails only when the
+    // device has gone since.
+    int drain() override;
 
 private:
     struct Device {

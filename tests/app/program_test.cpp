@@ -282,6 +282,27 @@ TEST(Programs, SimServeTakesItsFaultsAndPlugsTheCableBackIn)
     EXPECT_EQ(serve.stop().exitCode, 0);
 }
 
+// tarvik-cli sends a frequency and exits at once: the board takes the bytes all the
+// same, and sim-serve's state keeps the change for its next run.
+TEST(Programs, SimServeKeepsTheLastFrequencyChangeInItsState)
+{
+    QTemporaryDir home;
+    {
+        SimServe serve(home);
+        ASSERT_EQ(serve.firstLine(), serve.link);
+        const Outcome set =
+            runCliProcess(home, {"--device", QString::fromStdString(serve.link), "dds", "freq", "A", "7011000"});
+        ASSERT_EQ(set.exitCode, 0) << set.err;
+        EXPECT_EQ(serve.stop().exitCode, 0);
+    }
+    SimServe again(home);
+    ASSERT_EQ(again.firstLine(), again.link);
+    const Outcome status = runCliProcess(home, {"--device", QString::fromStdString(again.link), "dds", "status"});
+    ASSERT_EQ(status.exitCode, 0) << status.err;
+    EXPECT_EQ(vfoFrequency(status.out, 'A'), "7.011.000") << status.out;
+    EXPECT_EQ(again.stop().exitCode, 0);
+}
+
 // A password typed to tarvik-cli goes into the settings file, whole, and that file is
 // then for its owner's eyes only; the secret never comes back on the terminal.
 TEST(Programs, SecretsTypedIntoTheCliAreKeptForTheOwnerAlone)

@@ -90,6 +90,14 @@ TEST(CalRecord, FilesShortLongAndMissing)
     CalRecord longer;
     ASSERT_TRUE(readCalFile(dir.filePath("long.fwd").toStdString(), longer));
     EXPECT_EQ(longer, r);
+    {  // however long: a calibration with a megabyte after it is still read by its record
+        std::ofstream out(dir.filePath("huge.fwd").toStdString(), std::ios::binary);
+        out.write(reinterpret_cast<const char*>(b.data()), b.size());
+        out << std::string(1 << 20, 'x');
+    }
+    CalRecord huge;
+    ASSERT_TRUE(readCalFile(dir.filePath("huge.fwd").toStdString(), huge));
+    EXPECT_EQ(huge, r);
 
     {  // one byte short
         std::ofstream out(dir.filePath("short.fwd").toStdString(), std::ios::binary);
@@ -161,6 +169,23 @@ TEST(Normalise, RefusesWithTheBoxOfEachFault)
         // A gap below the last point counts as a falling reading.
         {"gap", entered({{0, 0}, {50, 100}, {100, 300}, {0, 0}, {300, 2000}, {400, 3000}}),
          "ADC value 4 is less than ADC value 3\n\rData cannot be processed.  Press Abort :", BtnAbort},
+        // The packet carries 16-bit hundredths: 704 W would go out as 48.64 W.
+        {"a power over 655.35 W",
+         entered({{0, 0}, {100, 10000}, {200, 20000}, {300, 30000}, {400, 50000}, {500, 70400}}),
+         "Watts value 6 is 704.00 W, outside the 0 to 655.35 W the controller's calibration can hold"
+         "\n\rData cannot be processed.  Press Abort :",
+         BtnAbort},
+        {"a negative power from a file",
+         entered({{0, 0}, {100, -100}, {200, 100}, {300, 200}, {400, 300}, {500, 400}}),
+         "Watts value 2 is -1.00 W, outside the 0 to 655.35 W the controller's calibration can hold"
+         "\n\rData cannot be processed.  Press Abort :",
+         BtnAbort},
+        // Every entered power fits, but one step beyond 600 W at ADC 500 does not.
+        {"an extrapolation over 655.35 W",
+         entered({{0, 0}, {100, 10000}, {200, 20000}, {300, 30000}, {400, 40000}, {500, 60000}}),
+         "The normalised power at ADC 512 would be 800.00 W, outside the 0 to 655.35 W the controller's "
+         "calibration can hold\n\rData cannot be processed.  Press Abort :",
+         BtnAbort},
     };
     for (const auto& c : cases) {
         CalRecord in = c.rec;
@@ -180,6 +205,12 @@ TEST(Normalise, SixRisingPointsPassAndEqualNeighboursToo)
     CalRecord in = entered({{0, 500}, {50, 100}, {100, 300}, {100, 300}, {300, 2000}, {400, 3000}});
     CalRecord norm;
     EXPECT_FALSE(Normalise(in, norm));
+    // 655.35 W is the most the packet carries, and it passes.
+    CalRecord atLimit =
+        entered({{0, 0}, {200, 10000}, {400, 20000}, {600, 30000}, {800, 40000}, {1000, CalPacketMaxPower}});
+    ASSERT_FALSE(Normalise(atLimit, norm));
+    const CalPacket p = BuildCalPacket(norm, CalChannel::Forward);
+    EXPECT_EQ(p[62] | p[63] << 8, norm.Point[31].Power);
 }
 
 TEST(Normalise, InterpolatesExtrapolatesOnceThenHolds)

@@ -26,6 +26,7 @@
 #include "calib/calib_feature.h"
 #include "tests/support/forwarding_backend.h"
 #include "sim/sim_swr_model.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
@@ -291,6 +292,40 @@ TEST_F(CalWindow, TypedPowersTruncateFilePowersComeBackExactly)
     EXPECT_EQ(saved.Step, 50);
     EXPECT_EQ(saved.Point[1], (CalPoint{0, 0}));
     EXPECT_EQ(saved.Normalised[1], 115 * 32 / 72);
+}
+
+// The packet carries 16-bit hundredths of a watt: a typed power above 655.35 W is not
+// taken, and the box that says so comes once the editor has closed.
+TEST_F(CalWindow, APowerOverWhatThePacketCarriesIsRefusedWithTheLimit)
+{
+    auto w = open(CalChannel::Forward);
+    CalGridModel& m = *w->GridTable;
+    EXPECT_TRUE(m.setData(m.index(1, CalGridModel::ColWatts), 655.35, Qt::EditRole));
+    EXPECT_DOUBLE_EQ(m.rows()[1].Watts, 655.35);
+    EXPECT_FALSE(m.setData(m.index(2, CalGridModel::ColWatts), 704.0, Qt::EditRole));
+    EXPECT_EQ(m.rows()[2].Watts, 0);
+    EXPECT_TRUE(messages.shown().empty());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(messages.lastText(), "Point 3: 704.00 W is more than the 655.35 W the controller's calibration can "
+                                   "hold (hundredths of a watt in 16 bits). The power was not taken.");
+}
+
+// Under a decimal-comma locale the window's numbers keep the point of the files.
+TEST_F(CalWindow, NumbersShowAPointUnderACommaLocale)
+{
+    test::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.why();
+    auto w = open(CalChannel::Reflected);
+    EXPECT_EQ(w->RzSpinEdit_MismatchWatts->text(), "30.0");
+    CalWattsDelegate delegate;
+    std::unique_ptr<QWidget> editor(
+        delegate.createEditor(w->dxDBGridCal->viewport(), {}, w->GridTable->index(1, CalGridModel::ColWatts)));
+    auto* spin = qobject_cast<QDoubleSpinBox*>(editor.get());
+    ASSERT_NE(spin, nullptr);
+    spin->setValue(1.5);
+    EXPECT_EQ(spin->text(), "1.50");
 }
 
 TEST_F(CalWindow, FileErrorsLeaveTheCalibrationAsItWas)

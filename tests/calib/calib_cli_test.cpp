@@ -89,6 +89,24 @@ TEST_F(CalCli, RefusalsSayWhy)
     EXPECT_EQ(run({"cal", "packet", path("curve.txt"), "--out", path("x.bin")}), 1);
     EXPECT_NE(err.find("neither a .fwd nor a .ref file"), std::string::npos);
 
+    // A power the packet cannot carry: refused with the limit, nothing written or sent.
+    CalRecord big = five;
+    big.Point[5] = {600, 70400};
+    ASSERT_TRUE(writeCalFile(path("big.fwd"), big));
+    const std::string limit = "Watts value 6 is 704.00 W, outside the 0 to 655.35 W the controller's "
+                              "calibration can hold\nData cannot be processed.  Press Abort :\n";
+    EXPECT_EQ(run({"cal", "normalise", path("big.fwd"), "--out", path("x.fwd")}), 1);
+    EXPECT_EQ(err, limit);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("x.fwd"))));
+    EXPECT_EQ(run({"cal", "send", path("big.fwd")}, true), 1);
+    EXPECT_EQ(err, limit);
+
+    // A summary of two files that are both missing is no summary.
+    EXPECT_EQ(run({"cal", "summary", "--fwd", path("none.fwd"), "--ref", path("none.ref"), "--out", path("s.rtf")}),
+              1);
+    EXPECT_EQ(err, "Neither calibration file could be read: no summary was written.\n");
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(path("s.rtf"))));
+
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"cal"},
              {"cal", "frobnicate"},

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include "app/cli.h"
+#include "common/decimal.h"
 #include "common/runtime.h"
 
 using namespace tarvik;
@@ -177,7 +178,9 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     ClientRun tx = rigctl(s.port(), {"t", "l", "RFPOWER", "l", "SWR"});
     ASSERT_EQ(lines(tx.out).size(), 3u) << tx.out << tx.err;
     EXPECT_EQ(lines(tx.out)[0], "1");  // the simulated board transmits
-    EXPECT_GT(std::stod(lines(tx.out)[1]), 0.5);
+    double watts = 0;  // read as rigctl writes it, whatever the test's own locale
+    ASSERT_TRUE(parseDecimal(lines(tx.out)[1], watts)) << tx.out;
+    EXPECT_GT(watts, 0.5);
     EXPECT_EQ(lines(tx.out)[2], "1.300000");
     EXPECT_EQ(rigctl(s.port(), {"T", "0"}).rc, 0);
     ClientRun rx = rigctl(s.port(), {"t", "l", "RFPOWER"});

@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -66,7 +68,7 @@ TEST_F(FileIo, ReadsOnlyRegularFilesWithinTheLimit)
     std::string text;
     const FileReadResult loop = readFileCapped(path("loop1"), 1000, text);
     EXPECT_EQ(describeReadFailure(path("loop1"), loop, 1000),
-              "Cannot read " + path("loop1") + ": Too many levels of symbolic links");
+              "Cannot read " + path("loop1") + ": " + std::strerror(ELOOP));  // in the user's language
 }
 
 TEST_F(FileIo, TwoWritersOfOneFileNeverShareATemporary)

@@ -39,3 +39,32 @@ TEST(IniFile, SaveReplacesTheFileAndMissingFileLoadsEmpty)
     EXPECT_EQ(back.value("Params", "file"), "a.kvx");
     EXPECT_FALSE(IniFile().save("/nonexistent-folder/x.ini"));
 }
+
+// A byte-order mark before the first section header (an edit in some Windows editors)
+// and CR-only line ends are read as the file means them, and written back as they came.
+TEST(IniFile, AByteOrderMarkAndCrOnlyLineEndsReadAndComeBack)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string afterAdding;  // the text once [b] y=2 is set
+    };
+    const Case cases[] = {
+        {"BOM, CR LF", "\xEF\xBB\xBF[a]\r\nx=1\r\n", "\xEF\xBB\xBF[a]\r\nx=1\r\n[b]\r\ny=2\r\n"},
+        {"CR only", "[a]\rx=1\r", "[a]\rx=1\r[b]\ry=2\r"},
+        {"BOM, CR only, no final end", "\xEF\xBB\xBF[a]\rx=1", "\xEF\xBB\xBF[a]\rx=1\r[b]\ry=2\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile ini;
+        ini.setText(c.text);
+        EXPECT_EQ(ini.value("a", "x"), "1");
+        EXPECT_EQ(ini.text(), c.text);
+        ini.setValue("b", "y", "2");
+        EXPECT_EQ(ini.text(), c.afterAdding);
+        IniFile again;
+        again.setText(ini.text());
+        EXPECT_EQ(again.value("a", "x"), "1");
+        EXPECT_EQ(again.value("b", "y"), "2");
+    }
+}

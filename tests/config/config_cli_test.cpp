@@ -42,17 +42,20 @@ protected:
 
 TEST_F(ConfigCli, BlocksAreWhatALoadSends)
 {
+    // No QueltaEemem.ini: the factory defaults, as --defaults agrees.
     const std::string file = dir.filePath("blocks.bin").toStdString();
-    ASSERT_EQ(run({"eemem", "blocks", "--vale", vale, "--out", file}, false), 0) << err;
-    EXPECT_EQ(out, "785 bytes in 13 blocks written to " + file + "\n");
+    ASSERT_EQ(run({"eemem", "blocks", "--vale", vale, "--out", file, "--defaults"}, false), 0) << err;
+    EXPECT_EQ(out, "785 bytes in 13 blocks written to " + file + ", from the factory defaults (QueltaEemem.ini "
+                   "is not in " + vale + ")\n");
     const std::string bytes = readFile(file);
     ASSERT_EQ(bytes.size(), 785u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\xC0\x49\x6E\x0A", 4));  // 175000000
     EXPECT_FALSE(std::filesystem::exists(eememIniPath(vale))) << "no file is created";
 
     // The same bytes go on the wire: Load, then what the board stored, read back.
-    ASSERT_EQ(run({"eemem", "load", "--vale", vale}), 0) << err;
-    EXPECT_EQ(out, "Quelta internal EEPROM data loaded from QueltaEemem.ini\n Please check on Quelta\n");
+    ASSERT_EQ(run({"eemem", "load", "--vale", vale, "--defaults"}), 0) << err;
+    EXPECT_EQ(out, "Quelta internal EEPROM data loaded from the factory defaults (QueltaEemem.ini is not in " +
+                       vale + ")\n Please check on Quelta\n");
 
     std::ofstream(eememIniPath(vale)) << "[RTC]\nLocalTimeOffset=half past\n";
     EXPECT_EQ(run({"eemem", "blocks", "--vale", vale, "--out", file}, false), 1);
@@ -110,5 +113,54 @@ TEST_F(ConfigCli, FailuresAndUsage)
          }) {
         EXPECT_EQ(run(args), 2) << args[0] << " " << (args.size() > 1 ? args[1] : "");
         EXPECT_FALSE(err.empty());
+    }
+}
+
+// What the file gives a Load or the block file: a file that cannot be read is an error
+// with its reason; the factory defaults, of a missing file or of values that are not
+// numbers, only with --defaults, and the values that fell back are always listed.
+TEST_F(ConfigCli, DefaultsOnlyWithDefaultsAndNothingFromAFileThatCannotBeRead)
+{
+    const std::string path = eememIniPath(vale);
+    const std::string file = dir.filePath("blocks.bin").toStdString();
+    const std::string listed = "These values in QueltaEemem.ini are not numbers; their defaults are used in "
+                               "their place:\n[rfconfig] ddsclock = \"180 000 000\" -> 175000000\n";
+    for (const char* verb : {"load", "blocks"}) {
+        SCOPED_TRACE(verb);
+        const bool load = std::string(verb) == "load";
+        const std::string nothing = load ? "Nothing was sent to Quelta" : "Nothing was written";
+        auto cmd = [&](bool defaults) {
+            std::vector<std::string> a = {"eemem", verb, "--vale", vale};
+            if (!load) a.insert(a.end(), {"--out", file});
+            if (defaults) a.push_back("--defaults");
+            return a;
+        };
+        std::filesystem::remove_all(path);
+        std::filesystem::remove(file);
+        EXPECT_EQ(run(cmd(false), load), 1);
+        EXPECT_EQ(err, "QueltaEemem.ini is not in " + vale + ". " + nothing +
+                           "; give --defaults to use the factory defaults.\n");
+
+        std::ofstream(path) << "[rfconfig]\nddsclock=180 000 000\n";
+        EXPECT_EQ(run(cmd(false), load), 1);
+        EXPECT_EQ(err, listed + nothing + "; give --defaults to use the factory defaults.\n");
+        EXPECT_FALSE(std::filesystem::exists(file));
+        ASSERT_EQ(run(cmd(true), load), 0) << err;
+        EXPECT_EQ(out.rfind(listed, 0), 0u) << out;
+        if (load) {
+            EXPECT_NE(out.find("These values were not numbers; their defaults were sent:\n"
+                               "[rfconfig] ddsclock = \"180 000 000\" -> 175000000\n"),
+                      std::string::npos)
+                << out;
+        } else {
+            EXPECT_EQ(readFile(file).substr(0, 4), std::string("\xC0\x49\x6E\x0A", 4));  // 175000000
+        }
+
+        std::filesystem::remove(path);
+        std::filesystem::create_directory(path);
+        std::filesystem::remove(file);
+        EXPECT_EQ(run(cmd(true), load), 1);
+        EXPECT_EQ(err, "Cannot read " + path + ": it is not a file.\n" + nothing + ".\n");
+        EXPECT_FALSE(std::filesystem::exists(file));
     }
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "config/eemem_blocks.h"
+#include "tests/support/comma_locale.h"
 
 using namespace tarvik;
 
@@ -206,20 +207,29 @@ TEST(EememBlocks, LocalTimeOffset)
         {"", false, 0, ""},           {"1e1", false, 0, ""},     {"5,5", false, 0, ""},
         {"1.2.3", false, 0, ""},      {"0x10", false, 0, ""},    {"inf", false, 0, ""},
     };
-    for (const Case& c : cases) {
-        EememIniData_type d = zeroImage();
-        d.LocalTimeOffset = c.text;
-        uint8_t buf[EememBufferSize];
-        ASSERT_EQ(packEememBlock(12, d, buf), c.ok) << c.text;
-        if (!c.ok) {
-            EXPECT_TRUE(eememLoadImage(d).empty()) << c.text;
-            continue;
+    auto check = [&cases] {
+        for (const Case& c : cases) {
+            EememIniData_type d = zeroImage();
+            d.LocalTimeOffset = c.text;
+            uint8_t buf[EememBufferSize];
+            ASSERT_EQ(packEememBlock(12, d, buf), c.ok) << c.text;
+            if (!c.ok) {
+                EXPECT_TRUE(eememLoadImage(d).empty()) << c.text;
+                continue;
+            }
+            EXPECT_EQ(buf[23], c.byte) << c.text;
+            EXPECT_EQ(std::vector<uint8_t>(buf + 12, buf + 23), std::vector<uint8_t>(11, 0)) << c.text;
+            unpackEememBlock(12, buf, d);
+            EXPECT_EQ(d.LocalTimeOffset, c.back) << c.text;
         }
-        EXPECT_EQ(buf[23], c.byte) << c.text;
-        EXPECT_EQ(std::vector<uint8_t>(buf + 12, buf + 23), std::vector<uint8_t>(11, 0)) << c.text;
-        unpackEememBlock(12, buf, d);
-        EXPECT_EQ(d.LocalTimeOffset, c.back) << c.text;
-    }
+    };
+    check();
+    // The same under a locale whose decimal separator is a comma, as a program started
+    // in a German environment runs: "5.5" is still 11 half hours, "-3.5" still 0xF9.
+    test::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.why();
+    SCOPED_TRACE("decimal-comma locale");
+    check();
 }
 
 TEST(EememBlocks, NegativeValues)

@@ -11,6 +11,7 @@
 #include "link/wire_trace.h"
 #include "sim/sim_eemem.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/forwarding_backend.h"
 
 using namespace tarvik;
 
@@ -61,6 +62,14 @@ protected:
             out.push_back(l);
         }
         return out;
+    }
+    // The Vale folder has no QueltaEemem.ini: a Load sends the defaults, as agreed.
+    const EememLoadConsent FactoryDefaults{true, {}};
+    bool anyLoadCommand() const
+    {
+        for (const std::string& c : board->commands)
+            if (c.rfind("$$$L_", 0) == 0 || c == "$$$CFG_I" || c == "$$$CFG_J") return true;
+        return false;
     }
     SimBoard* board = nullptr;
     SimEemem* eemem = nullptr;
@@ -117,7 +126,7 @@ TEST_F(EememTransfer, LoadSendsEachBlockAtOnceAndPausesASecondBetweenBlocks)
 {
     EememIniData_type image;
     const int64_t start = clock.nowMs();
-    ASSERT_EQ(LoadEemem(link, image, vale).result, EememResult::Loaded);
+    ASSERT_EQ(LoadEemem(link, image, vale, FactoryDefaults).result, EememResult::Loaded);
     EXPECT_EQ(clock.nowMs() - start, 12 * 1000);  // no pause after the last block
 
     std::vector<TraceLine> writes;
@@ -216,7 +225,7 @@ TEST_F(EememTransfer, ALoadFailingAtBlockSevenStopsThere)
     };
     board->setHandler("$$$L_STK_8", unplugging);
     EememIniData_type image;
-    const EememOutcome o = LoadEemem(link, image, vale);
+    const EememOutcome o = LoadEemem(link, image, vale, FactoryDefaults);
     EXPECT_EQ(o.result, EememResult::SendFailed);
     EXPECT_EQ(o.failedBlock, 7);
     EXPECT_EQ(eemem->blocksLoaded, 6);
@@ -251,4 +260,93 @@ TEST_F(EememTransfer, TheBoardKeepsItsBlocksInItsStateFile)
     ASSERT_TRUE(other.loadState(state));
     EXPECT_EQ(m->blocks, eemem->blocks);
     EXPECT_EQ(m->mixerDac(), 0x234);
+}
+
+// Defaults reach the controller only as agreed: for a missing file, and for exactly the
+// values that are not numbers. A file that is there but cannot be read sends nothing,
+// whatever was agreed, and the image keeps what it held.
+TEST_F(EememTransfer, ALoadSendsDefaultsOnlyAsAgreedAndNothingOfAnUnreadableFile)
+{
+    const std::string path = eememIniPath(vale);
+    const std::string badClock = "[rfconfig]\r\nddsclock=180000000,0\r\n";
+    const EememFallback fellBack{"rfconfig", "ddsclock", "180000000,0", "175000000"};
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // the file, or none
+        EememLoadConsent consent;
+        EememResult result;
+        std::string text;
+    };
+    const std::string failed = "Quelta internal EEPROM data load FAILED\r\n";
+    const std::vector<Case> cases = {
+        {"missing, not agreed", [] {}, {}, EememResult::NotConfirmed,
+         failed + "QueltaEemem.ini is not in " + vale +
+             " and loading the factory defaults was not confirmed.\r\nNothing was sent to Quelta."},
+        {"missing, agreed", [] {}, FactoryDefaults, EememResult::Loaded,
+         "Quelta internal EEPROM data loaded from the factory defaults (QueltaEemem.ini is not in " + vale +
+             ")\r\n Please check on Quelta"},
+        {"a value that is not a number, not agreed", [&] { std::ofstream(path) << badClock; }, {},
+         EememResult::NotConfirmed,
+         failed + "These values in QueltaEemem.ini are not numbers, and sending their defaults was not "
+                  "confirmed:\r\n[rfconfig] ddsclock = \"180000000,0\" -> 175000000\r\nNothing was sent to Quelta."},
+        {"agreed for another value", [&] { std::ofstream(path) << badClock; },
+         {false, {{"rfconfig", "ddsclock", "1.8e8", "175000000"}}}, EememResult::NotConfirmed, ""},
+        {"agreed for the missing file, the file came meanwhile", [&] { std::ofstream(path) << badClock; },
+         FactoryDefaults, EememResult::NotConfirmed, ""},
+        {"a value that is not a number, agreed", [&] { std::ofstream(path) << badClock; }, {false, {fellBack}},
+         EememResult::Loaded,
+         "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta\r\nThese values "
+         "were not numbers; their defaults were sent:\r\n[rfconfig] ddsclock = \"180000000,0\" -> 175000000\r\n"},
+        {"a folder", [&] { std::filesystem::create_directory(path); }, FactoryDefaults,
+         EememResult::FileUnreadable,
+         failed + "Cannot read " + path + ": it is not a file.\r\nNothing was sent to Quelta."},
+        {"a valid file padded past the cap",
+         [&] { std::ofstream(path) << "[rfconfig]\r\nddsclock=180000000\r\n" << std::string(300000, ';'); },
+         FactoryDefaults, EememResult::FileUnreadable,
+         failed + "Cannot read " + path + ": it is larger than 262144 bytes.\r\nNothing was sent to Quelta."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(path);
+        c.make();
+        board->commands.clear();
+        const int loadedBefore = eemem->blocksLoaded;
+        EememIniData_type image;
+        image.ddsclock = 123;  // what the image held before
+        const EememOutcome o = LoadEemem(link, image, vale, c.consent);
+        EXPECT_EQ(o.result, c.result);
+        if (!c.text.empty()) {
+            EXPECT_EQ(eememResultText(o, image), c.text);
+        }
+        if (c.result == EememResult::Loaded) {
+            EXPECT_EQ(eemem->blocksLoaded, loadedBefore + 13);
+            EXPECT_EQ(image.ddsclock, 175000000);
+            EXPECT_EQ(eemem->ddsClock(), 175000000);
+        } else {
+            EXPECT_FALSE(anyLoadCommand());
+            EXPECT_EQ(eemem->blocksLoaded, loadedBefore);
+            EXPECT_EQ(image.ddsclock, 123);
+        }
+    }
+}
+
+// The wire cannot say whether the last block left: when the device says it did not
+// (a tty that hung up with the bytes on their way), the Load failed at block 13.
+TEST_F(EememTransfer, ALoadWhoseLastBlockDidNotLeaveFails)
+{
+    class LostWithTheLastBytes final : public test::ForwardingBackend {
+    public:
+        using ForwardingBackend::ForwardingBackend;
+        int drain() override { return FT_IO_ERROR; }
+    };
+    LostWithTheLastBytes backend{bus};
+    DeviceLayer device{backend};
+    device.UsbErrorReport = false;
+    TUsb usb{device};
+    ASSERT_TRUE(usb.CheckConnection());
+    EememIniData_type image;
+    const EememOutcome o = LoadEemem(usb, image, vale, FactoryDefaults);
+    EXPECT_EQ(o.result, EememResult::SendFailed);
+    EXPECT_EQ(o.failedBlock, 13);
+    EXPECT_EQ(eememResultText(o, image), "Quelta internal EEPROM data load FAILED");
 }

@@ -190,7 +190,8 @@ TEST_F(EememWindow, ATransferStillAskedForWhenTheWindowClosesIsDropped)
 {
     startFrame();
     TfrmEEMEM* w = open();
-    w->RzBitBtn_LoadEemem->click();
+    w->RzBitBtn_LoadEemem->click();  // no file: the defaults' question, answered Yes
+    messages.clear();
     w->close();
     QApplication::processEvents();
     EXPECT_FALSE(frame->Queue.isPending(TfrmEEMEM::SlotLoad));
@@ -202,6 +203,7 @@ TEST_F(EememWindow, ATransferStillAskedForWhenTheWindowClosesIsDropped)
 
 TEST_F(EememWindow, AnUnpluggedCableFailsTheLoadAndAClosingProgramEndsItBetweenBlocks)
 {
+    std::ofstream(eememIniPath(vale)) << "[rfconfig]\n";  // read whole: nothing to ask
     startFrame();
     TfrmEEMEM* w = open();
     // The cable comes out in the middle of the fifth block: its documented failure.
@@ -240,4 +242,69 @@ TEST_F(EememWindow, AnUnpluggedCableFailsTheLoadAndAClosingProgramEndsItBetweenB
     clock.setPauseHook(nullptr);
     EXPECT_EQ(eemem->blocksLoaded, 3);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// Load looks at the file before anything is asked of the queue: the factory defaults and
+// values that fell back go only after a Yes; a file that cannot be read is named and
+// nothing goes, whatever it would have held.
+TEST_F(EememWindow, LoadAsksBeforeDefaultsAndRefusesAFileItCannotRead)
+{
+    startFrame();
+    TfrmEEMEM* w = open();
+    ASSERT_NE(w, nullptr);
+    const std::string path = eememIniPath(vale);
+
+    messages.clear();
+    messages.answerNext(BtnNo);
+    w->RzBitBtn_LoadEemem->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(messages.lastText(), "QueltaEemem.ini is not in " + vale + " \u2014 load the factory defaults?");
+    EXPECT_FALSE(frame->Queue.isPending(TfrmEEMEM::SlotLoad));
+    serve();
+    EXPECT_EQ(eemem->blocksLoaded, 0);
+
+    messages.answerNext(BtnYes);
+    w->RzBitBtn_LoadEemem->click();
+    serve();
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data loaded from the factory defaults "
+                                   "(QueltaEemem.ini is not in " + vale + ")\r\n Please check on Quelta");
+    EXPECT_EQ(eemem->blocksLoaded, 13);
+
+    std::ofstream(path) << "[rfconfig]\nddsclock=1.8e8\n";
+    messages.clear();
+    messages.answerNext(BtnNo);
+    w->RzBitBtn_LoadEemem->click();
+    EXPECT_EQ(messages.lastText(), "These values in QueltaEemem.ini are not numbers; their defaults would be "
+                                   "sent in their place:\r\n[rfconfig] ddsclock = \"1.8e8\" -> 175000000\r\n"
+                                   "Load to EEMEM with these defaults?");
+    serve();
+    EXPECT_EQ(eemem->blocksLoaded, 13);
+
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    frame->EememIniData.ddsclock = 123;
+    messages.clear();
+    w->RzBitBtn_LoadEemem->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data load FAILED\r\nCannot read " + path +
+                                       ": it is not a file.\r\nNothing was sent to Quelta.");
+    EXPECT_FALSE(frame->Queue.isPending(TfrmEEMEM::SlotLoad));
+    serve();
+    EXPECT_EQ(eemem->blocksLoaded, 13);
+    EXPECT_EQ(frame->EememIniData.ddsclock, 123);
+}
+
+// A QueltaEemem.ini that cannot be read at start is named; the image then holds the
+// factory defaults, said to be such.
+TEST_F(EememWindow, AFileThatCannotBeReadAtStartIsNamed)
+{
+    std::filesystem::create_directory(eememIniPath(vale));
+    startFrame();
+    bool named = false;
+    for (const auto& m : messages.shown())
+        named = named || m.text.rfind("Cannot read " + eememIniPath(vale) + ": it is not a file.\r\n", 0) == 0;
+    EXPECT_TRUE(named);
+    EXPECT_EQ(frame->EememIniData.ddsclock, 175000000);
 }

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "common/ini_file.h"
 #include "config/i2c_tasks.h"
 #include "config/i2c_window.h"
 #include "sim/sim_eemem.h"
@@ -297,6 +298,28 @@ TEST_F(I2cWindow, AcceptThatCannotWriteKeepsTheWindowOpen)
     w.RzBitBtn_AcceptClick();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(messages.lastText(), "Unable to write to " + eememIniPath(tempPath("gone")));
+}
+
+// A QueltaEemem.ini that is there but cannot be read: the window says so and shows the
+// image as it was, not defaults in the file's place; Accept then does not replace it.
+TEST_F(I2cWindow, AFileThatCannotBeReadIsNamedAndTheImageKept)
+{
+    const std::string path = eememIniPath(vale);
+    const std::string padded = "[Dravel]\nIniDravel_MixerDAC=100\n" + std::string(IniFileMax, ';');
+    std::ofstream(path) << padded;
+    frame.EememIniData.MixerDAC = 321;
+    frame.EememIniData.PCA9555tasks[1].Label = "Band-20m";
+    bus.unplug("QLT00001");
+    TfrmI2C w(frame);
+    ASSERT_FALSE(messages.shown().empty());
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.shown()[0].text.rfind("Cannot read " + path + ": it is larger than 262144 bytes.\r\n", 0), 0u)
+        << messages.shown()[0].text;
+    EXPECT_EQ(frame.EememIniData.MixerDAC, 321);
+    EXPECT_EQ(cell(w, 1, TfrmI2C::ColLabel)->text().toStdString(), "Band-20m");
+    w.RzBitBtn_AcceptClick();
+    EXPECT_EQ(messages.lastText().rfind("Unable to write to " + path + "\r\n", 0), 0u);
+    EXPECT_EQ(std::filesystem::file_size(path), padded.size());
 }
 
 TEST_F(I2cWindow, TheMenuItemOpensTheWindowModally)

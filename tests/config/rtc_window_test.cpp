@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "config/rtc_window.h"
+#include "tests/support/comma_locale.h"
 #include "tests/config/hardware_fixture.h"
 
 using namespace tarvik;
@@ -232,4 +233,18 @@ TEST_F(RtcWindow, TypingCorrections)
         w->RzNumEdit[size_t(c.field)]->setText(c.typed);
         EXPECT_EQ(w->RzNumEdit[size_t(c.field)]->text().toStdString(), c.becomes) << c.typed;
     }
+}
+
+// Under a decimal-comma locale the registers show the point their units are written with.
+TEST_F(RtcWindow, RegisterValuesShowAPointUnderACommaLocale)
+{
+    test::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.why();
+    auto w = open(0x01);
+    w->RzSpinEdit_Offset->setValue(5.5);
+    w->RzSpinEdit_Atr->setValue(12.25);
+    w->RzSpinEdit_Aging->setValue(-1.2);
+    EXPECT_EQ(w->RzSpinEdit_Offset->text(), "5.5");
+    EXPECT_EQ(w->RzSpinEdit_Atr->text(), "12.25");
+    EXPECT_EQ(w->RzSpinEdit_Aging->text(), "-1.2");
 }

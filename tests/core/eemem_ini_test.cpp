@@ -1,6 +1,10 @@
 // QueltaEemem.ini: the defaults, every key's round trip, the reading rules and the
 // user's own lines kept through a write.
 #include <QFile>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +12,7 @@
 #include <map>
 #include <sstream>
 
+#include "common/ini_file.h"
 #include "common/runtime.h"
 #include "core/eemem_ini.h"
 
@@ -299,6 +304,120 @@ TEST_F(EememIni, AFileThatCannotBeWrittenSaysSoAndStaysAsItWas)
     EXPECT_EQ(back.lsboffset, 10751111);
     EXPECT_EQ(back.ddsclock, 176000000);
     EXPECT_EQ(d, back);
+}
+
+// A file that is there but cannot be read is named with its reason: the image keeps
+// what it had (no defaults in its place) and the writer does not replace the file.
+TEST_F(EememIni, AFileThatCannotBeReadLeavesTheImageAndIsNotReplaced)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> make;  // puts it at path
+        std::string reason;  // the system's words are in the user's language
+    };
+    std::vector<Case> cases = {
+        {"a folder", [&] { std::filesystem::create_directory(path); }, "it is not a file"},
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }, "it is not a file"},
+        {"a valid file padded past the cap",
+         [&] {
+             writeFile(path, "[rfconfig]\r\nddsclock=180000000\r\n" +
+                                 std::string(IniFileMax, ';') + "\r\n");
+         },
+         "it is larger than 262144 bytes"},
+        {"a symlink loop", [&] { std::filesystem::create_symlink(path, path); }, std::strerror(ELOOP)},
+    };
+    if (::geteuid() != 0)  // root reads whatever the permissions say
+        cases.push_back({"no permission",
+                         [&] {
+                             writeFile(path, "[rfconfig]\r\nddsclock=180000000\r\n");
+                             std::filesystem::permissions(path, std::filesystem::perms::none);
+                         },
+                         std::strerror(EACCES)});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::error_code ec;
+        std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+        std::filesystem::remove_all(path, ec);
+        c.make();
+        const std::string before = std::filesystem::is_regular_file(path, ec) ? readFile(path) : "";
+
+        EememIniData_type d;
+        d.ddsclock = 123;  // what the image held before
+        const EememIniRead r = ReadEememIni(vale, d);
+        EXPECT_FALSE(r.read());
+        EXPECT_FALSE(r.missing());
+        EXPECT_EQ(d.ddsclock, 123);
+        EXPECT_EQ(d.lsboffset, 0);
+        EXPECT_EQ(r.failureText(), "Cannot read " + path + ": " + c.reason);
+
+        messages.clear();
+        EXPECT_FALSE(WriteEememIni(vale, d));
+        EXPECT_EQ(messages.lastText(), "Unable to write to " + path + "\r\nCannot read " + path + ": " +
+                                           c.reason + ", so it was not replaced.");
+        if (!before.empty()) {
+            EXPECT_EQ(readFile(path), before);
+        }
+        EXPECT_EQ(std::filesystem::is_directory(path, ec), std::string(c.name) == "a folder");
+    }
+    std::error_code ec;
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all, ec);
+}
+
+// Values that do not parse keep falling back to their defaults, and are named: the key,
+// what the file holds (control bytes shown escaped) and the default used. An empty
+// value, like a missing key, is the default without remark.
+TEST_F(EememIni, ValuesThatFellBackAreNamed)
+{
+    const std::string text = std::string("[rfconfig]\r\nddsclock=180000000,0\r\nlsboffset=180 000 000\r\n") +
+                             "usboffset=1.8e8\r\ncwoffset=4294967295\r\ncwoffsetenable=\r\n" +
+                             "[encoderparams]\r\nencoder1=18" + std::string(1, '\0') + "0\r\n" +
+                             "[PCA9555tasks]\r\nPCA9555_Task2_Operation=Set_Bits\r\n" +
+                             "PCA9555_Task3_Operation=no_action\r\nPCA9555_Task4_Address=0x\r\n";
+    EememIniData_type d;
+    const std::vector<EememFallback> f = ReadEememIniText(text, d);
+    const std::vector<EememFallback> expected = {
+        {"rfconfig", "ddsclock", "180000000,0", "175000000"},
+        {"rfconfig", "lsboffset", "180 000 000", "10751000"},
+        {"rfconfig", "usboffset", "1.8e8", "10753700"},
+        {"rfconfig", "cwoffset", "4294967295", "10752350"},
+        {"encoderparams", "encoder1", std::string("18\0" "0", 4), "22"},
+        {"PCA9555tasks", "PCA9555_Task2_Operation", "Set_Bits", "no_action"},
+        {"PCA9555tasks", "PCA9555_Task4_Address", "0x", "1"},
+    };
+    EXPECT_EQ(f, expected);
+    EXPECT_EQ(d.ddsclock, 175000000);
+    EXPECT_EQ(d.cwoffsetenable, 0);
+    EXPECT_EQ(eememFallbackLines({expected[0], expected[4]}, "\n"),
+              "[rfconfig] ddsclock = \"180000000,0\" -> 175000000\n"
+              "[encoderparams] encoder1 = \"18\\x000\" -> 22\n");
+    EXPECT_EQ(eememFallbackLines({{"s", "k", std::string(50, '9'), "0"}}, ""),
+              "[s] k = \"" + std::string(40, '9') + "...\" -> 0");
+
+    // Through the file as well.
+    writeFile(path, text);
+    EememIniData_type fromFile;
+    const EememIniRead r = ReadEememIni(vale, fromFile);
+    EXPECT_TRUE(r.read());
+    EXPECT_EQ(r.fallbacks, expected);
+}
+
+// A byte-order mark before the first section header and CR-only line ends no longer
+// lose the section, or the whole file, to the defaults.
+TEST_F(EememIni, AByteOrderMarkAndCrOnlyLinesAreRead)
+{
+    for (const std::string& text : {std::string("\xEF\xBB\xBF[rfconfig]\r\nddsclock=180000000\r\n"),
+                                    std::string("[rfconfig]\rddsclock=180000000\r[RTC]\rLocalTimeOffset=5.5\r")}) {
+        writeFile(path, text);
+        EememIniData_type d;
+        const EememIniRead r = ReadEememIni(vale, d);
+        EXPECT_TRUE(r.fallbacks.empty());
+        EXPECT_EQ(d.ddsclock, 180000000) << text;
+        ASSERT_TRUE(WriteEememIni(vale, d));
+        EXPECT_EQ(readFile(path).substr(0, 20), text.substr(0, 20));  // the mark, the line ends kept
+        EememIniData_type back;
+        ReadEememIni(vale, back);
+        EXPECT_EQ(back, d);
+    }
 }
 
 TEST(EememIniNumbers, ParseIniInt)

@@ -23,6 +23,7 @@
 #include "debug/debug_window.h"
 #include "link/exchange.h"
 #include "sim/sim_debug_model.h"
+#include "tests/support/comma_locale.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -512,4 +513,16 @@ TEST_F(DebugMonitor, RendersOffscreenWithBothGridsFilled)
     if (!dir.isEmpty()) {
         EXPECT_TRUE(img.save(QString::fromLocal8Bit(dir) + "/debug_monitor.png"));
     }
+}
+
+// The refresh period shows the point of the settings it is kept in, whatever the locale.
+TEST_F(DebugMonitor, TheRefreshPeriodShowsAPointUnderACommaLocale)
+{
+    test::CommaLocale comma;
+    ASSERT_TRUE(comma.ok()) << comma.why();
+    start();
+    TfrmDebug* w = open();
+    ASSERT_NE(w, nullptr);
+    w->RzSpinEdit_Refresh->setValue(0.5);
+    EXPECT_EQ(w->RzSpinEdit_Refresh->text(), "0.5");
 }

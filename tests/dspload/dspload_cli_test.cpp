@@ -1,4 +1,6 @@
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -83,14 +85,53 @@ TEST_F(DsploadCli, PullingTheCableMidTransferFailsTheLoad)
     EXPECT_NE(out.find("DSP params not sent: the code transfer failed\n"), std::string::npos) << out;
 }
 
+// The board answering short, late, not at all or wrong: the code's checksum word does
+// not come back equal, so "$$$DSP_P" and its image never follow, and the load fails
+// with why.
+TEST_F(DsploadCli, ParametersWaitForTheCodesChecksum)
+{
+    for (const char* fault : {"silent", "late", "short", "wrong"}) {
+        SCOPED_TRACE(fault);
+        const std::string trace = path((std::string(fault) + ".txt").c_str());
+        out.clear();
+        EXPECT_EQ(runCli({"--simulate", "--sim-fault", fault, "--trace", trace, "load", "both", "--vale", vale}, out,
+                         err),
+                  1);
+        const std::string wire = test::readFile(trace);
+        EXPECT_NE(wire.find("$$$DSP_C"), std::string::npos) << wire;
+        EXPECT_EQ(wire.find("$$$DSP_P"), std::string::npos) << wire;
+        EXPECT_NE(out.find("DSP params not sent: "), std::string::npos) << out;
+        EXPECT_EQ(out.find("DSP params sent ok"), std::string::npos) << out;
+    }
+}
+
+TEST_F(DsploadCli, AnEmptyFilterListLoadsNothingAndTheFiltersLoadedAreNamed)
+{
+    ASSERT_EQ(runCli({"load-image", "--vale", vale, "--out", path("l.bin")}, out, err), 0) << err;
+    EXPECT_NE(out.find("3 filters from filters.kvx: lowpass.dat, decint.dat, bandpass.dat\n"), std::string::npos)
+        << out;
+    out.clear();
+    ASSERT_EQ(runCli({"--simulate", "load", "code", "--vale", vale}, out, err), 0) << err;
+    EXPECT_NE(out.find("3 filters from filters.kvx: lowpass.dat, decint.dat, bandpass.dat\n"), std::string::npos)
+        << out;
+
+    test::writeFile(vale + "/Filters/filters.kvx", "");
+    const std::string trace = path("empty.txt");
+    out.clear();
+    EXPECT_EQ(runCli({"--simulate", "--trace", trace, "load", "code", "--vale", vale}, out, err), 1);
+    EXPECT_EQ(test::readFile(trace).find("$$$DSP_C"), std::string::npos);
+    EXPECT_NE(messages.lastText().find("it lists no filters"), std::string::npos) << messages.lastText();
+}
+
 TEST_F(DsploadCli, OddPathsEndWithAMessageNotACrashOrAHang)
 {
     namespace fs = std::filesystem;
     fs::create_symlink(path("loop2"), path("loop1"));
     fs::create_symlink(path("loop1"), path("loop2"));
     EXPECT_EQ(runCli({"load-image", "--vale", path("loop1"), "--out", path("l.bin")}, out, err), 2);
-    EXPECT_NE(err.find("Cannot open your Vale folder :  " + path("loop1") +
-                       " (Too many levels of symbolic links)"), std::string::npos) << err;
+    EXPECT_NE(err.find("Cannot open your Vale folder :  " + path("loop1") + " (" + std::strerror(ELOOP) + ")"),
+              std::string::npos)
+        << err;
 
     const std::string kvx = vale + "/kvx.ini";
     fs::remove(kvx);

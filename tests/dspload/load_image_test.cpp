@@ -111,6 +111,11 @@ TEST(LoadImage, InputsOutsideTheFormatAreRefused)
     EXPECT_FALSE(parseFilterList("../x.dat, x, 2000\r\n", e, f));
     EXPECT_TRUE(parseFilterList(eight.substr(0, eight.size() / 8 * 7) + "\r\n\r\n", e, f));
     EXPECT_EQ(e.size(), 7u);
+    // A list with no entry would load the code without any filter.
+    for (const char* empty : {"", "\r\n\r\n", "  \n"}) {
+        EXPECT_FALSE(parseFilterList(empty, e, f));
+        EXPECT_EQ(f.message, "it lists no filters (the file is empty, or cut short)");
+    }
     std::vector<uint8_t> w;
     EXPECT_FALSE(parseFilterFile(words(256, 3), w, f));
     EXPECT_TRUE(parseFilterFile(words(255, 3), w, f));

@@ -43,14 +43,16 @@ protected:
 };
 
 // A code file whose USB image is exactly 1000 bytes: prefix 14, a program block of
-// 7 + 3 x 316, a data block of 7 + 2 x 3, checksum record 11, trailer 7.
+// 7 + 3 x 314, a data block of 7 + 2 x 1, a filter of one word 7 + 3, checksum record
+// 11, trailer 7.
 void codeFileOfThousandBytes(const std::string& vale)
 {
     std::string code = "t\r\n@PA\r\n0100\r\n";
-    for (int i = 0; i < 316; ++i) code += "0A0B0C\r\n";
-    code += "#\r\n@DA\r\n0200\r\n0102\r\n0304\r\n0506\r\n#\r\n\x1b\r\n";
+    for (int i = 0; i < 314; ++i) code += "0A0B0C\r\n";
+    code += "#\r\n@DA\r\n0200\r\n0102\r\n#\r\n\x1b\r\n";
     writeFile(codeFilePath(vale, "TARDEMO.kvx"), code);
-    writeFile(filterListPath(vale), "");
+    writeFile(filterListPath(vale), "one.dat, one word, 2000\r\n");
+    writeFile(filterFilePath(vale, "one.dat"), "0D0E0F\r\n");
 }
 
 }  // namespace
@@ -120,6 +122,29 @@ TEST_P(LoaderOnBothBackends, CodeAndParamsChecksumLabelsEqualThenDifferentWithTh
     EXPECT_FALSE(again.succeeded());
 }
 
+// The cable comes out while the last piece of the parameters is on its way: the write
+// itself only hands the bytes to the tty, so the load asks whether they left before it
+// says "sent ok". The simulated bus fails the write at the same byte.
+TEST_P(LoaderOnBothBackends, ParamsCutInTheirLastPieceAreNotReportedSent)
+{
+    // "$$$DSP_P" and its NUL, then 1048 bytes in pieces of 64: the last piece is bytes
+    // 1033 to 1056 of 1057.
+    for (long delivered : {1040L, 1056L}) {
+        SCOPED_TRACE(delivered);
+        if (!usb().CheckConnection()) {
+            plug();
+            ASSERT_TRUE(usb().CheckConnection());
+        }
+        unplugAfterBytes(delivered);
+        DspLoader l(*params, &usb(), nullptr);
+        run(l, LoaderParams);
+        EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, "DSP params transmission failed");
+        EXPECT_FALSE(l.paramsOk);
+        EXPECT_FALSE(l.succeeded());
+        unplugAfterBytes(-1);
+    }
+}
+
 TEST_F(Loader, MissingCodeFileAbortsAndSendsNothing)
 {
     std::filesystem::remove(codeFilePath(vale, "TARDEMO.kvx"));
@@ -164,6 +189,47 @@ TEST_F(Loader, CableOutInTheMiddleOfTheCodeStopsTheLoad)
     EXPECT_FALSE(l.label(LoaderLabel::Checksum).visible);
     EXPECT_FALSE(l.succeeded());
     EXPECT_EQ(recorder.writes.size(), 2u + 8u);  // nothing after the refused piece
+}
+
+// The controller takes "$$$DSP_P" and its image as parameters only once it has stopped
+// collecting code, which its checksum, equal to ours, says. Without that word, or with
+// another, the parameters stay on the PC and the load says why.
+TEST_F(Loader, ParametersFollowTheCodeOnlyOnceItsChecksumCameBackEqual)
+{
+    struct Case {
+        const char* fault;
+        std::function<void()> apply;
+        const char* why;
+        const char* controllerSays;  // "" for the controller's own (wrong) number
+    };
+    const Case cases[] = {
+        {"silent", [&] { board->silent = true; }, "Quelta did not answer with the code's checksum", "no answer"},
+        {"late", [&] { board->latencyMs = 500; }, "Quelta did not answer with the code's checksum", "no answer"},
+        {"short", [&] { board->shortBy = 1; }, "Quelta did not answer with the code's checksum", "no answer"},
+        {"wrong", [&] { board->corrupt = true; }, "the code's checksums differ", ""},
+        {"code damaged on its way", [&] { eeprom->corruptNextCode = true; }, "the code's checksums differ", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        board->silent = false;
+        board->latencyMs = 8;
+        board->shortBy = 0;
+        board->corrupt = false;
+        clock.pause(1000);  // a late answer of the case before has come, and goes
+        usb.device().PurgeRx();
+        c.apply();
+        board->commands.clear();
+        DspLoader l(*params, &usb, nullptr);
+        run(l, LoaderCode | LoaderParams);
+        EXPECT_TRUE(l.codeSent);
+        EXPECT_EQ(l.label(LoaderLabel::Bytes2).text, std::string("DSP params not sent: ") + c.why);
+        const std::string said = *c.controllerSays ? c.controllerSays : std::to_string(l.controllerChecksum);
+        EXPECT_EQ(l.label(LoaderLabel::ChecksumAvr).text, "Checksum on code bytes as received by Qeulta  =  " + said);
+        EXPECT_FALSE(l.paramsOk);
+        EXPECT_FALSE(l.succeeded());
+        EXPECT_EQ(std::count(board->commands.begin(), board->commands.end(), "$$$DSP_P"), 0);
+        EXPECT_FALSE(eeprom->hasParams());
+    }
 }
 
 TEST_F(Loader, HeaderRefusedShowsTheFailureAndNoChecksums)

@@ -90,6 +90,23 @@ TEST_P(Session, ReplugBetweenTwoChecksStillDropsTheDeadHandle)
     EXPECT_TRUE(usb().ReadVersion(v));
 }
 
+// A write only hands its bytes to the driver: whether they reached a device that is still
+// there is asked after a transfer's last write. A cable out with the last bytes fails it
+// on both backends (the bus at the write itself); bytes delivered whole pass.
+TEST_P(Session, TheLastWritesOfATransferLeftOrTheTransferFailed)
+{
+    addStandardBoard();
+    ASSERT_TRUE(usb().CheckConnection());
+    const uint8_t block[24] = {1, 2, 3};
+    EXPECT_TRUE(usb().SendCommand("$$$L_I2C_I") && usb().WriteBlock(block, sizeof block));
+    EXPECT_TRUE(usb().WritesDelivered());
+
+    unplugAfterBytes(11 + 20);  // the command and 20 of the block's 24 bytes
+    const bool written = usb().SendCommand("$$$L_I2C_I") && usb().WriteBlock(block, sizeof block);
+    EXPECT_FALSE(written && usb().WritesDelivered());
+    EXPECT_FALSE(usb().WritesDelivered());  // and the handle stays dead
+}
+
 TEST_P(Session, VersionReplies)
 {
     struct Case {

@@ -100,6 +100,14 @@ class WireCompare(unittest.TestCase):
         self.assertEqual(problems, [])
         self.assertEqual(len(summary["stretched"][1]), 12)  # every block but the last
 
+    def test_notes_and_drains_move_no_bytes(self):
+        before = self.write(self.session())
+        lines = self.session()
+        lines.insert(len(lines) - 1, "5000 drain")
+        lines.insert(3, "120 note DDS status not shown: VFO A mode 7 is not one of the four modes")
+        problems, _ = wire_compare.compare(before, self.write(lines))
+        self.assertEqual(problems, [])
+
     def test_a_poll_of_another_size_is_reported(self):
         before = self.write(self.session())
         lines = [l.replace("read 28 28", "read 27 27") for l in self.session()]

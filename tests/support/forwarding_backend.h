@@ -19,6 +19,7 @@ public:
     int queueStatus(uint32_t& n) override { return inner_.queueStatus(n); }
     int write(const uint8_t* d, uint32_t n, uint32_t& w) override { return inner_.write(d, n, w); }
     int read(uint8_t* d, uint32_t n, uint32_t& g) override { return inner_.read(d, n, g); }
+    int drain() override { return inner_.drain(); }
     void note(const std::string& text) override { inner_.note(text); }
 
 protected:

@@ -96,6 +96,14 @@ void OnBothBackends::plug()
         bus_->plug(BoardSerial);
 }
 
+void OnBothBackends::unplugAfterBytes(long n)
+{
+    if (server_)
+        server_->unplugAfterBytes(n);
+    else
+        bus_->unplugAfterBytes(BoardSerial, n);
+}
+
 void OnBothBackends::setBusy(bool busy)
 {
     if (!server_) {

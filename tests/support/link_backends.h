@@ -38,6 +38,8 @@ protected:
     void onBoard(const std::function<void(SimBoard&)>& fn);
     void unplug();
     void plug();
+    // The cable comes out once the board has taken n more bytes (-1: never).
+    void unplugAfterBytes(long n);
     // Another program holds the device.
     void setBusy(bool busy);
     // Lets ms pass with nothing on the wire.
