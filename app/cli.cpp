@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "core/link_context.h"
+#include "core/program_version.h"
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
@@ -40,17 +41,33 @@
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_cli.h"
 #endif
+#ifdef TARVIK_HAVE_MEMORIES
+#include "memories/memories_cli.h"
+#endif
+#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
+#include "core/eemem_ini.h"
+#include "trxpanel/dds_tune.h"
+#endif
 
 namespace tarvik {
 
 namespace {
+
+#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
+// `memories tune`: the DDS panel's two commands onto the active VFO.
+MemoryTuneOutcome tuneWithDdsCommands(TUsb& usb, const FmSlot& slot)
+{
+    const DdsTuneOutcome o = tuneActiveVfo(usb, slot.Freq, static_cast<uint8_t>(slot.Mode));
+    return {o.ok, o.text};
+}
+#endif
 
 int verbList(CliContext& c)
 {
     c.link.usb().FindControllers();
     const std::vector<std::string> lines = c.link.usb().controllerLines();
     if (lines.empty()) {
-        c.err = "no controller found\n";
+        c.err = NoControllerFound;
         return 1;
     }
     for (const std::string& line : lines) c.out += line + "\n";
@@ -60,7 +77,7 @@ int verbList(CliContext& c)
 int verbVersion(CliContext& c)
 {
     if (!c.link.usb().CheckConnection()) {
-        c.err = "No Quelta controller found.\n";
+        c.err = NoControllerFound;
         return 1;
     }
     std::string v;
@@ -114,6 +131,12 @@ std::vector<CliVerbEntry> allVerbs()
 #ifdef TARVIK_HAVE_PROJECTS
     add(projectsCliVerbs());
 #endif
+#ifdef TARVIK_HAVE_MEMORIES
+#ifdef TARVIK_HAVE_TRXPANEL
+    setMemoryTuner(&tuneWithDdsCommands);
+#endif
+    add(memoriesCliVerbs());
+#endif
     (void)add;
     return v;
 }
@@ -127,9 +150,17 @@ bool smallNumber(const std::string& n)
 std::string usageText()
 {
     std::string u =
-        "usage: tarvik-cli [--simulate] [--sim-state FILE] [--sim-boards N] [--sim-fault F] [--device PATH] [--trace FILE] [--select N] COMMAND\n"
+        "usage: tarvik-cli [OPTIONS] COMMAND [ARGUMENTS]\n"
+        "options (before the command):\n"
+        "  --simulate           run against the built-in simulated controller and DSP\n"
+        "  --sim-state FILE     keep the simulated boards' state in FILE between runs\n"
+        "  --sim-boards N       the number of simulated Quelta boards on the bus (1)\n"
         "  --sim-fault F        " + std::string(SimFaultHelp) + "\n"
         "  --device PATH        " + std::string(DeviceHelp) + "\n"
+        "  --trace FILE         write a trace of every device operation to FILE\n"
+        "  --select N           with several controllers attached, use the Nth as `list` shows them (1)\n"
+        "  --version            the program's version\n"
+        "  -h, --help           this text\n"
         "commands:\n";
     for (const CliVerbEntry& v : allVerbs()) u += std::string("  ") + v.help + "\n";
     return u;
@@ -185,6 +216,13 @@ int runCli(const std::vector<std::string>& args, std::string& out, std::string& 
         } else if (a == "-h" || a == "--help") {
             out = usageText();
             return 0;
+        } else if (a == "-v" || a == "--version") {
+            out = std::string("tarvik-cli ") + ProgramVersion + "\n";
+            return 0;
+        } else if (a.size() > 1 && a[0] == '-') {
+            // An option this program does not have, before any command.
+            err = "unknown option: " + a + "\n" + usageText();
+            return 2;
         } else {
             rest.push_back(a);
         }

@@ -16,8 +16,6 @@
 
 namespace tarvik {
 
-const char* const ProgramVersion = "1.3.0.6";
-
 TfrmComSel::TfrmComSel(const std::vector<std::string>& choices, const std::string& current,
                        QWidget* parent)
     : QDialog(parent)

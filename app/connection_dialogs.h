@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 
+#include "core/program_version.h"
+
 class QComboBox;
 class QLabel;
 class QPixmap;
@@ -52,6 +54,5 @@ public:
 // The About box's picture.
 QPixmap aboutPicture();
 
-extern const char* const ProgramVersion;
 
 }  // namespace tarvik

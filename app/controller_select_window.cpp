@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdlib>
 
 namespace tarvik {
@@ -44,6 +46,17 @@ TfrmSelectQuelta::TfrmSelectQuelta(const std::vector<std::string>& lines, QWidge
     row->addWidget(select);
     row->addWidget(exitBtn);
     lay->addLayout(row);
+    // The first controller is chosen until the user picks another: Enter takes it.
+    if (RzEditListBox_Quelta->count() > 0) RzEditListBox_Quelta->setCurrentRow(0);
+    select->setDefault(true);
+    exitBtn->setAutoDefault(false);
+    RzEditListBox_Quelta->setFocus();
+    // Wide enough for the title and every line whole (serial numbers included).
+    const QFontMetrics bold(f);
+    int widest = fontMetrics().horizontalAdvance(windowTitle()) + 160;
+    for (const std::string& s : lines)
+        widest = std::max(widest, bold.horizontalAdvance(QString::fromStdString(s)) + 60);
+    setMinimumWidth(std::min(std::max(460, widest), 1000));
     connect(select, &QPushButton::clicked, this, &TfrmSelectQuelta::SelectClick);
     connect(exitBtn, &QPushButton::clicked, this, &TfrmSelectQuelta::ExitClick);
     connect(RzEditListBox_Quelta, &QListWidget::itemDoubleClicked, this,

@@ -32,6 +32,10 @@
 #ifdef TARVIK_HAVE_PROJECTS
 #include "projects/projects_feature.h"
 #endif
+#ifdef TARVIK_HAVE_MEMORIES
+#include "app/memories_host.h"
+#include "memories/memories_feature.h"
+#endif
 
 namespace tarvik {
 
@@ -56,6 +60,9 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
 #ifdef TARVIK_HAVE_CONFIG
     installHardware(frame);
     installConfig(frame);
+#endif
+#ifdef TARVIK_HAVE_MEMORIES
+    installMemories(frame, frameMemoriesHost(frame));
 #endif
 #ifdef TARVIK_HAVE_DEBUG
     installDebug(frame);

@@ -42,8 +42,13 @@ namespace {
 // belongs to the link's thread: each change is made there, between two exchanges.
 void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
 {
-    QMenu* m = frame.menuBar()->addMenu("Simulator");
+    // Before Help, which stays the last menu.
+    auto* m = new QMenu("Simulator", frame.menuBar());
     m->setObjectName("Menu_Simulator");
+    if (auto* help = frame.findChild<QMenu*>("Menu_Help"))
+        frame.menuBar()->insertMenu(help->menuAction(), m);
+    else
+        frame.menuBar()->addMenu(m);
     SimBoard& board = bench.board();
     UsbLink& link = frame.link();
     const std::string serial = board.serial();
@@ -160,6 +165,8 @@ int main(int argc, char** argv)
 #endif
     QApplication app(argc, argv);
     nameApplication();
+    // The installed menu entry: desktops match the window to it (and to its icon).
+    QGuiApplication::setDesktopFileName("org.example.morvanta.tarvik");
     installHints(app);
 
     Options o;
@@ -234,6 +241,7 @@ int main(int argc, char** argv)
         // The simulated DSP's serial side is served on the link's thread with the rest of
         // the simulated hardware.
         frame.link().setIdleWork([bench] { bench->serviceDsp(); });
+        frame.noteSimulatedRun();
     }
     frame.show();
     TAboutBox about(&frame);

@@ -28,6 +28,7 @@
 #include "link/exchange.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -50,9 +51,6 @@ const WebDefault webDefaults[] = {
     {"makergroup", "https://groups.example.org/morvanta"},
     {"trxgroup", "https://groups.example.org/brenvale"},
     {"manual", "https://morvanta.example.org/brenvale/manual/"},
-    {"eememhelp", "https://morvanta.example.org/quelta/help/eemem.html"},
-    {"ddsclockhelp", "https://morvanta.example.org/quelta/help/ddsclock.html"},
-    {"i2chelp", "https://morvanta.example.org/quelta/help/i2c.html"},
 };
 }  // namespace
 
@@ -96,7 +94,11 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
                            "not be saved.",
                            BtnOk);
 
+    // A first start (nothing stored yet) gets a window that holds the panels, in the
+    // middle of the screen; later starts take the stored place.
+    FirstStart = !settings_.contains("coordinates", "mainformwidth");
     ReadMainFormCoords(settings_, RegIniData, screenW_, screenH_);
+    if (FirstStart) firstStartGeometry(RegIniData, screenW_, screenH_);
     move(RegIniData.MainFormLeft, RegIniData.MainFormTop);
 
     ReadCalFormCoords(settings_, RegIniData, screenW_, screenH_);
@@ -122,6 +124,7 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
 
     buildMenus();
     connect(mdi_, &QMdiArea::subWindowActivated, this, &TfrmMain::MergeChildViewMenu);
+    buildStartHint();
     buildToolbar();
     buildStatusBar();
     // The stored size, but never narrower than the status bar's fixed panes need
@@ -163,6 +166,8 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
     connect(clockTimer_, &QTimer::timeout, this, &TfrmMain::updateClockPane);
+    // A panel that leaves by its close steps: the hint comes back within a second.
+    connect(clockTimer_, &QTimer::timeout, this, &TfrmMain::updateStartHint);
     clockTimer_->start();
     updateClockPane();
 
@@ -235,6 +240,9 @@ void TfrmMain::buildMenus()
 
     Menu_View = bar->addMenu("View");
     Menu_View->setObjectName("Menu_View");
+    // The frame has nothing to offer here: the menu shows only while an active child
+    // window puts its own in its place.
+    Menu_View->menuAction()->setVisible(false);
 
     QMenu* tools = bar->addMenu("&Tools");
     tools->setObjectName("Menu_Tools");
@@ -278,9 +286,12 @@ void TfrmMain::buildMenus()
     Menu_YantI2Caddress = item(setup, "Yant I2C address", "Menu_YantI2Caddress");
     Menu_Usrow = item(setup, "Yant Xmega User Sig Row", "Menu_Usrow");
 
+    // The port diagnostic and the display flash do nothing but talk to the controller:
+    // they follow the poll as the other controller windows do.
     controllerMenus_ = {Menu_DSP_EEPROM->menuAction(), Menu_DDSclockOffsets, Menu_LoadSaveEEMEM,
                         Menu_hardware,                 Menu_RTC,             Menu_YantI2Caddress,
-                        Menu_Usrow,                    Menu_SwrCal->menuAction()};
+                        Menu_Usrow,                    Menu_SwrCal->menuAction(),
+                        Menu_PortDiagnostic,           Menu_TftFlash};
 
     QMenu* web = bar->addMenu("&Website links");
     web->setObjectName("Menu_Website");
@@ -294,10 +305,6 @@ void TfrmMain::buildMenus()
     webItem(web, "Peak reading SWR meter (Zembo)", "zembo");
     webItem(web, "groups.example.org/morvanta", "makergroup");
     webItem(web, "groups.example.org/brenvale", "trxgroup");
-    web->addSeparator();
-    Menu_About = item(web, "&About", "Menu_About");
-    connect(Menu_About, &QAction::triggered, this, &TfrmMain::Menu_AboutClick);
-    markBuilt(Menu_About);
 
     QMenu* db = bar->addMenu("Database");
     db->setObjectName("Menu_Database");
@@ -324,10 +331,17 @@ void TfrmMain::buildMenus()
 
     QMenu* window = bar->addMenu("Window");
     window->setObjectName("Menu_Window");
+    Menu_Tile = window->addAction("Tile", this, &TfrmMain::TileSubWindows);
+    Menu_Tile->setObjectName("Menu_Tile");
+    Menu_Cascade = window->addAction("Cascade", this, &TfrmMain::CascadeSubWindows);
+    Menu_Cascade->setObjectName("Menu_Cascade");
     connect(window, &QMenu::aboutToShow, this, [this, window] {
-        window->clear();
-        window->addAction("Tile", mdi_, &QMdiArea::tileSubWindows);
-        window->addAction("Cascade", mdi_, &QMdiArea::cascadeSubWindows);
+        // The two arrangements, then one item per open panel.
+        for (QAction* a : window->actions())
+            if (a != Menu_Tile && a != Menu_Cascade) {
+                window->removeAction(a);
+                a->deleteLater();
+            }
         const auto subs = mdi_->subWindowList();
         if (!subs.isEmpty()) window->addSeparator();
         for (QMdiSubWindow* w : subs) {
@@ -336,8 +350,17 @@ void TfrmMain::buildMenus()
             connect(a, &QAction::triggered, mdi_, [this, w] { mdi_->setActiveSubWindow(w); });
         }
     });
-    window->addAction("Tile", mdi_, &QMdiArea::tileSubWindows);
-    window->addAction("Cascade", mdi_, &QMdiArea::cascadeSubWindows);
+
+    QMenu* help = bar->addMenu("&Help");
+    help->setObjectName("Menu_Help");
+    Menu_HelpContents = item(help, "&Contents", "Menu_HelpContents");
+    Menu_HelpContents->setShortcut(QKeySequence::HelpContents);
+    connect(Menu_HelpContents, &QAction::triggered, this, [this] { ShowWebPage(HelpContentsPage); });
+    markBuilt(Menu_HelpContents);
+    help->addSeparator();
+    Menu_About = item(help, "&About", "Menu_About");
+    connect(Menu_About, &QAction::triggered, this, &TfrmMain::Menu_AboutClick);
+    markBuilt(Menu_About);
 }
 
 void TfrmMain::buildToolbar()
@@ -429,6 +452,7 @@ void TfrmMain::Timer_StartupTimer()
     DataFileName = tarvik::dataFileName(TempFolder, t.hour(), t.minute(), t.second(), t.msec());
     Timer_USBstatus->start();
     OpenDspPort();
+    RestorePanels();
 }
 
 void TfrmMain::Timer_USBstatusTimer()
@@ -507,8 +531,7 @@ void TfrmMain::ShowWebPage(const std::string& address)
             appMessages().show(MsgIcon::Warning, "", "Cannot open the page " + address, BtnOk);
             return;
         }
-        helpViewer_->show();
-        helpViewer_->raise();
+        showInFront(helpViewer_);
         return;
     }
     if (!QDesktopServices::openUrl(url))
@@ -609,12 +632,203 @@ void TfrmMain::MergeChildViewMenu(QMdiSubWindow* active)
     if (childView_ && childView_ != child) menuBar()->removeAction(childView_->menuAction());
     if (child && child != childView_) {
         menuBar()->insertMenu(Menu_View->menuAction(), child);
-        // A child that goes away takes its menu along: the frame's comes back.
-        connect(child, &QObject::destroyed, Menu_View,
-                [own = Menu_View] { own->menuAction()->setVisible(true); });
+        // A child that goes away takes its menu along with it.
     }
     childView_ = child;
-    Menu_View->menuAction()->setVisible(child == nullptr);
+    updateStartHint();
+}
+
+void firstStartGeometry(RegIniData_type& d, int screenW, int screenH)
+{
+    // Room for the panels side by side where the screen has it, and on screen always.
+    d.MainFormWidth = std::min(1280, screenW * 9 / 10);
+    d.MainFormHeight = std::min(860, screenH * 85 / 100);
+    d.MainFormLeft = std::max(0, (screenW - d.MainFormWidth) / 2);
+    d.MainFormTop = std::max(0, (screenH - d.MainFormHeight) / 2);
+}
+
+namespace {
+// The panels the frame reopens, by the object name of their window, and the tool bar
+// button that opens each.
+struct PanelName {
+    const char* window;
+    const char* button;
+};
+const PanelName panelNames[] = {
+    {"frmDDS", "RzBitBtn_DDS"}, {"TfrmDSP", "RzBitBtn_DSP"}, {"frmDebug", "RzBitBtn_Debug"}};
+
+bool isFixedSize(const QMdiSubWindow* w) { return w->minimumSize() == w->maximumSize(); }
+}  // namespace
+
+QString TfrmMain::startHintText() const
+{
+    QString t =
+        "<p><b>Getting started</b></p>"
+        "<p>1. Connect the Quelta controller by USB. The status bar shows its serial number and "
+        "&quot;Quelta v&hellip; ready&quot; once it answers. With several controllers attached "
+        "Tarvik asks which one to use; Setup &rarr; USB connection looks again.</p>"
+        "<p>2. Open the panels from the tool bar: <b>DSP</b> (the DSP's parameters, switches and "
+        "meters), <b>DDS</b> (VFOs, modes, filters and bands) and <b>Debug</b> (the controller's "
+        "variables). Window &rarr; Tile puts them side by side.</p>"
+        "<p>3. The Setup and Tools menus hold the controller's settings, the calibration and the "
+        "loaders; Help &rarr; Contents describes every window.</p>";
+    if (simulated_)
+        t += "<p><i>This is a simulated run: no radio is needed. The Simulator menu pulls the "
+             "controller's cable and makes the board answer late, short or wrong, so you can see how "
+             "Tarvik reacts.</i></p>";
+    return t;
+}
+
+void TfrmMain::buildStartHint()
+{
+    StartHint = new QLabel(mdi_);
+    StartHint->setObjectName("StartHint");
+    StartHint->setTextFormat(Qt::RichText);
+    StartHint->setWordWrap(true);
+    StartHint->setStyleSheet(
+        "QLabel#StartHint { background: #fdfdf6; color: #202830; border: 1px solid #8c98a8; "
+        "border-radius: 6px; padding: 10px 14px; }");
+    mdi_->installEventFilter(this);
+    updateStartHint();
+}
+
+void TfrmMain::noteSimulatedRun()
+{
+    simulated_ = true;
+    updateStartHint();
+}
+
+void TfrmMain::updateStartHint()
+{
+    if (!StartHint) return;
+    bool panelShown = false;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) panelShown = panelShown || !w->isHidden();
+    if (panelShown) {
+        StartHint->hide();
+        return;
+    }
+    const QString text = startHintText();
+    if (StartHint->text() != text) StartHint->setText(text);
+    const int w = std::max(120, std::min(560, mdi_->width() - 40));
+    const int h = std::min(StartHint->heightForWidth(w), std::max(60, mdi_->height() - 20));
+    StartHint->setGeometry((mdi_->width() - w) / 2, std::max(10, (mdi_->height() - h) / 2), w, h);
+    StartHint->show();
+    StartHint->raise();
+}
+
+bool TfrmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == mdi_ && event->type() == QEvent::Resize) updateStartHint();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmMain::TileSubWindows()
+{
+    QList<QMdiSubWindow*> fixed, free;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (w->isHidden() || w->isMinimized()) continue;
+        if (w->isMaximized()) w->showNormal();
+        (isFixedSize(w) ? fixed : free).append(w);
+    }
+    const QRect area = mdi_->viewport()->rect();
+    // Panels of a fixed size (the DDS panel) down the left, as they are; the others
+    // share what is left beside them and scroll inside when it is less than they hold.
+    int x = 0, y = 0, column = 0;
+    for (QMdiSubWindow* w : fixed) {
+        if (y > 0 && y + w->height() > area.height()) {
+            x += column;
+            y = 0;
+            column = 0;
+        }
+        w->move(x, y);
+        y += w->height();
+        column = std::max(column, w->width());
+    }
+    x += column;
+    QRect rest(x, 0, area.width() - x, area.height());
+    if (rest.width() < 240) rest = area;  // no room beside them: over them, as a last resort
+    const int n = int(free.size());
+    for (int i = 0; i < n; ++i) {
+        // Side by side in a wide space, one above the other in a tall one.
+        QRect cell;
+        if (rest.width() >= rest.height())
+            cell = QRect(rest.x() + i * rest.width() / n, rest.y(), rest.width() / n, rest.height());
+        else
+            cell = QRect(rest.x(), rest.y() + i * rest.height() / n, rest.width(), rest.height() / n);
+        free[i]->setGeometry(cell);
+    }
+}
+
+void TfrmMain::CascadeSubWindows()
+{
+    const QRect area = mdi_->viewport()->rect();
+    const int step = std::max(24, fontMetrics().height() + 10);
+    int i = 0;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (w->isHidden() || w->isMinimized()) continue;
+        if (w->isMaximized()) w->showNormal();
+        const QPoint at(i * step, i * step);
+        if (!isFixedSize(w)) {
+            // Its whole content where the area has room for it, else what there is.
+            const QSize room(std::max(240, area.width() - at.x()), std::max(160, area.height() - at.y()));
+            w->resize(w->widget() ? w->widget()->sizeHint().expandedTo(w->minimumSizeHint()).boundedTo(room)
+                                  : room);
+        }
+        w->move(at);
+        w->raise();
+        ++i;
+    }
+}
+
+void TfrmMain::SavePanels()
+{
+    QStringList open;
+    for (QMdiSubWindow* w : mdi_->subWindowList()) {
+        if (w->isHidden() || !w->widget()) continue;
+        const QString name = w->widget()->objectName();
+        const bool known = std::any_of(std::begin(panelNames), std::end(panelNames),
+                                       [&name](const PanelName& p) { return name == p.window; });
+        if (!known) continue;
+        const QRect g = w->geometry();
+        open << QString("%1@%2,%3,%4,%5").arg(name).arg(g.x()).arg(g.y()).arg(g.width()).arg(g.height());
+    }
+    settings_.writeString("Layout", "openpanels", open.join(';').toStdString());
+    settings_.sync();
+}
+
+void TfrmMain::RestorePanels()
+{
+    const QString stored = QString::fromStdString(settings_.readString("Layout", "openpanels", ""));
+    for (const QString& entry : stored.split(';', Qt::SkipEmptyParts)) {
+        const QString name = entry.section('@', 0, 0);
+        const QStringList g = entry.section('@', 1).split(',');
+        const PanelName* panel = nullptr;
+        for (const PanelName& p : panelNames)
+            if (name == p.window) panel = &p;
+        auto* button = panel ? findChild<QPushButton*>(panel->button) : nullptr;
+        if (!button || !button->isEnabled()) continue;
+        // The DSP panel needs the Vale folder; without it, reopening would only warn.
+        if (name == "TfrmDSP" && !QDir(QString::fromStdString(RegIniData.ValeFolder)).exists()) continue;
+        button->click();
+        QMdiSubWindow* sub = nullptr;
+        for (QMdiSubWindow* w : mdi_->subWindowList())
+            if (w->widget() && w->widget()->objectName() == name) sub = w;
+        if (!sub || g.size() != 4) continue;
+        int v[4];
+        bool ok = true;
+        for (int i = 0; i < 4 && ok; ++i) v[i] = g[i].toInt(&ok);
+        if (!ok) continue;
+        if (sub->isMaximized()) sub->showNormal();
+        if (!isFixedSize(sub)) sub->resize(QSize(v[2], v[3]).expandedTo(sub->minimumSizeHint()));
+        // Kept where the area can show it (once the area has its size).
+        QPoint at(std::max(0, v[0]), std::max(0, v[1]));
+        if (mdi_->isVisible()) {
+            const QRect area = mdi_->viewport()->rect();
+            at = QPoint(std::min(at.x(), std::max(0, area.width() - 80)),
+                        std::min(at.y(), std::max(0, area.height() - 40)));
+        }
+        sub->move(at);
+    }
 }
 
 void TfrmMain::closeEvent(QCloseEvent* e)
@@ -629,6 +843,7 @@ void TfrmMain::closeEvent(QCloseEvent* e)
     // Stored as the next start's clamping will take it, never wider than the screen.
     ClampMainFormCoords(RegIniData, screenW_, screenH_);
     WriteMainFormCoords(settings_, RegIniData);
+    SavePanels();
     mdi_->closeAllSubWindows();
     e->accept();
 }

@@ -60,6 +60,8 @@ public:
     // The model's EEMEM image and DSP parameter set, by their old names.
     EememIniData_type& EememIniData;
     bool RegistryKeyOk = true;
+    // No place of the frame was stored: the program runs for the first time here.
+    bool FirstStart = false;
 
     UsbQueue Queue;
     SlotExchanges Exchanges;
@@ -121,6 +123,14 @@ public:
     QAction* Menu_UsbConnection;
     QMenu* Menu_SwrCal;
     QAction* Menu_About;
+    QAction* Menu_HelpContents;
+    QAction* Menu_Tile;
+    QAction* Menu_Cascade;
+    // "What to do" in the empty area while no panel is open.
+    QLabel* StartHint = nullptr;
+
+    // The contents page of the program's help.
+    static constexpr const char* HelpContentsPage = "qrc:/help/index.html";
 
 public slots:
     void Timer_StartupTimer();
@@ -132,9 +142,21 @@ public slots:
     void Menu_UsbConnectionClick();
     void Menu_AboutClick();
     void MergeChildViewMenu(QMdiSubWindow* active);
+    // Window → Tile: fixed-size panels down the left as they are, the others sharing
+    // the rest (scrolling inside when it is less than they hold). Cascade: each in
+    // turn, as much of it as the area shows.
+    void TileSubWindows();
+    void CascadeSubWindows();
+    // The panels open at the end of a run are stored, and opened again at the next
+    // start where they were.
+    void SavePanels();
+    void RestorePanels();
+    // A run against the simulated controller: the start hint mentions its menu.
+    void noteSimulatedRun();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildMenus();
@@ -143,6 +165,9 @@ private:
     void setControllerMenus(bool enabled);
     void showComPane(const QString& text, bool ok);
     void updateClockPane();
+    void buildStartHint();
+    void updateStartHint();
+    QString startHintText() const;
     int statusPanesWidth() const;
     QAction* webItem(QMenu* menu, const QString& caption, const std::string& key);
 
@@ -159,7 +184,11 @@ private:
     QPointer<HelpViewer> helpViewer_;
     bool pollDone_ = false;
     std::function<void(const std::string&)> webViewer_;
+    bool simulated_ = false;
 };
+
+// A first start's frame: most of the screen, in its middle.
+void firstStartGeometry(RegIniData_type& d, int screenW, int screenH);
 
 // The clock pane's width: 113 pixels unless the locale's date and time need more.
 int clockPaneWidth(const QFontMetrics& fm);

@@ -95,12 +95,12 @@ bool readCalFile(const std::string& path, CalRecord& record, std::string* why)
     std::string text;
     const FileReadResult r = readFileHead(path, CalRecord::Size, text);
     if (!r.ok()) {
-        if (why) *why = r.status == ReadStatus::Missing ? "cannot be opened" : readFailureReason(r, CalRecord::Size);
+        if (why) *why = r.status == ReadStatus::Missing ? "it cannot be opened" : readFailureReason(r, CalRecord::Size);
         return false;
     }
     CalRecord::Bytes b{};
     if (text.size() < b.size()) {
-        if (why) *why = "holds only " + std::to_string(text.size()) + " of the 848 bytes of a calibration";
+        if (why) *why = "it holds only " + std::to_string(text.size()) + " of the 848 bytes of a calibration";
         return false;
     }
     std::memcpy(b.data(), text.data(), b.size());

@@ -59,7 +59,8 @@ struct CalRecord {
 };
 
 // Reads the first record of a calibration file. False (record untouched) when the
-// file cannot be opened or holds fewer than 848 bytes; why says which.
+// file cannot be opened or holds fewer than 848 bytes; why says which, as a clause
+// ("it holds only 9 of the 848 bytes of a calibration").
 bool readCalFile(const std::string& path, CalRecord& record, std::string* why = nullptr);
 // Writes the 848 bytes through a temporary file, so a failed write leaves the old
 // file as it was.

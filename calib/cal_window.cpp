@@ -254,8 +254,31 @@ void TfrmCal::showEvent(QShowEvent* e)
     TimerAdc->start();
 }
 
+bool TfrmCal::HasUnsavedPoints()
+{
+    const CalRecord now = ShowingNormalised ? EnteredRecord : gridRecord(EnteredRecord);
+    return now != SavedRecord;
+}
+
+void TfrmCal::MarkSaved() { SavedRecord = ShowingNormalised ? EnteredRecord : gridRecord(EnteredRecord); }
+
+bool TfrmCal::MayClose()
+{
+    if (!HasUnsavedPoints()) return true;
+    const MsgButton b = appMessages().show(
+        MsgIcon::Question, "",
+        "The calibration has changes that are not saved to a file.\r\nSave them before closing?",
+        BtnYes | BtnNo | BtnCancel);
+    if (b == BtnNo) return true;
+    if (b != BtnYes) return false;
+    RzBitBtn_SaveClick();
+    // Closes only when the file now holds what the window shows.
+    return !HasUnsavedPoints();
+}
+
 void TfrmCal::done(int r)
 {
+    if (!closed_ && shown_ && !MayClose()) return;
     if (!closed_) {
         closed_ = true;
         TimerAdc->stop();
@@ -293,21 +316,26 @@ void TfrmCal::NewCalibration()
     RzSpinEdit_MismatchSeconds->setValue(6);
     RzMemo_Comment->clear();
     GridToRecord();
+    MarkSaved();  // nothing typed yet
 }
 
-void TfrmCal::GridToRecord()
+CalRecord TfrmCal::gridRecord(const CalRecord& base) const
 {
-    for (const CalGridRow& r : GridTable->rows()) {
-        if (r.Id < 1 || r.Id > CalRecord::PointCount) continue;
-        CalPoint& p = EnteredRecord.Point[size_t(r.Id - 1)];
-        p.Adc = r.Adc;
-        p.Power = r.Hundredths ? *r.Hundredths : wattsToHundredths(r.Watts);
+    CalRecord r = base;
+    for (const CalGridRow& row : GridTable->rows()) {
+        if (row.Id < 1 || row.Id > CalRecord::PointCount) continue;
+        CalPoint& p = r.Point[size_t(row.Id - 1)];
+        p.Adc = row.Adc;
+        p.Power = row.Hundredths ? *row.Hundredths : wattsToHundredths(row.Watts);
     }
-    EnteredRecord.FullScale = RzSpinEdit_FsWatts->value();
-    EnteredRecord.MismatchPower = static_cast<int32_t>(std::trunc(RzSpinEdit_MismatchWatts->value() * 10));
-    EnteredRecord.MismatchTime = RzSpinEdit_MismatchSeconds->value();
-    EnteredRecord.setComment(memoToRecordText(RzMemo_Comment->toPlainText()));
+    r.FullScale = RzSpinEdit_FsWatts->value();
+    r.MismatchPower = static_cast<int32_t>(std::trunc(RzSpinEdit_MismatchWatts->value() * 10));
+    r.MismatchTime = RzSpinEdit_MismatchSeconds->value();
+    r.setComment(memoToRecordText(RzMemo_Comment->toPlainText()));
+    return r;
 }
+
+void TfrmCal::GridToRecord() { EnteredRecord = gridRecord(EnteredRecord); }
 
 void TfrmCal::RecordToGrid(const CalRecord& record)
 {
@@ -409,6 +437,7 @@ void TfrmCal::RzBitBtn_SaveClick()
         return;
     }
     CalFileName = name;
+    SavedRecord = EnteredRecord;
     ShowCaption();
 }
 
@@ -419,9 +448,11 @@ void TfrmCal::RzBitBtn_OpenClick()
     calFileSetting() = name;
     WriteMainSettings(frame_.settings(), frame_.regIniData());
     CalRecord read;
+    bool opened = false;
     if (readCalFile(name, read)) {
         EnteredRecord = read;
         CalFileName = name;
+        opened = true;
     } else {
         appMessages().error("Faioed to save .. ? file doesn't exist ?");
         // The grid goes on showing the calibration as it was, typed powers included.
@@ -433,15 +464,14 @@ void TfrmCal::RzBitBtn_OpenClick()
     checkDisplayed(0);
     RzBitBtn_Cal->setEnabled(true);
     ShowCaption();
+    if (opened) MarkSaved();  // the file's points, as the grid holds them
 }
 
 void TfrmCal::RzBitBtn_ValeClick() { frame_.queue().request(SlotSend); }
 
 void TfrmCal::RzBitBtn_HelpClick()
 {
-    std::string page = frame_.webPage("calhelp");
-    if (page.empty()) page = DefaultHelpPage;
-    frame_.ShowWebPage(page);
+    frame_.ShowWebPage(HelpPage);
 }
 
 void TfrmCal::dxDBGridCalDblClick(int row)

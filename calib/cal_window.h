@@ -59,6 +59,9 @@ public:
     int LiveAdc = 0;
     QString LedText = "----";  // what the LED display shows
     CalSendResult LastSend;  // what the last send reported
+    // The calibration as the last New, Open or Save left it: closing asks before
+    // points typed since then are lost.
+    CalRecord SavedRecord;
 
     // Controls, by their documented names.
     QLabel* RzLabel_Heading;
@@ -84,6 +87,12 @@ public:
     // Operations.
     void NewCalibration();
     void GridToRecord();
+    // The grid and settings over base, as GridToRecord would store them.
+    CalRecord gridRecord(const CalRecord& base) const;
+    bool HasUnsavedPoints();
+    // Closing: true at once when nothing is unsaved, else after the user's answer
+    // (Yes saves first and closes only when the save went through).
+    bool MayClose();
     void RecordToGrid(const CalRecord& record);
     // "Displayed calibration" set to 0 ("Data as entered") or 1 ("Data normalised"),
     // with what its change runs.
@@ -102,9 +111,8 @@ public:
     void dxDBGridCalDblClick(int row);
     void TimerAdcTimer();
 
-    // The help page: the "Web" setting "calhelp", else our own default.
-    static constexpr const char* DefaultHelpPage =
-        "https://morvanta.example.org/quelta/swr-calibration.html";
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/calibration.html";
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -113,6 +121,7 @@ protected:
 private:
     void buildControls();
     void ShowCaption();
+    void MarkSaved();
     void checkDisplayed(int index);
     void setEntryEditable(bool on);
     std::string& calFileSetting();

@@ -34,7 +34,7 @@ bool readRecord(CliContext& c, const std::string& file, CalRecord& r)
 {
     std::string why;
     if (readCalFile(file, r, &why)) return true;
-    c.err = "Cannot read the calibration file " + file + ": it " + why + ".\n";
+    c.err = "Cannot read the calibration file " + file + ": " + why + ".\n";
     return false;
 }
 
@@ -84,7 +84,7 @@ std::string curveText(const CalRecord& normalised)
 bool connect(CliContext& c)
 {
     if (c.link.usb().CheckConnection()) return true;
-    c.err = "No Quelta controller found.\n";
+    c.err = NoControllerFound;
     return false;
 }
 
@@ -194,7 +194,8 @@ const std::vector<CliVerbEntry>& calibCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"cal", verbCal,
-         "cal normalise|packet FILE --out F2 | send FILE | adc | summary --fwd F --ref R [--mono] --out F.rtf"},
+         "cal normalise|packet FILE --out F2 | send FILE | adc | summary --fwd F --ref R [--mono] --out F.rtf"
+         "  the SWR and power calibration"},
     };
     return verbs;
 }

@@ -16,7 +16,7 @@ std::string demoSource()
     const std::string here = QCoreApplication::applicationDirPath().toStdString();
     for (const std::string& c : {std::string(TARVIK_DEMO_CALDATA_DIR), here + "/../share/tarvik/Caldata",
                                  here + "/Caldata"})
-        if (std::filesystem::is_directory(c)) return c;
+        if (!c.empty() && std::filesystem::is_directory(c)) return c;
     return {};
 }
 

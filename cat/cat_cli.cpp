@@ -8,7 +8,11 @@
 #include "cat/cat_rig.h"
 #include "cat/cat_server.h"
 #include "cat/cat_usb_host.h"
+#include <filesystem>
+
+#include "core/eemem_ini.h"
 #include "core/link_context.h"
+#include "core/settings.h"
 
 namespace tarvik {
 
@@ -18,9 +22,29 @@ volatile std::sig_atomic_t stopRequested = 0;
 extern "C" void requestStop(int) { stopRequested = 1; }
 
 const char* const ServeUsage =
-    "usage: tarvik-cli serve --cat [PORT] [--listen ADDRESS] [--allow LIST] [--no-ptt] [--remote-ptt]\n"
+    "usage: tarvik-cli serve --cat [PORT] [--listen ADDRESS] [--allow LIST] [--no-ptt] [--remote-ptt] [--vale DIR]\n"
     "  PORT 4532 by default (0: any free port); ADDRESS 127.0.0.1 by default;\n"
-    "  LIST: addresses or subnets beyond loopback that may connect, separated by commas\n";
+    "  LIST: addresses or subnets beyond loopback that may connect, separated by commas;\n"
+    "  DIR: the Vale folder whose QueltaEemem.ini holds the channel memories (the settings' by default)\n";
+
+// The channel memories the server offers: QueltaEemem.ini of the Vale folder, read once.
+// None when the folder is missing or its file cannot be read (not the defaults).
+bool readMemories(CliContext& c, std::string vale, EememIniData_type& image)
+{
+    if (vale.empty()) {
+        RegIniData_type reg;
+        ReadMainSettings(*cliSettings(c), reg, PlatformPlaces::current());
+        vale = reg.ValeFolder;
+    }
+    if (!std::filesystem::is_directory(vale)) {
+        std::fprintf(stderr, "No channel memories: cannot find the Vale folder %s\n", vale.c_str());
+        return false;
+    }
+    const EememIniRead r = ReadEememIni(vale, image);
+    if (r.read()) return true;
+    std::fprintf(stderr, "No channel memories: %s\n", r.failureText().c_str());
+    return false;
+}
 
 bool portArg(const std::string& s, int& port)
 {
@@ -34,6 +58,7 @@ int verbServe(CliContext& c)
     CatSettings_type s;
     s.Enabled = true;
     bool cat = false;
+    std::string vale;
     for (size_t i = 0; i < c.args.size(); ++i) {
         const std::string& a = c.args[i];
         const bool hasValue = i + 1 < c.args.size();
@@ -53,6 +78,8 @@ int verbServe(CliContext& c)
             s.AllowPtt = false;
         } else if (a == "--remote-ptt") {
             s.AllowPttRemote = true;
+        } else if (a == "--vale" && hasValue) {
+            vale = c.args[++i];
         } else {
             c.err = ServeUsage;
             return 2;
@@ -71,6 +98,8 @@ int verbServe(CliContext& c)
     }
 
     HeadlessCatHost host(c.link.usb());
+    EememIniData_type memories;
+    if (readMemories(c, vale, memories)) host.setMemories(memories);
     CatRig rig(host);
     CatServer server(rig);
     QObject::connect(&server, &CatServer::logLine, [](const QString& line) {
@@ -96,6 +125,8 @@ int verbServe(CliContext& c)
     });
     watch.start(50);
     loop.exec();
+    // A transmitter a client keyed is not left on the air by the server's end.
+    server.unkeyBeforeStop(int(CatRig::AnswerDeadlineMs) + 500);
     server.stop();
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);

@@ -33,6 +33,15 @@ const std::vector<CatCommand>& catCommands()
         {'u', "get_func", CatOp::GetFunc, 1, 1, {"Func Status"}},
         {'U', "set_func", CatOp::SetFunc, 2, 2, {}},
         {0, "get_powerstat", CatOp::GetPowerstat, 0, 0, {"Power Status"}},
+        // The 24 channel memories of the EEMEM image. Selecting one tunes the active
+        // VFO to it (the controller has no memory mode to switch to); get_channel shows
+        // it as rigctld does, and with read-only 0 tunes to it too.
+        {'E', "set_mem", CatOp::SetMem, 1, 1, {}},
+        {'e', "get_mem", CatOp::GetMem, 0, 0, {"Memory#"}},
+        {'h', "get_channel", CatOp::GetChannel, 1, 2, {}, true},
+        // rigctld reads a channel's fields from the lines that follow; its own manual
+        // says "Not implemented yet". Answered so, whatever follows.
+        {'H', "set_channel", CatOp::SetChannel, 0, 16, {}},
         {0, "dump_state", CatOp::DumpState, 0, 0, {}},
         {0, "chk_vfo", CatOp::ChkVfo, 0, 0, {"ChkVFO"}},
         {0, "set_vfo_opt", CatOp::SetVfoOpt, 1, 1, {}},

@@ -15,6 +15,7 @@ enum class CatOp {
     GetSplitVfo, SetSplitVfo, GetSplitFreq, SetSplitFreq, GetSplitMode, SetSplitMode,
     GetRit, SetRit, GetXit, SetXit, GetLevel, GetFunc, SetFunc, GetPowerstat,
     DumpState, ChkVfo, SetVfoOpt, GetLockMode, SetLockMode, Quit,
+    SetMem, GetMem, GetChannel, SetChannel,
 };
 
 struct CatCommand {

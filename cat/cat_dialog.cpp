@@ -96,8 +96,11 @@ void TfrmCatServer::ShowClients()
         QString line = QString::fromStdString(c.peer + "   " + std::to_string(c.commands) + " command(s)");
         if (!c.last.empty()) line += QString::fromStdString("   last: " + c.last);
         if (!c.ptt) line += "   (no PTT)";
+        if (c.keyed) line += "   (keyed the transmitter)";
         RzList_CatClients->addItem(line);
     }
+    // Clients that have gone but left something the user should know.
+    for (const std::string& n : server_.notes()) RzList_CatClients->addItem(QString::fromStdString(n));
 }
 
 void TfrmCatServer::RzBitBtn_CatOkClick()

@@ -28,6 +28,8 @@ public:
     char telemetrySource() const override { return frame_.telemetrySource(); }
     RadioIo& radio() override { return radio_; }
     DdsShared& shared() override { return *shared_; }
+    // The program's image: what QueltaEemem.ini held when last read or written.
+    const EememIniData_type* memories() const override { return &frame_.eememIniData(); }
 
 private:
     Frame& frame_;
@@ -50,10 +52,13 @@ public:
     bool apply(const CatSettings_type& s)
     {
         if (!s.Enabled) {
+            // A transmitter a client keyed does not stay on the air with the server gone.
+            server->unkeyBeforeStop(int(CatRig::AnswerDeadlineMs) + 500);
             server->stop();
             return true;
         }
         if (server->reconfigure(s)) return true;
+        server->unkeyBeforeStop(int(CatRig::AnswerDeadlineMs) + 500);
         std::string error;
         if (server->start(s, error)) return true;
         appMessages().show(MsgIcon::Warning, "", error, BtnOk);

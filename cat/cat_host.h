@@ -5,6 +5,7 @@
 // `tarvik-cli serve` has a small host of its own (cat_usb_host.h).
 #include <cstdint>
 
+#include "core/eemem_ini.h"
 #include "link/exchange.h"
 #include "link/usb_link.h"
 #include "trxpanel/dds_command.h"
@@ -37,6 +38,9 @@ public:
     virtual char telemetrySource() const = 0;
     virtual RadioIo& radio() = 0;
     virtual DdsShared& shared() = 0;
+    // The EEMEM image whose channel memories `E`, `e` and `h` serve; null when there is
+    // none (then they answer "not available").
+    virtual const EememIniData_type* memories() const { return nullptr; }
 };
 
 }  // namespace tarvik

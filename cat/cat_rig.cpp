@@ -9,6 +9,7 @@
 #include "cat/cat_modes.h"
 #include "common/decimal.h"
 #include "common/runtime.h"
+#include "core/fm_slots.h"
 
 namespace tarvik {
 
@@ -57,6 +58,22 @@ bool flagOf(const DdsStatus& s, char letter)
     case 'N': return s.NoiseReduction;
     default: return false;
     }
+}
+
+// A frequency as rigctld prints one in a channel: "14.0740000 MHz", "2.4000 kHz", "0.0 Hz".
+std::string hamlibFreq(double hz)
+{
+    if (hz >= 1e6) return fixedDecimal(hz / 1e6, 7) + " MHz";
+    if (hz >= 1e3) return fixedDecimal(hz / 1e3, 4) + " kHz";
+    return fixedDecimal(hz, 1) + " Hz";
+}
+
+bool parseChannel(const std::string& s, int& channel)
+{
+    long v = 0;
+    if (!parseLong(s, v) || v < 1 || v > ChannelCount) return false;
+    channel = int(v);
+    return true;
 }
 
 CatAnswer withKeys(const CatCommand& cmd, std::vector<std::string> values)
@@ -111,6 +128,7 @@ std::optional<CatAnswer> CatRig::staticAnswer(const CatCommand& cmd, const std::
         if (args[0] == "0") return CatAnswer::ok();
         return CatAnswer::fail(args[0] == "1" ? rigerr::NotAvailable : rigerr::Invalid);
     case CatOp::Quit: return CatAnswer::ok();
+    case CatOp::SetChannel: return CatAnswer::fail(rigerr::NotImplemented);
     case CatOp::GetLevel:
         if (query) return CatAnswer{rigerr::Ok, {{"", catLevelList()}}};
         break;
@@ -229,6 +247,27 @@ std::optional<CatAnswer> CatRig::decode(const CatCommand& cmd, const std::vector
         c.on = false;
         return std::nullopt;
     }
+    case CatOp::GetMem:
+        if (!host_.memories()) return CatAnswer::fail(rigerr::NotAvailable);
+        return std::nullopt;
+    case CatOp::SetMem:
+    case CatOp::GetChannel: {
+        if (!parseChannel(args[0], c.channel)) return invalid;
+        long readOnly = 1;
+        if (cmd.op == CatOp::GetChannel && args.size() > 1 && !parseLong(args[1], readOnly)) return invalid;
+        const EememIniData_type* image = host_.memories();
+        if (!image) return CatAnswer::fail(rigerr::NotAvailable);
+        c.on = cmd.op == CatOp::SetMem || readOnly == 0;  // tune to it
+        c.need = c.on ? Need::Job : Need::Status;
+        if (!c.on) return std::nullopt;
+        const FmSlot& m = fmSlot(*image, channelSlot(c.channel));
+        // Only what the panel itself could tune to: its range and its four modes.
+        if (m.Freq < CatLowHz || m.Freq > CatHighHz || m.Mode < 0 || m.Mode > 3)
+            return CatAnswer::fail(rigerr::Rejected);
+        c.hz = m.Freq;
+        c.mode = static_cast<uint8_t>(m.Mode);
+        return std::nullopt;
+    }
     default: return invalid;  // the static commands never come here
     }
 }
@@ -249,6 +288,12 @@ void CatRig::execute(const CatCommand& cmd, const std::vector<std::string>& args
     if (auto err = decode(cmd, args, rights, c)) {
         ++counters_.answeredAtOnce;
         return finish(done, *err);
+    }
+    // The selected channel and a channel's contents come from the image, not the radio.
+    if (cmd.op == CatOp::GetMem || (cmd.op == CatOp::GetChannel && !c.on)) {
+        ++counters_.answeredAtOnce;
+        return finish(done, cmd.op == CatOp::GetMem ? withKeys(cmd, {std::to_string(channel_)})
+                                                    : channelAnswer(c.channel));
     }
     if (!host_.controllerPresent()) {
         // No stale values while the controller is away.
@@ -328,6 +373,29 @@ CatAnswer CatRig::fromPower(const Call& c, const PowerReading& p, uint16_t fullS
     return withKeys(*c.cmd, {decimal(part)});
 }
 
+CatAnswer CatRig::channelAnswer(int channel) const
+{
+    const EememIniData_type* image = host_.memories();
+    if (!image) return CatAnswer::fail(rigerr::NotAvailable);
+    const int index = channelSlot(channel);
+    const FmSlot& m = fmSlot(*image, index);
+    const char* mode = m.Mode >= 0 && m.Mode <= 255 ? hamlibModeName(static_cast<uint8_t>(m.Mode)) : nullptr;
+    const int width = mode ? passbandHz(static_cast<uint8_t>(m.Mode), static_cast<uint8_t>(m.Filter)) : 0;
+    CatAnswer a;
+    for (std::string line : {
+             "Channel: " + std::to_string(channel) + ", Name: '" + fmSlots()[size_t(index)].label + "'",
+             std::string("VFO: MEM, Antenna: 0, Split: OFF"),
+             "Freq:   " + hamlibFreq(m.Freq) + "\tMode:   " + (mode ? mode : "") + "\tWidth:   " + hamlibFreq(width),
+             std::string("txFreq: 0.0 Hz\ttxMode: \ttxWidth: 0.0 Hz"),
+             std::string("Shift: None, Offset: 0.0 Hz, Step: 0.0 Hz, RIT: 0.0 Hz, XIT: 0.0 Hz"),
+             std::string("CTCSS: 0.0Hz, CTCSSsql: 0.0Hz, DCS: 0.0, DCSsql: 0.0"),
+             std::string("Functions: "),
+             std::string("Levels: "),
+         })
+        a.values.emplace_back("", std::move(line));
+    return a;
+}
+
 // ---- The slot's exchange, on the link's thread ----
 
 // What the exchange is given when the slot is asked for: the first waiting call and
@@ -355,6 +423,9 @@ private:
     bool panelCommand(char letter, Vfo v, uint8_t value, DdsStatus& s);
     bool readPower();
     CatAnswer runJob();
+    // A memory's frequency and mode onto the active VFO: the frequency write, then the
+    // mode command when the mode differs, each checked against the status after it.
+    CatAnswer tuneToMemory(DdsStatus& s);
     Outcome* out_ = nullptr;
 };
 
@@ -377,6 +448,7 @@ struct CatRig::Outcome {
     uint16_t fullScaleFwd = 0;
     std::optional<Vfo> splitTx;
     bool splitTxSet = false;
+    int channelTuned = 0;  // the channel memory now on the active VFO (0: none)
 };
 
 bool CatRig::Job::readStatus(DdsStatus& s)
@@ -517,8 +589,24 @@ CatAnswer CatRig::Job::runJob()
         // The panel's RIT, XIT and NR TK buttons: each command switches over.
         if (flagOf(s, c.letter) != c.on && !panelCommand(c.letter, Vfo::A, 0, s)) return io;
         return flagOf(s, c.letter) == c.on ? ok : rejected;
+    case CatOp::SetMem:
+    case CatOp::GetChannel: {
+        // The rig notes the channel and, for `h`, answers with it (from its image).
+        const CatAnswer a = tuneToMemory(s);
+        if (a.error == rigerr::Ok) out_->channelTuned = c.channel;
+        return a;
+    }
     default: return CatAnswer::fail(rigerr::Invalid);
     }
+}
+
+CatAnswer CatRig::Job::tuneToMemory(DdsStatus& s)
+{
+    const Vfo v = s.ActiveVfo;
+    if (!radio->writeFrequency(v, call.hz) || !readStatus(s)) return CatAnswer::fail(rigerr::Io);
+    if (s.vfo(v).Mode != call.mode && !panelCommand('M', v, call.mode, s)) return CatAnswer::fail(rigerr::Io);
+    const bool taken = s.vfo(v).Frequency == call.hz && s.vfo(v).Mode == call.mode;
+    return taken ? CatAnswer::ok() : CatAnswer::fail(rigerr::Rejected);
 }
 
 CatRig::Outcome CatRig::Job::run()
@@ -609,13 +697,18 @@ void CatRig::take(const Outcome& o)
         powerAtMs_ = -1;
     }
     if (o.splitTxSet) splitTx_ = o.splitTx;
+    if (o.channelTuned) channel_ = o.channelTuned;
     if (o.ran) {
         for (auto it = pending_.begin(); it != pending_.end(); ++it)
             if (it->id == o.id) {
                 Pending first = std::move(*it);
                 pending_.erase(it);
                 ++counters_.answeredBySlot;
-                finish(first.done, o.answer);
+                // `h` with a tune answers with the channel it tuned to.
+                if (o.channelTuned && first.call.cmd->op == CatOp::GetChannel)
+                    finish(first.done, channelAnswer(o.channelTuned));
+                else
+                    finish(first.done, o.answer);
                 break;
             }
     }

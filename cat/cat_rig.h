@@ -92,6 +92,7 @@ private:
         char letter = 0;  // the panel command a function or RIT/XIT toggles
         VfoName vfo = VfoName::Current;
         Level level = Level::Strength;
+        int channel = 0;  // a channel memory, 1 to 24
     };
     struct Pending {
         uint64_t id;
@@ -115,6 +116,8 @@ private:
     static CatAnswer fromStatus(const Call& c, const DdsStatus& s, const std::optional<Vfo>& splitTx);
     static CatAnswer fromPower(const Call& c, const PowerReading& p, uint16_t fullScaleFwd,
                                bool fullScaleZero);
+    // `h`: the channel as rigctld's get_channel shows one.
+    CatAnswer channelAnswer(int channel) const;
 
     // Asks for the slot with the first waiting call; takes what the exchange brought.
     void requestSlot();
@@ -135,6 +138,7 @@ private:
     uint64_t nextId_ = 1;
     std::deque<Pending> pending_;
     std::optional<Vfo> splitTx_;
+    int channel_ = 1;  // the channel memory `e` reports: the one last selected
     PowerReading power_;
     int64_t powerAtMs_ = -1;
     uint16_t fullScaleFwd_ = 0;  // 0: not read since the controller came

@@ -1,11 +1,15 @@
 #include "cat/cat_server.h"
 
+#include <QEventLoop>
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTime>
 #include <QTimer>
 #include <memory>
 
+#include "cat/cat_commands.h"
 #include "cat/cat_rig.h"
 #include "cat/cat_session.h"
 
@@ -41,7 +45,8 @@ public:
         session_ = std::make_unique<CatSession>(
             server.rig_, rights,
             CatSession::Io{[this](const std::string& s) { write(s); },
-                           [this](const std::string& why) { close(why); }});
+                           [this](const std::string& why) { close(why); },
+                           [this](bool transmit) { server_.pttCarriedOut(this, transmit); }});
         connect(socket_, &QTcpSocket::readyRead, this, [this] { read(); });
         connect(socket_, &QTcpSocket::disconnected, this, [this] { close("disconnected"); });
         connect(socket_, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError e) {
@@ -88,7 +93,8 @@ public:
 
     CatServer::Client info() const
     {
-        return {peer_, session_->commands(), session_->lastCommand(), session_->rights().ptt};
+        return {peer_, session_->commands(), session_->lastCommand(), session_->rights().ptt,
+                server_.keyer_ == this};
     }
     const std::string& peer() const { return peer_; }
 
@@ -267,6 +273,70 @@ void CatServer::connectionClosed(CatConnection* c, const std::string& reason)
     if (tearingDown_) return;
     std::erase(connections_, c);
     log("client " + c->peer() + " closed: " + reason);
+    // A transmitter keyed by a client that is gone would stay on the air with no one
+    // to unkey it (its program crashed, the network went, it was cut off for being
+    // slow): the server takes it back to receive.
+    if (keyer_ == c) {
+        keyer_ = nullptr;
+        unkeyAfter("client " + c->peer() + " keyed the transmitter and left (" + reason + "): ");
+    }
+    emit clientsChanged();
+}
+
+void CatServer::pttCarriedOut(CatConnection* c, bool transmit)
+{
+    // Whoever unkeys takes the duty from the one that keyed; whoever keys last has it.
+    keyer_ = transmit ? c : nullptr;
+    emit clientsChanged();
+}
+
+void CatServer::unkeyAfter(const std::string& what, std::function<void(bool)> then)
+{
+    static const CatCommand* const setPtt = [] {
+        for (const CatCommand& c : catCommands())
+            if (c.op == CatOp::SetPtt) return &c;
+        return static_cast<const CatCommand*>(nullptr);
+    }();
+    QPointer<CatServer> self(this);
+    // Going back to receive needs no right; it runs through the slot like any command.
+    rig_.execute(*setPtt, {"0"}, CatRights{}, [self, what, then](const CatAnswer& a) {
+        if (!self) return;
+        self->note(what + (a.error == rigerr::Ok ? "transmitter unkeyed"
+                                                 : "unkeying failed (RPRT -" + std::to_string(a.error) + ")"));
+        if (then) then(a.error == rigerr::Ok);
+    });
+}
+
+bool CatServer::unkeyBeforeStop(int waitMs)
+{
+    if (!keyer_) return true;
+    const std::string peer = keyer_->peer();
+    keyer_ = nullptr;
+    // The answer may come after the wait has given up (the rig's stop answers it).
+    struct Outcome {
+        bool done = false;
+        bool ok = false;
+        QPointer<QEventLoop> loop;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    QEventLoop wait;
+    outcome->loop = &wait;
+    QTimer::singleShot(waitMs, &wait, &QEventLoop::quit);
+    unkeyAfter("the server stopped while client " + peer + " held the transmitter keyed: ", [outcome](bool unkeyed) {
+        outcome->done = true;
+        outcome->ok = unkeyed;
+        if (outcome->loop) outcome->loop->quit();
+    });
+    if (!outcome->done) wait.exec();
+    return outcome->ok;
+}
+
+void CatServer::note(const std::string& line)
+{
+    const std::string stamped = QTime::currentTime().toString("HH:mm:ss").toStdString() + "  " + line;
+    notes_.push_back(stamped);
+    if (notes_.size() > MaxNotes) notes_.erase(notes_.begin());
+    log(line);
     emit clientsChanged();
 }
 

@@ -12,6 +12,7 @@
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,20 @@ public:
         uint64_t commands = 0;
         std::string last;  // the last command, made safe to show
         bool ptt = false;
+        bool keyed = false;  // it keyed the transmitter, and no one has unkeyed it since
     };
     std::vector<Client> clients() const;
     uint64_t refused() const { return refused_; }
+    // What the user should know of clients that have gone, newest last (at most
+    // MaxNotes): a transmitter unkeyed after the client that keyed it left.
+    static constexpr size_t MaxNotes = 8;
+    const std::vector<std::string>& notes() const { return notes_; }
+    // A client keyed the transmitter and no client has unkeyed it since.
+    bool keyedByClient() const { return keyer_ != nullptr; }
+    // Before an orderly stop: a transmitter a client keyed goes back to receive. Runs
+    // the event loop (the request slots with it) until that is done, at most waitMs;
+    // true when nothing was keyed or it is unkeyed now.
+    bool unkeyBeforeStop(int waitMs);
 
 signals:
     void clientsChanged();
@@ -73,12 +85,21 @@ private:
     bool allowed(const QHostAddress& peer) const;
     CatRights rightsFor(const QHostAddress& peer) const;
     void connectionClosed(CatConnection* c, const std::string& reason);
+    void pttCarriedOut(CatConnection* c, bool transmit);
+    // The client that keyed the transmitter has gone: back to receive, and a note that
+    // begins with what.
+    void unkeyAfter(const std::string& what, std::function<void(bool)> then = {});
+    void note(const std::string& line);
 
     CatRig& rig_;
     QTcpServer* server_;
     QTimer* pollTimer_;
     CatSettings_type settings_;
     std::vector<CatConnection*> connections_;
+    // The client whose PTT command keyed the transmitter last, until any client's
+    // command unkeys it; when it goes first, the server unkeys.
+    CatConnection* keyer_ = nullptr;
+    std::vector<std::string> notes_;
     // The connection that may give its place to a newcomer, or null.
     CatConnection* evictable() const;
     // A log line, at most LogLinesPerSecond a second (a flood of connections must not

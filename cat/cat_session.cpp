@@ -1,5 +1,6 @@
 #include "cat/cat_session.h"
 
+#include <cstdlib>
 #include <vector>
 
 #include "cat/cat_commands.h"
@@ -60,6 +61,9 @@ void CatSession::handle(const std::string& line)
         if (!live || !*live || closed_) return;
         io_.write(formatRigctlReply(r, cmd->longName, a, cmd->reportAfterValues));
         busy_ = false;
+        // The rig checked the argument (0 to 3) before it carried the command out.
+        if (cmd->op == CatOp::SetPtt && a.error == rigerr::Ok && io_.ptt && !r.args.empty())
+            io_.ptt(std::strtol(r.args[0].c_str(), nullptr, 10) != 0);
         if (cmd->op == CatOp::Quit) return end("quit");
         pump();
     });

@@ -25,6 +25,9 @@ public:
         std::function<void(const std::string&)> write;
         // The connection is to end, for this reason (for the server's log).
         std::function<void(const std::string& reason)> close;
+        // A PTT command of this client was carried out: true keyed the transmitter,
+        // false went back to receive (may be empty).
+        std::function<void(bool transmit)> ptt;
     };
 
     CatSession(CatRig& rig, CatRights rights, Io io);

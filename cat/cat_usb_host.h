@@ -2,6 +2,7 @@
 // The CAT server's exchanges over the controller session, and the host of a server
 // without the frame (`tarvik-cli serve`).
 #include <QObject>
+#include <optional>
 
 #include "cat/cat_host.h"
 
@@ -42,6 +43,8 @@ public:
     char telemetrySource() const override { return 'U'; }
     RadioIo& radio() override { return radio_; }
     DdsShared& shared() override { return shared_; }
+    const EememIniData_type* memories() const override { return memories_ ? &*memories_ : nullptr; }
+    void setMemories(const EememIniData_type& image) { memories_ = image; }
 
     // The status poll (slot 0) and one queue tick (an inline link's), as the frame's
     // timers run them.
@@ -55,6 +58,7 @@ private:
     UsbLink link_;
     UsbRadioIo radio_;
     DdsShared shared_;
+    std::optional<EememIniData_type> memories_;
     bool present_ = false;
     QTimer* statusTimer_;
     QTimer* queueTimer_;

@@ -36,7 +36,7 @@ bool valeOption(CliContext& c, std::string& vale)
 bool connect(CliContext& c)
 {
     if (c.link.usb().CheckConnection()) return true;
-    c.err = "No Quelta controller found.\n";
+    c.err = NoControllerFound;
     return false;
 }
 

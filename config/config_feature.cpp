@@ -51,6 +51,37 @@ void Menu_I2CClick(Frame& frame)
     dlg.exec();
 }
 
+bool requestEememTransfer(Frame& frame, bool load, QObject* context, std::function<void(bool ok)> done)
+{
+    TfrmEEMEM* w = openEememWindow(frame);
+    if (!w) return false;
+    // One answer for this request: the transfer's result, or a failure when the window
+    // closes first (closing it drops a transfer not started yet).
+    struct Pending {
+        QMetaObject::Connection result, closed;
+        std::function<void(bool)> done;
+        void answer(bool ok)
+        {
+            QObject::disconnect(result);
+            QObject::disconnect(closed);
+            if (auto d = std::move(done)) d(ok);
+        }
+    };
+    auto p = std::make_shared<Pending>();
+    p->done = std::move(done);
+    p->result = QObject::connect(w, &TfrmEEMEM::transferDone, context, [p, load](bool wasLoad, bool ok) {
+        if (wasLoad == load) p->answer(ok);
+    });
+    p->closed = QObject::connect(w, &QObject::destroyed, context, [p] { p->answer(false); });
+    if (load) {
+        // Refused at once (a file that cannot be read, defaults declined): nothing runs.
+        if (!w->RzBitBtn_LoadEememClick()) p->answer(false);
+    } else {
+        w->RzBitBtn_SaveEememClick();
+    }
+    return true;
+}
+
 void installConfig(Frame& frame)
 {
     // The frame read the image from its Vale folder; a simulated run may have moved to

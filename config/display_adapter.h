@@ -7,8 +7,16 @@
 
 namespace tarvik {
 
+struct EememIniData_type;
+
 constexpr int YantAddressMax = 111;  // hex 6F
 constexpr int UserSigRowBytes = 16;
+
+// Why an address cannot be given to the adapter, in words that name the conflict, or
+// "" when it can: above 111 (hex 6F), the bus's reserved addresses (hex 00 - 07), the
+// controller's own 24LC512 EEPROM (hex 50 - 57), and, when the EEMEM image is given,
+// the I2C devices it sets up (PCA9555 ports, PCF8574A roofer switch, AD5321 DACs).
+std::string yantAddressConflict(int address, const EememIniData_type* image = nullptr);
 
 // Two upper-case hex digits ("6B").
 std::string hexLabel(int value);

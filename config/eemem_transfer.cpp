@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "common/file_io.h"
+#include "common/ini_file.h"
 #include "common/runtime.h"
 #include "config/eemem_blocks.h"
 #include "link/exchange.h"
@@ -38,16 +40,40 @@ EememIniData_type eememImageFromBlocks(const std::vector<std::vector<uint8_t>>& 
     return image;
 }
 
-EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+std::string eememBackupPath(const std::string& valeFolder) { return eememIniPath(valeFolder) + ".bak"; }
+
+EememOutcome storeSavedEemem(const std::vector<std::vector<uint8_t>>& blocks, EememIniData_type& image,
+                             const std::string& valeFolder)
 {
     EememIniData_type read;
     ReadEememIni(valeFolder, read);
-    const EememBlocks r = readEememBlocks(usb);
-    if (r.outcome.result != EememResult::Saved) return r.outcome;
-    read = eememImageFromBlocks(r.blocks, read);
+    read = eememImageFromBlocks(blocks, read);
+    // The board's image replaces the file, hand-made labels and all: the file as it was
+    // is kept beside it, one generation deep.
+    const std::string path = eememIniPath(valeFolder);
+    std::string previous;
+    const FileReadResult old = readFileCapped(path, IniFileMax, previous);
+    bool backedUp = false;
+    if (old.ok()) {
+        if (!writeFileAtomically(eememBackupPath(valeFolder), previous)) {
+            appMessages().error("Unable to write to " + eememBackupPath(valeFolder) +
+                                "\r\nQueltaEemem.ini was left as it was.");
+            return {EememResult::WriteFailed};
+        }
+        backedUp = true;
+    }
     if (!WriteEememIni(valeFolder, read)) return {EememResult::WriteFailed};
     image = read;
-    return {EememResult::Saved};
+    EememOutcome o{EememResult::Saved};
+    o.backedUp = backedUp;
+    return o;
+}
+
+EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+{
+    const EememBlocks r = readEememBlocks(usb);
+    if (r.outcome.result != EememResult::Saved) return r.outcome;
+    return storeSavedEemem(r.blocks, image, valeFolder);
 }
 
 EememIniRead CheckEememLoad(const std::string& valeFolder)
@@ -166,7 +192,9 @@ std::string eememResultText(const EememOutcome& o, const EememIniData_type& imag
 {
     const std::string nothingSent = "Nothing was sent to Quelta.";
     switch (o.result) {
-    case EememResult::Saved: return "Quelta internal EEPROM data saved to QueltaEemem.ini";
+    case EememResult::Saved:
+        return std::string("Quelta internal EEPROM data saved to QueltaEemem.ini") +
+               (o.backedUp ? "\r\nThe previous file was kept as QueltaEemem.ini.bak" : "");
     case EememResult::ReadFailed:
     case EememResult::WriteFailed: return "Quelta internal EEPROM data save FAILED";
     case EememResult::Loaded:

@@ -33,12 +33,16 @@ struct EememOutcome {
     EememResult result;
     int failedBlock = 0;  // 1 to 13 for ReadFailed and SendFailed
     EememIniRead read;    // what a Load found in the file
+    bool backedUp = false;  // Saved: the file as it was is now QueltaEemem.ini.bak
 };
+
+// "QueltaEemem.ini.bak" beside the file: what the last "Save from EEMEM" replaced.
+std::string eememBackupPath(const std::string& valeFolder);
 
 // "Save from EEMEM": the thirteen save commands, each followed by its pause and read.
 // The blocks are unpacked over a fresh read of the file (so what no block carries, the
 // 6 m slots, keeps the file's values); the image and the file change only when all
-// thirteen arrived.
+// thirteen arrived. The file as it was is kept as QueltaEemem.ini.bak first.
 EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder);
 
 // Factory defaults reach the controller only when the user agreed to them: in place of
@@ -83,6 +87,11 @@ EememBlocks readEememBlocks(TUsb& usb, const EememTransferHooks& hooks = {});
 // keeps the file's values).
 EememIniData_type eememImageFromBlocks(const std::vector<std::vector<uint8_t>>& blocks,
                                        const EememIniData_type& fromFile);
+// The second half of a Save, where the file is: the blocks unpacked over a fresh read of
+// the file, the file as it was kept as QueltaEemem.ini.bak, the new one written, and
+// then the image replaced. Saved, or WriteFailed with file and image as they were.
+EememOutcome storeSavedEemem(const std::vector<std::vector<uint8_t>>& blocks, EememIniData_type& image,
+                             const std::string& valeFolder);
 
 // The first half of a Load, where the file is: the file read over a copy of the image,
 // checked against the consent and the time offset, and the thirteen blocks packed.

@@ -138,31 +138,35 @@ void TfrmEEMEM::RzBitBtn_SaveEememClick()
             h.progress(0);
             return readEememBlocks(usb, h);
         },
-        [this, vale](const EememBlocks& r) { saveDone(r, vale); }, [this] { endTransfer(); });
+        [this, vale](const EememBlocks& r) { saveDone(r, vale); },
+        [this] {
+            endTransfer();
+            emit transferDone(false, false);
+        });
     beginTransfer(SlotSave);
 }
 
-void TfrmEEMEM::RzBitBtn_LoadEememClick()
+bool TfrmEEMEM::RzBitBtn_LoadEememClick()
 {
-    if (transferring()) return;
+    if (transferring()) return false;
     // What would be sent is looked at before the Load is asked for: a file that cannot
     // be read is named and nothing goes; defaults go only when the user says so.
     const std::string vale = frame_.regIniData().ValeFolder;
     const EememIniRead read = CheckEememLoad(vale);
     if (!read.read()) {
         showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
-        return;
+        return false;
     }
     const std::string question = eememLoadQuestion(read);
     if (!question.empty() &&
         frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
-        return;
+        return false;
     // What goes out is the file as it is now, which becomes the program's image.
     EememLoadPlan plan = planEememLoad(frame_.eememIniData(), vale, eememConsentFor(read));
     if (plan.imageTaken) frame_.model().setEememImage(plan.image);
     if (!plan.sendable()) {
         showOutcome(frame_, plan.refusal);
-        return;
+        return false;
     }
     EememTransferHooks h = hooks();
     frame_.link().request<EememOutcome>(
@@ -176,11 +180,15 @@ void TfrmEEMEM::RzBitBtn_LoadEememClick()
             shown.read = fileRead;  // what the file held names the defaults sent
             loadDone(shown);
         },
-        [this] { endTransfer(); });
+        [this] {
+            endTransfer();
+            emit transferDone(true, false);
+        });
     beginTransfer(SlotLoad);
+    return true;
 }
 
-void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("eememhelp")); }
+void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 
 bool TfrmEEMEM::transferRunning() const
 {
@@ -230,25 +238,26 @@ void TfrmEEMEM::saveDone(const EememBlocks& r, const std::string& valeFolder)
 {
     endTransfer();
     EememOutcome o = r.outcome;
-    if (o.result == EememResult::Abandoned) return;
+    if (o.result == EememResult::Abandoned) {
+        emit transferDone(false, false);
+        return;
+    }
     if (o.result == EememResult::Saved) {
-        // Unpacked over a fresh read of the file; the image and the file change only
-        // when all thirteen blocks arrived.
-        EememIniData_type read;
-        ReadEememIni(valeFolder, read);
-        read = eememImageFromBlocks(r.blocks, read);
-        if (WriteEememIni(valeFolder, read))
-            frame_.model().setEememImage(read);
-        else
-            o = {EememResult::WriteFailed};
+        // The file (kept as QueltaEemem.ini.bak first) and the image change only when
+        // all thirteen blocks arrived.
+        EememIniData_type image = frame_.eememIniData();
+        o = storeSavedEemem(r.blocks, image, valeFolder);
+        if (o.result == EememResult::Saved) frame_.model().setEememImage(image);
     }
     showOutcome(frame_, o);
+    emit transferDone(false, eememSucceeded(o));
 }
 
 void TfrmEEMEM::loadDone(const EememOutcome& o)
 {
     endTransfer();
     if (o.result != EememResult::Abandoned) showOutcome(frame_, o);
+    emit transferDone(true, eememSucceeded(o));
 }
 
 void TfrmEEMEM::reject()

@@ -23,6 +23,8 @@ class Frame;
 class TfrmEEMEM : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/eemem.html";
     static constexpr int SlotSave = 20, SlotLoad = 21;
 
     explicit TfrmEEMEM(Frame& frame, QWidget* parent = nullptr);
@@ -37,7 +39,9 @@ public:
     QLabel* RzLabel_EememBytes;
 
     void RzBitBtn_SaveEememClick();
-    void RzBitBtn_LoadEememClick();
+    // False when nothing was asked for (a file that cannot be read, defaults declined,
+    // a time offset that is not a number of hours, a transfer already under way).
+    bool RzBitBtn_LoadEememClick();
     void RzBitBtn_HelpClick();
 
     // A transfer is asked for or running.
@@ -48,6 +52,12 @@ public:
 public slots:
     // Escape: refused while a transfer runs.
     void reject() override;
+
+signals:
+    // A transfer of this window has ended (its result box has been shown): load is
+    // "Load to EEMEM", else "Save from EEMEM". Also when it ended with nothing on the
+    // wire (a failed status poll dropped it) or was abandoned (the program closing).
+    void transferDone(bool load, bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -3,13 +3,11 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "common/runtime.h"
@@ -17,6 +15,7 @@
 #include "config/hardware_link.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "config/no_controller.h"
 #include "core/settings.h"
 
 namespace tarvik {
@@ -38,27 +37,21 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
                         "TfteDIPTFT43A.df.",
                         this));
 
-    auto* browse = new QHBoxLayout;
-    dirs_ = new QFileSystemModel(this);
-    dirs_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    dirs_->setRootPath(QDir::rootPath());
-    RzDirectoryTree = new QTreeView(this);
-    RzDirectoryTree->setObjectName("RzDirectoryTree");
-    RzDirectoryTree->setModel(dirs_);
-    for (int c = 1; c < dirs_->columnCount(); ++c) RzDirectoryTree->hideColumn(c);
-    RzDirectoryTree->setHeaderHidden(true);
-    browse->addWidget(RzDirectoryTree, 3);
-    auto* files = new QVBoxLayout;
-    RzFileList = new QListWidget(this);
-    RzFileList->setObjectName("RzFileList");
-    files->addWidget(RzFileList, 1);
-    files->addWidget(new QLabel("*.DF files only", this));
-    browse->addLayout(files, 2);
-    top->addLayout(browse, 1);
-
+    // The file is chosen with the desktop's own file dialog, starting at the last one
+    // programmed.
+    auto* pick = new QHBoxLayout;
     RzLabel_Path = new QLabel(this);
     RzLabel_Path->setObjectName("RzLabel_Path");
-    top->addWidget(RzLabel_Path);
+    RzLabel_Path->setTextFormat(Qt::PlainText);
+    RzLabel_Path->setWordWrap(true);
+    RzLabel_Path->setMinimumWidth(360);
+    pick->addWidget(RzLabel_Path, 1);
+    RzBitBtn_Browse = new QPushButton("Choose file...", this);
+    RzBitBtn_Browse->setObjectName("RzBitBtn_Browse");
+    RzBitBtn_Browse->setAutoDefault(false);
+    pick->addWidget(RzBitBtn_Browse);
+    top->addLayout(pick);
+    top->addWidget(new QLabel("*.DF files only", this));
     for (QLabel** l : {&RzLabel_Report, &RzLabel_ChecksumSend, &RzLabel_ChecksumBack}) {
         *l = new QLabel(this);
         QFont f = (*l)->font();
@@ -75,33 +68,29 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     RzBitBtn_Program->setObjectName("RzBitBtn_Program");
     RzBitBtn_Help = new QPushButton("Help", this);
     RzBitBtn_Help->setObjectName("RzBitBtn_Help");
-    RzBitBtn_Help->setEnabled(false);
+    for (QPushButton* b : {RzBitBtn_Program, RzBitBtn_Help}) b->setAutoDefault(false);
     RzBitBtn_Exit = new QPushButton("Exit", this);
     RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
     buttons->addWidget(RzBitBtn_Program);
     buttons->addWidget(RzBitBtn_Help);
     buttons->addStretch();
     buttons->addWidget(RzBitBtn_Exit);
+    top->addStretch(1);
     top->addLayout(buttons);
-    resize(640, 560);
+    setMinimumWidth(560);
 
     connect(RzBitBtn_Program, &QPushButton::clicked, this, &TfrmTFTflash::RzBitBtn_ProgramClick);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &TfrmTFTflash::reject);
-    connect(RzDirectoryTree, &QTreeView::clicked, this,
-            [this](const QModelIndex& i) { ShowFolder(dirs_->filePath(i).toStdString()); });
-    connect(RzFileList, &QListWidget::currentTextChanged, this, [this](const QString& name) {
-        SelectedFile = name.isEmpty() ? std::string()
-                                      : QDir(QString::fromStdString(folder_)).filePath(name).toStdString();
-        RzLabel_Path->setText(QString::fromStdString(SelectedFile));
-    });
+    connect(RzBitBtn_Browse, &QPushButton::clicked, this, &TfrmTFTflash::RzBitBtn_BrowseClick);
+    connect(RzBitBtn_Help, &QPushButton::clicked, this, [this] { frame_.ShowWebPage(HelpPage); });
+    chooseFile = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getOpenFileName(parent, "Select the display's *.DF file", start,
+                                            "Display flash files (*.DF *.df);;All files (*)");
+    };
 
-    // The tree opens where the last file programmed was.
-    const QFileInfo last(QString::fromStdString(frame_.regIniData().TftFlashFile));
-    const QString start = !last.filePath().isEmpty() && last.absoluteDir().exists()
-                              ? last.absolutePath()
-                              : QDir::homePath();
-    ShowFolder(start.toStdString());
-    SelectFile(last.fileName().toStdString());
+    // The last file programmed, when it is still there.
+    const std::string last = frame_.regIniData().TftFlashFile;
+    if (!last.empty() && QFileInfo(QString::fromStdString(last)).isFile()) SelectFile(last);
 
     QPointer<TfrmTFTflash> self(this);
     frame_.exchanges().set(HwSlot::FlashProgram, [self] {
@@ -111,32 +100,25 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
 
 TfrmTFTflash::~TfrmTFTflash() { frame_.exchanges().clear(HwSlot::FlashProgram); }
 
-void TfrmTFTflash::ShowFolder(const std::string& folder)
+std::string TfrmTFTflash::StartFolder() const
 {
-    folder_ = folder;
-    const QString f = QString::fromStdString(folder);
-    const QModelIndex idx = dirs_->index(f);
-    if (idx.isValid()) {
-        RzDirectoryTree->setCurrentIndex(idx);
-        RzDirectoryTree->scrollTo(idx);
-    }
-    RzFileList->clear();
-    // Read at once, so the list never shows another folder's files; the pattern is
-    // matched in any case ("Yant.df" as well as "TFT.DF").
-    QDir dir(f);
-    dir.setNameFilters({"*.DF"});
-    dir.setFilter(QDir::Files);
-    dir.setSorting(QDir::Name | QDir::IgnoreCase);
-    RzFileList->addItems(dir.entryList());
-    SelectedFile.clear();
-    RzLabel_Path->clear();
+    // Where the last file programmed was, else home.
+    const QFileInfo last(QString::fromStdString(SelectedFile.empty() ? frame_.regIniData().TftFlashFile
+                                                                     : SelectedFile));
+    if (!last.filePath().isEmpty() && last.absoluteDir().exists()) return last.absolutePath().toStdString();
+    return QDir::homePath().toStdString();
 }
 
-void TfrmTFTflash::SelectFile(const std::string& name)
+void TfrmTFTflash::RzBitBtn_BrowseClick()
 {
-    if (name.empty()) return;
-    const auto found = RzFileList->findItems(QString::fromStdString(name), Qt::MatchExactly);
-    if (!found.isEmpty()) RzFileList->setCurrentItem(found.first());
+    const QString chosen = chooseFile ? chooseFile(this, QString::fromStdString(StartFolder())) : QString();
+    if (!chosen.isEmpty()) SelectFile(chosen.toStdString());
+}
+
+void TfrmTFTflash::SelectFile(const std::string& path)
+{
+    SelectedFile = path;
+    RzLabel_Path->setText(QString::fromStdString(path));
 }
 
 void TfrmTFTflash::RzBitBtn_ProgramClick()
@@ -171,8 +153,10 @@ void TfrmTFTflash::ProgramFlash()
     Busy = false;
     RzBitBtn_Program->setEnabled(true);
     RzBitBtn_Exit->setEnabled(true);
-    const std::string warning = flashWarningText(r);
+    std::string warning = flashWarningText(r);
     if (!warning.empty()) {
+        // The window stays open when the cable is pulled: the failure says why.
+        if (controllerGone(frame_)) warning += NoControllerLine;
         appMessages().show(MsgIcon::Warning, "", warning, BtnOk);
         return;
     }

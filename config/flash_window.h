@@ -3,14 +3,12 @@
 // to the TFT display's flash through the controller (slot 49), then shows our checksum
 // beside the controller's.
 #include <QDialog>
+#include <functional>
 #include <string>
 #include <vector>
 
-class QFileSystemModel;
 class QLabel;
-class QListWidget;
 class QPushButton;
-class QTreeView;
 
 namespace tarvik {
 
@@ -19,6 +17,8 @@ class Frame;
 class TfrmTFTflash : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/display_flash.html";
     explicit TfrmTFTflash(Frame& frame, QWidget* parent = nullptr);
     ~TfrmTFTflash() override;
 
@@ -27,17 +27,18 @@ public:
     // A transfer is running: the window cannot be closed under it.
     bool Busy = false;
 
-    QTreeView* RzDirectoryTree;
-    QListWidget* RzFileList;
     QLabel *RzLabel_Path, *RzLabel_Report, *RzLabel_ChecksumSend, *RzLabel_ChecksumBack;
-    QPushButton *RzBitBtn_Program, *RzBitBtn_Help, *RzBitBtn_Exit;
+    QPushButton *RzBitBtn_Browse, *RzBitBtn_Program, *RzBitBtn_Help, *RzBitBtn_Exit;
+    // The file dialog (tests put their own): start folder in, chosen file or "" out.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFile;
 
     void ProgramFlash();  // 49
     void RzBitBtn_ProgramClick();
-    // The folder shown in the tree and listed in the file list.
-    void ShowFolder(const std::string& folder);
-    std::string Folder() const { return folder_; }
-    void SelectFile(const std::string& name);
+    void RzBitBtn_BrowseClick();
+    // The file to program (a path), shown in the window.
+    void SelectFile(const std::string& path);
+    // Where the file dialog starts: the selected or last programmed file's folder.
+    std::string StartFolder() const;
 
     void reject() override;
 
@@ -46,8 +47,6 @@ protected:
 
 private:
     Frame& frame_;
-    QFileSystemModel* dirs_;
-    std::string folder_;
 };
 
 }  // namespace tarvik

@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 #include "common/runtime.h"
 #include "config/display_adapter.h"
 #include "config/display_flash.h"
 #include "config/hardware_link.h"
+#include "core/eemem_ini.h"
 #include "core/link_context.h"
 #include "link/usb_session.h"
 
@@ -19,7 +21,7 @@ namespace {
 bool connect(CliContext& c)
 {
     if (c.link.usb().CheckConnection()) return true;
-    c.err = "No Quelta controller found.\n";
+    c.err = NoControllerFound;
     return false;
 }
 
@@ -304,7 +306,10 @@ int verbRtc(CliContext& c)
 
 // ---- yant ----------------------------------------------------------------------
 
-const char* const YantUsage = "usage: tarvik-cli yant address [N] | yant sigrow [INDEX VALUE]\n";
+const char* const YantUsage =
+    "usage: tarvik-cli yant address [N] [--vale DIR] | yant sigrow [INDEX VALUE]\n"
+    "  N is decimal, or hex after 0x (0x6B); --vale DIR also refuses the I2C devices its\n"
+    "  QueltaEemem.ini sets up\n";
 
 std::string sigRowLine(int i, uint8_t v)
 {
@@ -314,14 +319,34 @@ std::string sigRowLine(int i, uint8_t v)
     return buf;
 }
 
+// An address as typed: decimal, or hex after "0x".
+bool parseAddress(const std::string& s, long& out)
+{
+    if (s.size() > 2 && (s.rfind("0x", 0) == 0 || s.rfind("0X", 0) == 0)) {
+        const char* end = s.data() + s.size();
+        auto r = std::from_chars(s.data() + 2, end, out, 16);
+        return r.ec == std::errc() && r.ptr == end && out >= 0 && out <= 255;
+    }
+    return parseInt(s, 0, 255, out);
+}
+
 int verbYant(CliContext& c)
 {
     const std::string sub = c.args.empty() ? "" : c.args[0];
-    const size_t n = c.args.size();
+    const std::string vale = c.option("--vale");
+    std::vector<std::string> words;
+    for (size_t i = 0; i < c.args.size(); ++i) {
+        if (c.args[i] == "--vale") {
+            ++i;
+            continue;
+        }
+        words.push_back(c.args[i]);
+    }
+    const size_t n = words.size();
     long a = 0, idx = 0, val = 0;
-    const bool address = sub == "address" && (n == 1 || (n == 2 && parseInt(c.args[1], 0, YantAddressMax, a)));
-    const bool sigrow = sub == "sigrow" && (n == 1 || (n == 3 && parseInt(c.args[1], 1, 15, idx) &&
-                                                       parseInt(c.args[2], 0, 255, val)));
+    const bool address = sub == "address" && (n == 1 || (n == 2 && parseAddress(words[1], a)));
+    const bool sigrow = sub == "sigrow" && vale.empty() &&
+                        (n == 1 || (n == 3 && parseInt(words[1], 1, 15, idx) && parseInt(words[2], 0, 255, val)));
     if (!address && !sigrow) {
         c.err = YantUsage;
         return 2;
@@ -329,6 +354,21 @@ int verbYant(CliContext& c)
     if (sigrow && n == 3 && idx == 4) {
         c.err = "Byte 4 of the User Signature Row is not edited here.\n";
         return 2;
+    }
+    if (address && n == 2) {
+        // Refused before the controller is asked: nothing reaches the bus.
+        EememIniData_type image;
+        if (!vale.empty()) {
+            if (!std::filesystem::is_directory(vale)) {
+                c.err = "Cannot find your Vale folder :  " + vale + "\n";
+                return 2;
+            }
+            ReadEememIni(vale, image);
+        }
+        if (const std::string why = yantAddressConflict(int(a), vale.empty() ? nullptr : &image); !why.empty()) {
+            c.err = why + "\nNothing was sent to Quelta.\n";
+            return 2;
+        }
     }
     if (!connect(c)) return 1;
     TUsb& usb = c.link.usb();
@@ -346,6 +386,11 @@ int verbYant(CliContext& c)
             return 1;
         }
         c.out += "Yant I2C address: " + std::to_string(back) + " (hex " + hexLabel(back) + ")\n";
+        if (back > YantAddressMax) {
+            // Shown as read, and said to be wrong.
+            c.err = "Read from Quelta: " + yantAddressConflict(back) + "\n";
+            return 1;
+        }
         return 0;
     }
     if (n == 3) {
@@ -461,8 +506,9 @@ const std::vector<CliVerbEntry>& hardwareCliVerbs()
     static const std::vector<CliVerbEntry> verbs = {
         {"hw", verbHw, "hw show | set FIELD VALUE   the controller's hardware settings"},
         {"rtc", verbRtc,
-         "rtc show | set 'YYYY-MM-DD hh:mm:ss' | set-utc | fout N | atr PF | aging PPM | offset HOURS"},
-        {"yant", verbYant, "yant address [N] | sigrow [INDEX VALUE]   the Yant display adapter"},
+         "rtc show | set 'YYYY-MM-DD hh:mm:ss' | set-utc | fout N | atr PF | aging PPM | offset HOURS"
+         "  the real-time clock"},
+        {"yant", verbYant, "yant address [N] [--vale DIR] | sigrow [INDEX VALUE]   the Yant display adapter"},
         {"flash", verbFlash, "flash FILE           program the TFT display's flash from a *.DF file"},
         {"ports", verbPorts, "ports read | write HEX x 11   the port diagnostic (ports A-L)"},
     };

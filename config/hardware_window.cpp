@@ -17,13 +17,9 @@
 #include "config/hardware_link.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
-
-namespace {
-constexpr const char* HelpPageKey = "usbsetup";
-constexpr const char* HelpPageDefault = "https://morvanta.example.org/quelta/usb-setup.html";
-}  // namespace
 
 TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
@@ -166,6 +162,8 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     // Until the block has been read there is nothing to write back: a Save then would
     // overwrite the controller's settings with the window's blanks.
     RzBitBtn_Save->setEnabled(false);
+    // Enter writes nothing to the controller.
+    for (QPushButton* b : {RzBitBtn_Help, RzBitBtn_Exit, RzBitBtn_Save}) b->setAutoDefault(false);
     buttons->addWidget(RzBitBtn_Help);
     buttons->addStretch();
     buttons->addWidget(RzBitBtn_Save);
@@ -182,7 +180,8 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
 
     RzChkBx_multiplierClick();
     UpdateTouchPanel();
-    setFixedSize(sizeHint());
+    // On a small screen the settings scroll; the buttons stay in view.
+    fitDialogToScreen(this, top, 1);
 
     QPointer<TfrmHardware> self(this);
     frame_.exchanges().set(HwSlot::HardwareRead, [self] {
@@ -303,7 +302,8 @@ void TfrmHardware::WriteHardware()
 
 void TfrmHardware::RzBitBtn_HelpClick()
 {
-    frame_.ShowWebPage(frame_.settings().readString("Web", HelpPageKey, HelpPageDefault));
+    // The page built into the program; the maker's page is a link from there.
+    frame_.ShowWebPage(HelpPage);
 }
 
 }  // namespace tarvik

@@ -22,6 +22,8 @@ class Frame;
 class TfrmHardware : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/hardware.html";
     explicit TfrmHardware(Frame& frame, QWidget* parent = nullptr);
     ~TfrmHardware() override;
 

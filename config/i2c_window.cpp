@@ -22,6 +22,7 @@
 #include "config/i2c_link.h"
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -189,7 +190,7 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
                                   ".\r\nThe window shows the settings as they were before; Accept "
                                   "cannot save them until the file can be read.");
     setupFromImage();
-    setFixedSize(sizeHint());
+    fitDialogToScreen(this, top, 1);
     frame_.queue().request(SlotDacRead);
 }
 
@@ -328,6 +329,11 @@ void TfrmI2C::buildPanels(QWidget* host)
                        "queltaeemem.ini.",
                        fe, "blue"),
                   9, 0, 1, 3);
+    RzLabel_DacStatus = new QLabel(fe);
+    RzLabel_DacStatus->setObjectName("RzLabel_DacStatus");
+    RzLabel_DacStatus->setWordWrap(true);
+    RzLabel_DacStatus->setStyleSheet("color: #b00000; font-weight: bold;");
+    fg->addWidget(RzLabel_DacStatus, 10, 0, 1, 3);
     row->addWidget(fe, 1);
 }
 
@@ -444,14 +450,27 @@ void TfrmI2C::ExchangeDacSend()
         bool& pending = which == 'M' ? MixerPending : SquarerPending;
         if (!pending) continue;
         pending = false;
-        sendDac(frame_.usb(), which, (which == 'M' ? RzSpinEdit_Mixer : RzSpinEdit_Squarer)->value());
+        const bool sent = sendDac(frame_.usb(), which, (which == 'M' ? RzSpinEdit_Mixer : RzSpinEdit_Squarer)->value());
+        ShowDacStatus(sent);
     }
+}
+
+void TfrmI2C::ShowDacStatus(bool reached)
+{
+    // The window edits the file without the controller; only the DACs need it, and
+    // they say so rather than fail unseen.
+    RzLabel_DacStatus->setText(reached ? QString()
+                                       : QStringLiteral("No controller: the DAC values shown are those of "
+                                                        "QueltaEemem.ini, and changes reach Quelta only when it "
+                                                        "is connected again."));
 }
 
 void TfrmI2C::ExchangeDacRead()
 {
     DacValues v;
-    if (readDacs(frame_.usb(), v)) {
+    const bool read = readDacs(frame_.usb(), v);
+    ShowDacStatus(read);
+    if (read) {
         RzSpinEdit_Mixer->setValue(v.Mixer);
         RzSpinEdit_Squarer->setValue(v.Squarer);
     } else {
@@ -492,7 +511,7 @@ void TfrmI2C::RzBitBtn_AcceptClick()
     if (written) accept();
 }
 
-void TfrmI2C::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("i2chelp")); }
+void TfrmI2C::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 
 void TfrmI2C::done(int r)
 {

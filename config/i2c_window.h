@@ -24,6 +24,8 @@ class Frame;
 class TfrmI2C : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/i2c.html";
     static constexpr int SlotDacSend = 47, SlotDacRead = 48;
     // Grid columns.
     static constexpr int ColNo = 0, ColLabel = 1, ColOp = 2, ColGroup = 3, ColAddr = 4,
@@ -58,6 +60,8 @@ public:
     QLabel* RzLabel_Squarer;
     QSpinBox* RzSpinEdit_Squarer;
     QLabel* RzLabel_Mixer;
+    // Says when the DACs cannot reach the controller.
+    QLabel* RzLabel_DacStatus;
     QSpinBox* RzSpinEdit_Mixer;
     QGroupBox* RzRG_AdjustIncrement;
     QButtonGroup* IncrementGroup;
@@ -83,6 +87,7 @@ public:
     // The slot exchanges.
     void ExchangeDacSend();  // 47
     void ExchangeDacRead();  // 48
+    void ShowDacStatus(bool reached);
 
     void done(int r) override;
 

@@ -14,11 +14,19 @@
 #include "config/hardware_link.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "config/no_controller.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
 namespace {
-void portWarning(const char* text) { appMessages().show(MsgIcon::Warning, "", text, BtnOk); }
+void portWarning(Frame& frame, const char* text)
+{
+    // The window stays open when the cable is pulled: the failure says why.
+    std::string t = text;
+    if (controllerGone(frame)) t += NoControllerLine;
+    appMessages().show(MsgIcon::Warning, "", t, BtnOk);
+}
 }  // namespace
 
 TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
@@ -67,6 +75,8 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
     auto button = [&](const char* text, const char* name) {
         auto* b = new QPushButton(text, this);
         b->setObjectName(name);
+        // Write (and Read) stop the controller's functions: never on Enter.
+        b->setAutoDefault(false);
         row->addWidget(b);
         return b;
     };
@@ -75,7 +85,6 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
     RzBitBtn_SetAll = button("Set all", "RzBitBtn_SetAll");
     RzBitBtn_ClearAll = button("Clear all", "RzBitBtn_ClearAll");
     RzBitBtn_Exit = button("Exit", "RzBitBtn_Exit");
-    top->addLayout(row);
     for (const char* t :
          {"Clicking Write or any checkbox stops all Quelta functions other than USB communication, "
           "sets the port bits to output and sets them (PORTx) according to the check boxes on this "
@@ -88,6 +97,7 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
           "port. PORTC is used in bidirectional communication with the FT245R USB chip and the 1k "
           "resistors will prevent the applied level from interfering with the brief USB operation."})
         top->addWidget(noteLabel(t, this));
+    top->addLayout(row);
 
     connect(RzBitBtn_Write, &QPushButton::clicked, this,
             [this] { frame_.queue().request(HwSlot::PortsWrite); });
@@ -100,7 +110,7 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
     });
     connect(RzBitBtn_ClearAll, &QPushButton::clicked, this, [this] { ShowPorts(PortBytes{}); });
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
-    setFixedSize(sizeHint());
+    fitDialogToScreen(this, top, 1);
 
     QPointer<TfrmPortDiagnostic> self(this);
     frame_.exchanges().set(HwSlot::PortsWrite, [self] {
@@ -158,10 +168,10 @@ void TfrmPortDiagnostic::WritePorts()
     RzLabel_Status->setText("--------");
     const XferResult r = writePorts(frame_.usb(), PackBoxes());
     if (r == XferResult::CommandFailed) {
-        portWarning("Failed to send port data request");
+        portWarning(frame_, "Failed to send port data request");
         return;
     }
-    if (r == XferResult::BlockFailed) portWarning("Failed to write port data");
+    if (r == XferResult::BlockFailed) portWarning(frame_, "Failed to write port data");
     RzLabel_Status->setText("Display to PORTx");
     // The controller switches its ports over before it takes the next command.
     appClock().pause(PortSettleMs);
@@ -173,11 +183,11 @@ void TfrmPortDiagnostic::ReadPorts()
     PortBytes ports{};
     const XferResult r = readPorts(frame_.usb(), ports);
     if (r == XferResult::CommandFailed) {
-        portWarning("Failed to send port data request");
+        portWarning(frame_, "Failed to send port data request");
         return;
     }
     if (r == XferResult::BlockFailed) {
-        portWarning("Failed to read port data");
+        portWarning(frame_, "Failed to read port data");
         return;
     }
     RzLabel_Status->setText("PINx to display");

@@ -17,6 +17,7 @@
 #include "config/window_text.h"
 #include "core/frame.h"
 #include "widgets/decimal_point.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -96,6 +97,15 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     RzBitBtn_SendTime = new QPushButton("Send", RzPanel_DateTime);
     RzBitBtn_SendTime->setObjectName("RzBitBtn_SendTime");
     grid->addWidget(RzBitBtn_SendTime, 2, 5);
+    // What the edits hold is the clock as it was read, not a running clock: the line
+    // says when, and "Read again" brings it up to date.
+    RzLabel_TimeRead = new QLabel(RzPanel_DateTime);
+    RzLabel_TimeRead->setObjectName("RzLabel_TimeRead");
+    RzLabel_TimeRead->setWordWrap(true);
+    grid->addWidget(RzLabel_TimeRead, 2, 0, 1, 4);
+    RzBitBtn_ReadTime = new QPushButton("Read again", RzPanel_DateTime);
+    RzBitBtn_ReadTime->setObjectName("RzBitBtn_ReadTime");
+    grid->addWidget(RzBitBtn_ReadTime, 2, 4);
     left->addWidget(RzPanel_DateTime);
 
     RzBitBtn_SetUtc = new QPushButton("Set RTC to UTC from PC clock", this);
@@ -175,6 +185,8 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(RzBitBtn_SendTime, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SendTimeClick);
+    connect(RzBitBtn_ReadTime, &QPushButton::clicked, this,
+            [this] { frame_.queue().request(HwSlot::RtcReadTime); });
     connect(RzBitBtn_SetUtc, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SetUtcClick);
     connect(RzBitBtn_SendOffset, &QPushButton::clicked, this,
             [this] { SendRegisterClick(RtcReg::Offset); });
@@ -182,9 +194,12 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     connect(RzBitBtn_SendAging, &QPushButton::clicked, this,
             [this] { SendRegisterClick(RtcReg::Aging); });
 
+    // Every Send acts on the clock at once: none of them is pressed by Enter.
+    for (QPushButton* b : findChildren<QPushButton*>()) b->setAutoDefault(false);
+
     // The fixed size holds every panel, measured while all are there; then, until the
     // chip is known, nothing chip-specific is offered.
-    setFixedSize(sizeHint());
+    fitDialogToScreen(this, top, 1);
     ShowKind();
 
     QPointer<TfrmRTC> self(this);
@@ -254,13 +269,24 @@ void TfrmRTC::ReadKind()
 
 void TfrmRTC::SendTime()
 {
-    if (!ok(sendRtcTime(frame_.usb(), PendingTime))) rtcError("USB send time for RTC failed");
+    if (!ok(sendRtcTime(frame_.usb(), PendingTime))) {
+        rtcError("USB send time for RTC failed");
+        return;
+    }
+    // What the clock now holds, read back with the time of the reading.
+    frame_.queue().request(HwSlot::RtcReadTime);
 }
 
 void TfrmRTC::ReadTime()
 {
     RtcDateTime t;
-    if (ok(readRtcTime(frame_.usb(), t))) ShowDateTime(t);
+    if (ok(readRtcTime(frame_.usb(), t))) {
+        ShowDateTime(t);
+        RzLabel_TimeRead->setText("The clock as read at " + PcClockUtc().toUTC().toString("HH:mm:ss") +
+                                  " UTC (PC clock)");
+    } else {
+        RzLabel_TimeRead->setText("The clock could not be read.");
+    }
 }
 
 void TfrmRTC::SendByte(RtcReg r)

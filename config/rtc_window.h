@@ -42,6 +42,9 @@ public:
     std::array<QLineEdit*, 6> RzNumEdit{};
     std::array<QToolButton*, 6> RzSpinUp{}, RzSpinDown{};
     QPushButton *RzBitBtn_SendTime, *RzBitBtn_SetUtc;
+    // When the date and time shown were read from the clock; reads them again.
+    QLabel* RzLabel_TimeRead;
+    QPushButton* RzBitBtn_ReadTime;
     QGroupBox *RzPanel_Offset, *RzPanel_Atr, *RzPanel_Aging;
     QDoubleSpinBox *RzSpinEdit_Offset, *RzSpinEdit_Atr, *RzSpinEdit_Aging;
     QPushButton *RzBitBtn_SendOffset, *RzBitBtn_SendAtr, *RzBitBtn_SendAging;

@@ -24,12 +24,16 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     setModal(true);
     auto* top = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("Yant I2C address (hex)", this));
+    // The field is typed in decimal; the label beside it shows the same number in hex.
+    row->addWidget(new QLabel("Yant I2C address (decimal)", this));
     RzSpinEdit_Yant_Address = new QSpinBox(this);
     RzSpinEdit_Yant_Address->setObjectName("RzSpinEdit_Yant_Address");
-    RzSpinEdit_Yant_Address->setRange(0, YantAddressMax);
+    // Any byte the controller holds can be shown as it was read; Save takes only the
+    // addresses the adapter may have.
+    RzSpinEdit_Yant_Address->setRange(0, 255);
     RzSpinEdit_Yant_Address->setValue(YantAddressMax);
     row->addWidget(RzSpinEdit_Yant_Address);
+    row->addWidget(new QLabel("= hex", this));
     RzLabel_Hex = new QLabel("6F", this);
     RzLabel_Hex->setObjectName("RzLabel_Hex");
     QFont big = RzLabel_Hex->font();
@@ -39,6 +43,11 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     row->addWidget(RzLabel_Hex);
     row->addStretch();
     top->addLayout(row);
+    RzLabel_Conflict = new QLabel(this);
+    RzLabel_Conflict->setObjectName("RzLabel_Conflict");
+    RzLabel_Conflict->setWordWrap(true);
+    RzLabel_Conflict->setStyleSheet("color: #b00000; font-weight: bold;");
+    top->addWidget(RzLabel_Conflict);
     for (const char* t :
          {"This window displays and sets the 7bit I2C address used by Quelta to communicate with "
           "Yant.  This window displays the address in hexadecimal. We will refer to the numbers as "
@@ -70,16 +79,21 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     RzBitBtn_Save->setObjectName("RzBitBtn_Save");
     RzBitBtn_Exit = new QPushButton("Exit", this);
     RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
+    // Enter in the field writes nothing to the controller: no button is the default.
+    for (QPushButton* b : {RzBitBtn_Save, RzBitBtn_Exit}) b->setAutoDefault(false);
     buttons->addWidget(RzBitBtn_Save);
     buttons->addWidget(RzBitBtn_Exit);
     top->addLayout(buttons);
     setFixedWidth(560);
 
-    connect(RzSpinEdit_Yant_Address, &QSpinBox::valueChanged, this,
-            [this](int v) { RzLabel_Hex->setText(QString::fromStdString(hexLabel(v))); });
+    connect(RzSpinEdit_Yant_Address, &QSpinBox::valueChanged, this, [this](int v) {
+        RzLabel_Hex->setText(QString::fromStdString(hexLabel(v)));
+        ShowConflict();
+    });
     connect(RzBitBtn_Save, &QPushButton::clicked, this, &TfrmYant_I2Caddress::RzBitBtn_SaveClick);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     RzSpinEdit_Yant_Address->setFocus();
+    ShowConflict();
 
     QPointer<TfrmYant_I2Caddress> self(this);
     frame_.exchanges().set(HwSlot::YantReadAddress, [self] {
@@ -107,11 +121,32 @@ void TfrmYant_I2Caddress::ReadAddress()
         return;
     }
     YantAddress = a;
+    AddressRead = a;
     RzSpinEdit_Yant_Address->setValue(a);
+    ShowConflict();
+}
+
+std::string TfrmYant_I2Caddress::Conflict() const
+{
+    return yantAddressConflict(RzSpinEdit_Yant_Address->value(), &frame_.eememIniData());
+}
+
+void TfrmYant_I2Caddress::ShowConflict()
+{
+    std::string why = Conflict();
+    // What the controller holds is shown as it is, and said to be wrong when it is.
+    if (!why.empty() && AddressRead && *AddressRead == RzSpinEdit_Yant_Address->value())
+        why = "Read from Quelta: " + why;
+    RzLabel_Conflict->setText(QString::fromStdString(why));
+    RzLabel_Conflict->setVisible(!why.empty());
 }
 
 void TfrmYant_I2Caddress::RzBitBtn_SaveClick()
 {
+    if (const std::string why = Conflict(); !why.empty()) {
+        appMessages().show(MsgIcon::Warning, "", why + "\r\nNothing was sent to Quelta.", BtnOk);
+        return;
+    }
     YantAddress = uint8_t(RzSpinEdit_Yant_Address->value());
     frame_.queue().request(HwSlot::YantWriteAddress);
 }
@@ -161,6 +196,7 @@ TfrmUsrow::TfrmUsrow(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
             r.save->setObjectName(QString("Save%1").arg(i));
             // Nothing to save until the row has been read: an empty edit is no value.
             r.save->setEnabled(false);
+            r.save->setAutoDefault(false);
             grid->addWidget(r.save, i, 6);
             connect(r.save, &QPushButton::clicked, this, [this, i] { SaveClick(i); });
         }

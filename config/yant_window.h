@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <array>
 #include <map>
+#include <optional>
+#include <string>
 
 class QLabel;
 class QPushButton;
@@ -21,16 +23,22 @@ public:
     ~TfrmYant_I2Caddress() override;
 
     uint8_t YantAddress = 0;  // what Save sends
+    std::optional<int> AddressRead;  // what the controller held when the window opened
 
     QSpinBox* RzSpinEdit_Yant_Address;
     QLabel* RzLabel_Hex;
+    // Why the address in the field cannot be saved (hidden when it can).
+    QLabel* RzLabel_Conflict;
     QPushButton *RzBitBtn_Save, *RzBitBtn_Exit;
 
     void ReadAddress();   // 12
     void WriteAddress();  // 13
     void RzBitBtn_SaveClick();
+    // Why the field's address cannot go to the adapter, or "".
+    std::string Conflict() const;
 
 private:
+    void ShowConflict();
     Frame& frame_;
 };
 

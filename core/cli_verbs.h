@@ -30,6 +30,9 @@ std::unique_ptr<SettingsStore> cliSettings(const CliContext& c);
 // standard error then); a trailing carriage return is dropped.
 std::string readCliSecret(const char* prompt);
 
+// What every verb says when no controller answers.
+inline constexpr const char* NoControllerFound = "No Quelta controller found.\n";
+
 // One verb: returns the exit code (0 success, 1 failure, 2 usage).
 using CliVerb = int (*)(CliContext&);
 struct CliVerbEntry {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -92,10 +93,30 @@ PlatformPlaces PlatformPlaces::current()
     return p;
 }
 
-void SettingsStore::keepPrivate()
+bool SettingsStore::keepPrivate()
 {
+#ifdef Q_OS_WIN
+    // The registry key is the user's own.
+    if (s_->format() == QSettings::NativeFormat) return true;
+#endif
+    const QString path = s_->fileName();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        // Created with no rights for anyone else from its first byte: writing the
+        // store then replaces it by a temporary made with the same rights.
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly)) return false;
+    }
+    return QFile::setPermissions(path, ownerOnly);
+}
+
+bool SettingsStore::writeSecret(const std::string& section, const std::string& name, const std::string& v)
+{
+    if (!keepPrivate()) return false;
+    writeString(section, name, v);
     s_->sync();
-    QFile::setPermissions(s_->fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return s_->status() == QSettings::NoError;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name)

@@ -30,9 +30,15 @@ public:
     void writeInt(const std::string& section, const std::string& name, int v);
     bool contains(const std::string& section, const std::string& name) const;
     void sync();
-    // Writes the store out and makes its file readable and writable by its owner alone,
-    // for a store that holds a secret.
-    void keepPrivate();
+    // Makes the store's file readable and writable by its owner alone before a secret is
+    // written into it: a missing file is created empty with those rights, an existing
+    // one is restricted, and every later write keeps them (the file is replaced by a
+    // temporary that takes the rights of the file it replaces). False when the file can
+    // be neither created nor restricted.
+    bool keepPrivate();
+    // A secret value: the file is made owner-only first, then the value is written out.
+    // False when the file could not be made private (nothing is written then).
+    bool writeSecret(const std::string& section, const std::string& name, const std::string& v);
 
 private:
     std::unique_ptr<QSettings> s_;

@@ -90,7 +90,7 @@ int verbDebug(CliContext& c)
     }
     if ((sub == "vars" || sub == "ports") && c.args.size() == 1) {
         if (!c.link.usb().CheckConnection()) {
-            c.err = "No Quelta controller found.\n";
+            c.err = NoControllerFound;
             return 1;
         }
         const bool vars = sub == "vars";

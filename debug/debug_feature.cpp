@@ -7,6 +7,7 @@
 
 #include "core/frame.h"
 #include "debug/debug_window.h"
+#include "widgets/screen_fit.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
 
@@ -69,7 +70,8 @@ TfrmDebug* openDebugMonitor(Frame& frame)
     QObject::connect(w, &TfrmDebug::closeFinished, frame.frameWidget(),
                      [&frame, w, sub] { monitorClosed(frame, w, sub); });
     w->SetupDebugWindow();
-    sub->showMaximized();
+    placeSubWindow(frame.mdiArea(), sub);
+    sub->show();
     frame.mdiArea()->setActiveSubWindow(sub);
     return w;
 }

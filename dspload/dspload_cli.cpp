@@ -15,13 +15,23 @@ namespace tarvik {
 
 namespace {
 
+// The verbs' usage lines, as --help shows them and as a verb without its words says.
+const char* const ParamsImageUsage = "params-image --vale DIR --out FILE";
+const char* const LoadImageUsage = "load-image --vale DIR [--direct] --out FILE";
+const char* const LoadUsage = "load code|params|both --vale DIR";
+const char* const UploadUsage = "upload --vale DIR";
+const char* const DirectUsage = "direct --vale DIR --port NAME";
+
+int usage(CliContext& c, const char* line)
+{
+    c.err += std::string("usage: tarvik-cli ") + line + "\n";
+    return 2;
+}
+
 bool valeOption(CliContext& c, std::string& vale)
 {
     vale = c.option("--vale");
-    if (vale.empty()) {
-        c.err += "--vale DIR is needed\n";
-        return false;
-    }
+    if (vale.empty()) return false;
     std::string why;
     if (!isFolder(vale, &why)) {
         c.err += why.empty() ? "Cannot find your Vale folder :  " + vale + "\n"
@@ -87,6 +97,7 @@ int runLoader(CliContext& c, const LoaderSetup& setup, TUsb* usb, ValeComPort* p
 
 int verbParamsImage(CliContext& c)
 {
+    if (c.option("--vale").empty() || c.option("--out").empty()) return usage(c, ParamsImageUsage);
     std::string vale;
     if (!valeOption(c, vale)) return 2;
     std::unique_ptr<TParams> params = paramsOf(c, vale);
@@ -103,6 +114,7 @@ int verbParamsImage(CliContext& c)
 
 int verbLoadImage(CliContext& c)
 {
+    if (c.option("--vale").empty() || c.option("--out").empty()) return usage(c, LoadImageUsage);
     std::string vale;
     if (!valeOption(c, vale)) return 2;
     KvxIniData_type kvx;
@@ -126,14 +138,11 @@ int verbLoad(CliContext& c)
                       : what == "params" ? LoaderParams
                       : what == "both"   ? LoaderCode | LoaderParams
                                          : 0;
-    if (flags == 0) {
-        c.err += "load code|params|both --vale DIR\n";
-        return 2;
-    }
+    if (flags == 0 || c.option("--vale").empty()) return usage(c, LoadUsage);
     std::string vale;
     if (!valeOption(c, vale)) return 2;
     if (!c.link.usb().CheckConnection()) {
-        c.err += "No Quelta controller found.\n";
+        c.err += NoControllerFound;
         return 1;
     }
     return runLoader(c, {LoaderUsb, flags, vale, ""}, &c.link.usb(), nullptr);
@@ -141,10 +150,11 @@ int verbLoad(CliContext& c)
 
 int verbUpload(CliContext& c)
 {
+    if (c.option("--vale").empty()) return usage(c, UploadUsage);
     std::string vale;
     if (!valeOption(c, vale)) return 2;
     if (!c.link.usb().CheckConnection()) {
-        c.err += "No Quelta controller found.\n";
+        c.err += NoControllerFound;
         return 1;
     }
     return runLoader(c, {LoaderUsb, LoaderUpload, vale, ""}, &c.link.usb(), nullptr);
@@ -152,13 +162,10 @@ int verbUpload(CliContext& c)
 
 int verbDirect(CliContext& c)
 {
+    const std::string port = c.option("--port");
+    if (c.option("--vale").empty() || port.empty()) return usage(c, DirectUsage);
     std::string vale;
     if (!valeOption(c, vale)) return 2;
-    const std::string port = c.option("--port");
-    if (port.empty()) {
-        c.err += "--port NAME is needed\n";
-        return 2;
-    }
     ValeComPort com;
     com.setReadTimeout(200);
     if (!com.open(port)) {

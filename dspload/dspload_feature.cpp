@@ -38,7 +38,7 @@ std::string demoSource()
     const std::string here = QCoreApplication::applicationDirPath().toStdString();
     for (const std::string& c : {std::string(TARVIK_DEMO_VALE_DIR),
                                  here + "/../share/tarvik/vale-demo", here + "/vale-demo"})
-        if (isFolder(c)) return c;
+        if (!c.empty() && isFolder(c)) return c;
     return {};
 }
 

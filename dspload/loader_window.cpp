@@ -120,6 +120,9 @@ TLoaderConfirmDialog::TLoaderConfirmDialog(const QString& objectName, const QStr
     buttons->addWidget(RzBitBtn_Proceed);
     buttons->addWidget(RzBitBtn_Cancel);
     lay->addLayout(buttons);
+    // Proceed starts a transfer: it takes a click, Enter only cancels.
+    RzBitBtn_Proceed->setAutoDefault(false);
+    RzBitBtn_Cancel->setDefault(true);
     connect(RzBitBtn_Proceed, &QPushButton::clicked, this, &QDialog::accept);
     connect(RzBitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(460);
@@ -191,11 +194,26 @@ TfrmDownloadParams::TfrmDownloadParams(TParams& params, QWidget* parent)
     }
     RzBitBtn_Backup = new QPushButton("&Backup", this);
     RzBitBtn_Backup->setObjectName("RzBitBtn_Backup");
+    RzBitBtn_Backup->setAutoDefault(false);
     texts_->addWidget(RzBitBtn_Backup, 0, Qt::AlignLeft);
+    RzLabel_Backup = new QLabel(this);
+    RzLabel_Backup->setObjectName("RzLabel_Backup");
+    RzLabel_Backup->setWordWrap(true);
+    RzLabel_Backup->setTextFormat(Qt::PlainText);
+    texts_->addWidget(RzLabel_Backup);
     connect(RzBitBtn_Backup, &QPushButton::clicked, this, &TfrmDownloadParams::RzBitBtn_BackupClick);
 }
 
-void TfrmDownloadParams::RzBitBtn_BackupClick() { backupParams(params_); }
+void TfrmDownloadParams::RzBitBtn_BackupClick()
+{
+    // Said in the window: which copies were written, or that none was.
+    if (backupParams(params_))
+        RzLabel_Backup->setText(QString::fromStdString(
+            "Backup written: " + changeFileExt(params_.UserParamPath, ".BAK") + " and " +
+            changeFileExt(params_.XparamsPath, ".BAK")));
+    else
+        RzLabel_Backup->setText("No backup was written.");
+}
 
 bool backupParams(TParams& params)
 {

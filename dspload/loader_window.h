@@ -93,6 +93,8 @@ public:
     TfrmDownloadParams(TParams& params, QWidget* parent = nullptr);
     QLabel* RzLabel_ParamFile;
     QPushButton* RzBitBtn_Backup;
+    // What the last Backup did.
+    QLabel* RzLabel_Backup;
 public slots:
     void RzBitBtn_BackupClick();
 

@@ -1,15 +1,12 @@
 #include "dspload/vale_folder_window.h"
 
-#include <QComboBox>
 #include <QDir>
-#include <QFileSystemModel>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QStorageInfo>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "core/settings.h"
@@ -17,20 +14,6 @@
 #include "dspload/loader_window.h"
 
 namespace tarvik {
-
-std::vector<std::string> valeDriveList()
-{
-    std::vector<std::string> out;
-    auto add = [&](const QString& p) {
-        const std::string s = QDir::toNativeSeparators(p).toStdString();
-        if (!s.empty() && std::find(out.begin(), out.end(), s) == out.end()) out.push_back(s);
-    };
-    for (const QFileInfo& d : QDir::drives()) add(d.absoluteFilePath());
-    add(QDir::homePath());
-    for (const QStorageInfo& v : QStorageInfo::mountedVolumes())
-        if (v.isValid() && v.isReady() && !v.isReadOnly()) add(v.rootPath());
-    return out;
-}
 
 TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settings,
                                      QWidget* parent)
@@ -42,19 +25,18 @@ TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settin
     lay->addWidget(new QLabel("Vale folder:", this));
     RzLabel_Dir = new QLabel(this);
     RzLabel_Dir->setObjectName("RzLabel_Dir");
-    lay->addWidget(RzLabel_Dir);
-    DriveCombo = new QComboBox(this);
-    DriveCombo->setObjectName("DriveCombo");
-    for (const std::string& d : valeDriveList()) DriveCombo->addItem(QString::fromStdString(d));
-    lay->addWidget(DriveCombo);
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
-    model_->setRootPath(QDir::rootPath());
-    DirectoryListBox1 = new QTreeView(this);
-    DirectoryListBox1->setObjectName("DirectoryListBox1");
-    DirectoryListBox1->setModel(model_);
-    for (int c = 1; c < model_->columnCount(); ++c) DirectoryListBox1->hideColumn(c);
-    lay->addWidget(DirectoryListBox1, 1);
+    RzLabel_Dir->setTextFormat(Qt::PlainText);
+    RzLabel_Dir->setWordWrap(true);
+    QFont bold = RzLabel_Dir->font();
+    bold.setBold(true);
+    RzLabel_Dir->setFont(bold);
+    auto* row = new QHBoxLayout;
+    row->addWidget(RzLabel_Dir, 1);
+    // The desktop's own folder dialog, starting at the folder set now.
+    RzBitBtn_Browse = new QPushButton("Browse...", this);
+    RzBitBtn_Browse->setObjectName("RzBitBtn_Browse");
+    row->addWidget(RzBitBtn_Browse);
+    lay->addLayout(row);
     for (const char* t :
          {"The usual name of the Vale folder is Vale2B. A user with two transceivers, one of them "
           "with a Quelta, may name the second one Vale2b_Quelta.",
@@ -64,6 +46,7 @@ TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settin
         l->setWordWrap(true);
         lay->addWidget(l);
     }
+    lay->addStretch(1);
     auto* b = new QHBoxLayout;
     b->addStretch();
     RzBitBtn_Accept = new QPushButton("Accept", this);
@@ -73,35 +56,38 @@ TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settin
     b->addWidget(RzBitBtn_Accept);
     b->addWidget(RzBitBtn_Cancel);
     lay->addLayout(b);
-    resize(520, 560);
+    setMinimumWidth(480);
 
+    chooseFolder = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, "Select Vale folder", start);
+    };
     connect(RzBitBtn_Accept, &QPushButton::clicked, this, &TfrmSelectValeDir::RzBitBtn_AcceptClick);
     connect(RzBitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DriveCombo, &QComboBox::currentTextChanged, this,
-            [this](const QString& d) { setFolder(d.toStdString()); });
-    connect(DirectoryListBox1->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this](const QModelIndex& i) {
-                selected_ = QDir::toNativeSeparators(model_->filePath(i)).toStdString();
-                RzLabel_Dir->setText(QString::fromStdString(selected_));
-            });
+    connect(RzBitBtn_Browse, &QPushButton::clicked, this, &TfrmSelectValeDir::RzBitBtn_BrowseClick);
 
-    if (!setFolder(reg_.ValeFolder)) setFolder(QDir::rootPath().toStdString());
+    // What is set now, also when that folder has gone (Browse then starts at home).
+    selected_ = reg_.ValeFolder;
+    RzLabel_Dir->setText(QString::fromStdString(selected_));
 }
 
 bool TfrmSelectValeDir::setFolder(const std::string& folder)
 {
     const QString f = QString::fromStdString(folder);
     if (folder.empty() || !QDir(f).exists()) return false;
-    const QModelIndex i = model_->index(QDir(f).absolutePath());
-    if (!i.isValid()) return false;
-    DirectoryListBox1->setCurrentIndex(i);
-    DirectoryListBox1->scrollTo(i);
     selected_ = QDir::toNativeSeparators(QDir(f).absolutePath()).toStdString();
     RzLabel_Dir->setText(QString::fromStdString(selected_));
     return true;
 }
 
 std::string TfrmSelectValeDir::selectedFolder() const { return selected_; }
+
+void TfrmSelectValeDir::RzBitBtn_BrowseClick()
+{
+    const QString current = QString::fromStdString(selected_);
+    const QString start = QDir(current).exists() ? current : QDir::homePath();
+    const QString chosen = chooseFolder ? chooseFolder(this, start) : QString();
+    if (!chosen.isEmpty()) setFolder(chosen.toStdString());
+}
 
 void TfrmSelectValeDir::RzBitBtn_AcceptClick()
 {

@@ -2,15 +2,13 @@
 // TfrmSelectValeDir chooses the Vale folder; TfrmParamFile chooses the parameter file
 // named in kvx.ini.
 #include <QDialog>
+#include <functional>
 #include <string>
 
-class QComboBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QTreeView;
 
 namespace tarvik {
 
@@ -18,30 +16,27 @@ class SettingsStore;
 struct RegIniData_type;
 struct KvxIniData_type;
 
-// The places offered in place of drive letters: the file system's roots, the home
-// folder and the mounted volumes.
-std::vector<std::string> valeDriveList();
-
 class TfrmSelectValeDir : public QDialog {
     Q_OBJECT
 public:
     TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settings, QWidget* parent = nullptr);
-    QTreeView* DirectoryListBox1;
-    QComboBox* DriveCombo;
     QLabel* RzLabel_Dir;
+    QPushButton* RzBitBtn_Browse;
     QPushButton* RzBitBtn_Accept;
     QPushButton* RzBitBtn_Cancel;
     std::string selectedFolder() const;
-    // Points the tree at a folder; false when it does not exist.
+    // Takes a folder as the choice; false when it does not exist.
     bool setFolder(const std::string& folder);
+    // The folder dialog (tests put their own): start folder in, chosen folder or "" out.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
 
 public slots:
     void RzBitBtn_AcceptClick();
+    void RzBitBtn_BrowseClick();
 
 private:
     RegIniData_type& reg_;
     SettingsStore& settings_;
-    QFileSystemModel* model_;
     std::string selected_;
 };
 

@@ -27,13 +27,15 @@ TfrmCalCurve::TfrmCalCurve(Frame& frame, QWidget* parent) : QDialog(parent), fra
     RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
     RzBitBtn_Help = new QPushButton("Help", this);
     RzBitBtn_Help->setObjectName("RzBitBtn_Help");
-    RzBitBtn_Help->setEnabled(false);
+    RzBitBtn_Load->setAutoDefault(false);
     row->addWidget(RzBitBtn_Load);
     row->addWidget(RzBitBtn_Exit);
     row->addWidget(RzBitBtn_Help);
     l->addLayout(row);
     connect(RzBitBtn_Load, &QPushButton::clicked, this, &TfrmCalCurve::RzBitBtn_LoadClick);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
+    connect(RzBitBtn_Help, &QPushButton::clicked, this,
+            [this] { frame_.ShowWebPage("qrc:/help/ad603_curve.html"); });
 
     // A missing table file is logged by the parameter set; whatever it holds is sent.
     if (frame_.params()) {

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/frame.h"
@@ -23,6 +24,7 @@
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
 #include "widgets/dim_overlay.h"
+#include "widgets/screen_fit.h"
 #include "widgets/scaled_meter.h"
 #include "widgets/segment_meter.h"
 #include "widgets/decimal_point.h"
@@ -73,6 +75,15 @@ private:
 };
 }  // namespace
 
+QSize TfrmDSP::sizeHint() const
+{
+    // Everything it holds, not the scroll area's modest default.
+    const QWidget* body = Scroll ? Scroll->widget() : nullptr;
+    return body ? body->sizeHint() + QSize(2, 2) : QWidget::sizeHint();
+}
+
+QSize TfrmDSP::minimumSizeHint() const { return {320, 200}; }
+
 TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     : QWidget(parent), frame_(frame), logic_(frame.params().get())
 {
@@ -103,6 +114,11 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     buildRightPanel(right);
     bl->addWidget(right);
     top->addWidget(bottom, 1);
+    // The panel may be given less room than it holds (a small screen, Window → Tile
+    // beside the DDS panel): it scrolls then.
+    top->setContentsMargins(0, 0, 0, 0);
+    Scroll = scrollBody(top, 0);
+    Scroll->setObjectName("PanelScroll");
 
     Timer_DSP = makeTimer(this, "Timer_DSP", 500, false);
     Timer_Telem = makeTimer(this, "Timer_Telem", 180, false);
@@ -126,6 +142,8 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     RzChBox_LockXparams->setChecked(true);
     Timer_Close->stop();
     SetTelemetrySource(frame_.regIniData().DspTelemetry != 0 ? 'S' : 'U');
+    // Registered before the first request: the link's thread may reach the slot at once.
+    registerExchanges();
     if (logic_.Route == 'U') frame_.queue().request(SlotDspFullScale);
     if (frame_.params()) {
         frame_.params()->LoadAd603Table();
@@ -133,7 +151,6 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     }
     RzChBox_Lock->setChecked(false);
     ShowPresence(frame_.controllerPresent(), true);
-    registerExchanges();
     Timer_DSP->start();
     Timer_Telem->start();
     Timer_UnblockChBoxClicks->start();

@@ -8,6 +8,7 @@
 #include "dsppanel/dsp_panel_logic.h"
 
 class QCheckBox;
+class QScrollArea;
 class QDoubleSpinBox;
 class QLabel;
 class QMenu;
@@ -38,6 +39,11 @@ public:
     bool closing() const { return closing_; }
     // Opened again while its close is running: the close is called off.
     void Reopen();
+
+    // What the panel holds, whole; it scrolls in less room (down to the minimum).
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    QScrollArea* Scroll = nullptr;
 
     // The panel's help page, shipped inside the program.
     static constexpr const char* HelpPage = "qrc:/help/dsp_panel.html";

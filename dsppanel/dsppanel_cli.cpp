@@ -96,18 +96,18 @@ int verbDsp(CliContext& c)
 {
     const std::string sub = c.args.empty() ? "" : c.args[0];
     if (sub != "status" && sub != "telemetry" && sub != "set") {
-        c.err = "usage: dsp status [--vale DIR] | dsp telemetry | dsp set INDEX VALUE\n";
+        c.err = "usage: tarvik-cli dsp status [--vale DIR] | dsp telemetry | dsp set INDEX VALUE\n";
         return 2;
     }
     int index = 0, value = 0;
     if (sub == "set" && (c.args.size() != 3 || !parseByte(c.args[1], index) ||
                          !parseByte(c.args[2], value) || index < 1 || index > 100)) {
-        c.err = "dsp set needs INDEX (1 to 100) and VALUE (0 to 255)\n";
+        c.err = "usage: tarvik-cli dsp set INDEX VALUE   (INDEX 1 to 100, VALUE 0 to 255)\n";
         return 2;
     }
     if (SimBench* bench = c.link.bench()) ensureSimDspModel(bench->board());
     if (!c.link.usb().CheckConnection()) {
-        c.err = "No Quelta controller found.\n";
+        c.err = NoControllerFound;
         return 1;
     }
     // With a Vale folder the rows get their names and multipliers from its parameter files.
@@ -138,7 +138,7 @@ int verbDsp(CliContext& c)
 const std::vector<CliVerbEntry>& dsppanelCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
-        {"dsp", verbDsp, "dsp status [--vale DIR]|telemetry|set INDEX VALUE  the DSP's status, meters, or one write"},
+        {"dsp", verbDsp, "dsp status [--vale DIR] | telemetry | set INDEX VALUE  the DSP's status, meters, or one write"},
     };
     return verbs;
 }

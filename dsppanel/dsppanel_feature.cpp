@@ -10,6 +10,7 @@
 #include "dspload/params.h"
 #include "dsppanel/cal_curve_window.h"
 #include "dsppanel/dsp_window.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -38,8 +39,8 @@ void RzBitBtn_DSPClick(Frame& frame)
     if (ref) {
         ref->Reopen();  // a panel still in its close steps comes back
         if (auto* sub = qobject_cast<QMdiSubWindow*>(ref->parentWidget())) {
+            if (sub->isHidden() || sub->isMinimized()) sub->showNormal();
             frame.mdiArea()->setActiveSubWindow(sub);
-            sub->showMaximized();
         }
         return;
     }
@@ -49,7 +50,10 @@ void RzBitBtn_DSPClick(Frame& frame)
     sub->setWindowTitle(panel->windowTitle());
     ref = panel;
     QObject::connect(panel, &TfrmDSP::closed, sub, [sub] { sub->close(); });
-    sub->showMaximized();
+    // A normal sub-window beside what is open, so the other panels stay in reach.
+    placeSubWindow(frame.mdiArea(), sub);
+    sub->show();
+    frame.mdiArea()->setActiveSubWindow(sub);
 }
 
 void AD603calibrationtoQuelta1Click(Frame& frame)

@@ -94,6 +94,7 @@ public:
     char telemetrySource() const override { return 'U'; }
     RadioIo& radio() override { return r; }
     DdsShared& shared() override { return sh; }
+    const EememIniData_type* memories() const override { return &image; }
     NoDevice nd;
     DeviceLayer dl{nd};
     TUsb usb{dl};
@@ -103,6 +104,16 @@ public:
     MemoryRadio r;
     DdsShared sh;
     bool present = true;
+    // Channel memories of every kind: tunable ones, one beyond the receiver, one with a
+    // mode and a filter the program has no name for.
+    EememIniData_type image = [] {
+        EememIniData_type d;
+        d.mem67[0] = {7074000, 1, 0, 1, 1};
+        d.mem67[1] = {10136000, 3, 1, 0, 2};
+        d.mem68[0] = {60000000, 0, 0, 0, 1};
+        d.mem60[5] = {5403500, 9, 7, 2, 0};
+        return d;
+    }();
 };
 
 struct Client {

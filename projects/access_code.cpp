@@ -50,9 +50,9 @@ bool accessCodeMatches(const std::string& digest, const QString& typed)
 
 std::string readAccessCodeDigest(const SettingsStore& s) { return s.readString("Database", "accesscode", ""); }
 
-void writeAccessCodeDigest(SettingsStore& s, const std::string& digest)
+bool writeAccessCodeDigest(SettingsStore& s, const std::string& digest)
 {
-    s.writeString("Database", "accesscode", digest);
+    return s.writeSecret("Database", "accesscode", digest);
 }
 
 }  // namespace tarvik

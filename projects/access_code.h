@@ -17,6 +17,7 @@ std::string makeAccessCodeDigest(const QString& code, int iterations = AccessCod
 bool accessCodeMatches(const std::string& digest, const QString& typed);
 
 std::string readAccessCodeDigest(const SettingsStore& s);
-void writeAccessCodeDigest(SettingsStore& s, const std::string& digest);
+// Kept as a secret too (the file is its owner's alone before it is written).
+bool writeAccessCodeDigest(SettingsStore& s, const std::string& digest);
 
 }  // namespace tarvik

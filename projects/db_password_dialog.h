@@ -1,8 +1,10 @@
 #pragma once
 // The database browser's password dialog: the published access code typed before the
 // browser opens. "Continue" closes with OK when it matches, otherwise with Abort;
-// "Exit" closes with Abort. Nothing is said about a wrong code.
+// "Exit" closes with Abort. Nothing is said about a wrong code. Where no code is set
+// up yet, the dialog takes it typed twice, hands its digest to storeDigest and opens.
 #include <QDialog>
+#include <functional>
 #include <string>
 
 class QLabel;
@@ -20,6 +22,9 @@ public:
 
     QLabel* RzLabel_Enter;
     QLineEdit* RzEdit_Password;
+    // Shown only while setting the code up.
+    QLabel* RzLabel_Repeat;
+    QLineEdit* RzEdit_Repeat;
     QPushButton* RzBitBtn_Continue;
     QPushButton* RzBitBtn_Exit;
     QLabel* RzLabel_Note;
@@ -27,8 +32,14 @@ public:
     void RzBitBtn_ContinueClick();
     void RzBitBtn_ExitClick();
 
+    // No code was configured when the dialog opened.
+    bool SettingUp() const { return settingUp_; }
+    // Keeps a digest set up here (the feature writes it to the settings).
+    std::function<void(const std::string& digest)> storeDigest;
+
 private:
     std::string digest_;
+    bool settingUp_ = false;
 };
 
 }  // namespace tarvik

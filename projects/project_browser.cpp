@@ -11,6 +11,7 @@
 #include "common/messages.h"
 #include "core/frame.h"
 #include "projects/project_grid.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -59,7 +60,8 @@ TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
 {
     setObjectName("TfrmProjectBrowser");
     setWindowTitle("TARVIK  -  Project database browser");
-    resize(1060, 700);
+    // Its designed size where the screen has room for it, on screen always.
+    placeCentred(this, QSize(1060, 700));
 
     RzBitBtn_Print = new QPushButton("Print selected project", this);
     RzBitBtn_Print->setObjectName("RzBitBtn_Print");

@@ -26,8 +26,14 @@ QString clientText(const QSqlError& e)
 
 }  // namespace
 
+// The dates once more as the server stores them: the client library turns a date that
+// is no day of the calendar (2023-02-31, kept by a server that allows invalid dates)
+// into nothing, and such a date is shown as it is stored.
+#define TARVIK_STORED_DATES \
+    ", cast(projects.startdate as char) as startdate_stored, cast(projects.qsodate as char) as qsodate_stored"
+
 const char* const ProjectDb::ProjectsQuery =
-    "select  * from projects,users where users.username = projects.username";
+    "select  *" TARVIK_STORED_DATES " from projects,users where users.username = projects.username";
 
 DbSettings readDbSettings(const SettingsStore& s)
 {
@@ -42,6 +48,17 @@ DbSettings readDbSettings(const SettingsStore& s)
     return d;
 }
 
+bool dbConfigured(const SettingsStore& s) { return s.contains(Section, "host"); }
+
+std::string dbConnectionHint(const DbSettings& d)
+{
+    return "The project database is looked for at " + d.host + ":" + std::to_string(d.port) + ", database \"" +
+           d.database + "\", user \"" + d.user +
+           "\". Set these with\n    tarvik-cli projects configure --host H --port P --database D --user U\n"
+           "and the password with\n    tarvik-cli projects password\n"
+           "(with --simulate for the simulated profile; scripts/run.sh starts a demo database for it).";
+}
+
 void writeDbSettings(SettingsStore& s, const DbSettings& d)
 {
     s.writeString(Section, "host", d.host);
@@ -52,9 +69,9 @@ void writeDbSettings(SettingsStore& s, const DbSettings& d)
     s.writeInt(Section, "readtimeout", d.readTimeoutS);
 }
 
-void writeDbPassword(SettingsStore& s, const std::string& password)
+bool writeDbPassword(SettingsStore& s, const std::string& password)
 {
-    s.writeString(Section, "password", password);
+    return s.writeSecret(Section, "password", password);
 }
 
 int ProjectResult::field(const QString& name) const
@@ -101,7 +118,8 @@ bool ProjectDb::open()
 {
     error_.clear();
     if (!QSqlDatabase::isDriverAvailable("QMYSQL")) {
-        error_ = "Qt's MySQL driver (QMYSQL) is not installed.";
+        // The one part of the program that needs it: the package only recommends it.
+        error_ = "The MySQL driver is not installed (package libqt6sql6-mysql)";
         return false;
     }
     QSqlDatabase db = QSqlDatabase::contains(connection_) ? QSqlDatabase::database(connection_, false)
@@ -210,7 +228,8 @@ bool ProjectDb::loadProjects(ProjectResult& out)
 
 bool ProjectDb::loadProject(qint64 id, ProjectResult& out)
 {
-    return run("select * from projects,users where projects.username = users.username and projects.id = ?",
+    return run("select *" TARVIK_STORED_DATES
+               " from projects,users where projects.username = users.username and projects.id = ?",
                {QVariant(id)}, out);
 }
 

@@ -30,7 +30,14 @@ struct DbSettings {
 DbSettings readDbSettings(const SettingsStore& s);
 // Host, port, database, user and the timeouts; the password is written on its own.
 void writeDbSettings(SettingsStore& s, const DbSettings& d);
-void writeDbPassword(SettingsStore& s, const std::string& password);
+// The password is a secret: the settings file is made its owner's alone before it is
+// written (false when that cannot be done; nothing is written then).
+bool writeDbPassword(SettingsStore& s, const std::string& password);
+// The settings name a database of the user's choice (a host was configured).
+bool dbConfigured(const SettingsStore& s);
+// Where the database is looked for and how to set it, for the messages of a
+// connection that failed.
+std::string dbConnectionHint(const DbSettings& d);
 
 // A query's rows with their field names. In a join, a name that repeats an earlier
 // column gets "_1" (then "_2", ...): `users`.`id` is `id_1` beside the project's `id`.

@@ -17,9 +17,6 @@ namespace {
 constexpr int CellPad = 3;
 constexpr int PreviewIndent = 14;
 constexpr int GroupBoxHeight = 20;
-// A preview is cut to this many characters before it is laid out; PreviewMaxLines
-// lines never hold more at any width a screen has.
-constexpr int PreviewMaxChars = 4000;
 
 enum class CellStyle { Plain, Owner, Title };
 
@@ -522,9 +519,7 @@ int TProjectGrid::lineHeight(int row, int headerRow, const Geometry& g) const
 QString TProjectGrid::previewShown(int row) const
 {
     if (const auto it = previewLines_.constFind(row); it != previewLines_.cend()) return *it;
-    QStringList lines = plainLines(data_->preview(row).left(PreviewMaxChars)).split(u'\n');
-    if (lines.size() > PreviewMaxLines) lines.resize(PreviewMaxLines);
-    const QString s = lines.join(u'\n');
+    const QString s = tarvik::previewShown(data_->preview(row));
     previewLines_.insert(row, s);
     return s;
 }

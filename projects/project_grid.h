@@ -34,7 +34,7 @@ public:
     static constexpr int GroupIndent = 16;
     static constexpr int GroupRowHeight = 22;
     // A preview shows at most this many lines; the printout has the whole text.
-    static constexpr int PreviewMaxLines = 10;
+    static constexpr int PreviewMaxLines = tarvik::PreviewMaxLines;
 
     explicit TProjectGrid(QWidget* parent = nullptr);
     ~TProjectGrid() override;

@@ -1,5 +1,7 @@
 #include "projects/project_grid_data.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <climits>
 #include <numeric>
@@ -44,16 +46,22 @@ const std::vector<GridColumn>& projectGridColumns()
     return columns;
 }
 
-QString dateText(const QVariant& v, const QLocale& locale)
+QString dateText(const QVariant& v, const QLocale& locale, const QVariant& stored)
 {
-    if (v.isNull()) return {};
+    const QString text = stored.isNull() ? QString() : stored.toString().trimmed();
+    if (v.isNull() && text.isEmpty()) return {};
     QDate d;
     if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
         d = v.toDate();
     else
         d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d.isValid() ? locale.toString(d, QLocale::ShortFormat) : QString();
+    if (d.isValid()) return locale.toString(d, QLocale::ShortFormat);
+    // A zero date means "none"; any other date the calendar lacks is shown as stored.
+    static const QRegularExpression zero(QStringLiteral("^[0\\-: ]*$"));
+    return zero.match(text).hasMatch() ? QString() : text;
 }
+
+QString storedDateField(const char* field) { return QLatin1String(field) + QStringLiteral("_stored"); }
 
 QString previewText(const QString& description, const QString& comment)
 {
@@ -84,6 +92,13 @@ QString plainLines(const QString& text)
     return out;
 }
 
+QString previewShown(const QString& preview)
+{
+    QStringList lines = plainLines(preview.left(PreviewMaxChars)).split(u'\n');
+    if (lines.size() > PreviewMaxLines) lines.resize(PreviewMaxLines);
+    return lines.join(u'\n');
+}
+
 int ProjectGridData::columnOf(const QString& field)
 {
     const auto& cols = projectGridColumns();
@@ -99,9 +114,11 @@ void ProjectGridData::load(const ProjectResult& result, const CommentList& comme
     const auto& cols = projectGridColumns();
     std::vector<int> at(cols.size());
     std::vector<const CodeTable*> tables(cols.size());
+    std::vector<int> storedAt(cols.size(), -1);
     for (size_t c = 0; c < cols.size(); ++c) {
         at[c] = result.field(QLatin1String(cols[c].field));
         tables[c] = codeTableOf(cols[c].field);
+        if (isDateField(cols[c].field)) storedAt[c] = result.field(storedDateField(cols[c].field));
     }
     const int idAt = result.field("id");
     const int descriptionAt = result.field("description");
@@ -127,7 +144,7 @@ void ProjectGridData::load(const ProjectResult& result, const CommentList& comme
                 row.texts[c] = codeText(*tables[c], code);
                 row.numbers[c] = code.value_or(0);
             } else if (isDateField(cols[c].field)) {
-                row.texts[c] = dateText(v, locale);
+                row.texts[c] = dateText(v, locale, storedAt[c] >= 0 ? r[storedAt[c]] : QVariant());
                 const QDate d = v.toDate();
                 if (d.isValid()) row.numbers[c] = d.toJulianDay();
             } else {
@@ -362,9 +379,10 @@ QString gridAsText(const ProjectGridData& data, ProjectGridView& view)
         QStringList cells;
         for (int c : columns) cells << data.text(e.row, c);
         out += indent + cells.join('\t') + "\n";
+        // The preview as the grid shows it: at most PreviewMaxLines lines.
         const QString p = data.preview(e.row);
         if (p.isEmpty()) continue;
-        for (const QString& l : plainLines(p).split(u'\n')) out += indent + "    " + l + "\n";
+        for (const QString& l : previewShown(p).split(u'\n')) out += indent + "    " + l + "\n";
     }
     return out;
 }

@@ -32,15 +32,25 @@ struct GridColumn {
 // hidden; the users' id_1 and username_1 are not shown).
 const std::vector<GridColumn>& projectGridColumns();
 
-// A date as the system's short date format has it; empty for NULL, a zero date or an
-// invalid one.
-QString dateText(const QVariant& v, const QLocale& locale);
+// A date as the system's short date format has it; empty for NULL or a zero date. A
+// date that is no day of the calendar (2023-02-31) is shown as stored: `stored` is the
+// server's text of it, when the result has it.
+QString dateText(const QVariant& v, const QLocale& locale, const QVariant& stored = {});
+// The column of a result that holds a date column's stored text ("startdate_stored").
+QString storedDateField(const char* field);
 
 // "  DESCRIPTION:" LF CR description, then LF CR when a comment follows, "  COMMENTS:"
 // LF CR comment; empty when both are empty.
 QString previewText(const QString& description, const QString& comment);
 // Any line break (CR LF, LF CR, CR, LF) as one "\n", for drawing and printing.
 QString plainLines(const QString& text);
+
+// A preview shows at most this many lines, of its first PreviewMaxChars characters
+// (more never fit at any width a screen has); the printout has the whole text.
+constexpr int PreviewMaxLines = 10;
+constexpr int PreviewMaxChars = 4000;
+// The lines of a preview as the grid shows them, joined by "\n".
+QString previewShown(const QString& preview);
 
 // The loaded rows: shown texts per column, previews, sort keys.
 class ProjectGridData {

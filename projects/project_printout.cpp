@@ -29,18 +29,27 @@ int cp1252Byte(char16_t c)
     return -1;
 }
 
+void appendHexByte(std::string& out, int b)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += "\\'";
+    out += hex[b >> 4];
+    out += hex[b & 15];
+}
+
 void appendChar(std::string& out, char16_t c)
 {
     if (c == '\\' || c == '{' || c == '}') {
         out += '\\';
         out += char(c);
+    } else if (c < 0x20 && c != '\r' && c != '\n') {
+        // A control character from the database is written as the character it is, never
+        // as a raw byte in the document (line ends are the document's own).
+        appendHexByte(out, c);
     } else if (c < 0x80) {
         out += char(c);
     } else if (const int b = cp1252Byte(c); b >= 0) {
-        static const char hex[] = "0123456789abcdef";
-        out += "\\'";
-        out += hex[b >> 4];
-        out += hex[b & 15];
+        appendHexByte(out, b);
     } else {
         // \uN takes a signed 16-bit number; "?" is what a reader without Unicode shows.
         out += "\\u" + std::to_string(int(int16_t(c))) + "?";

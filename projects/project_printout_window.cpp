@@ -16,6 +16,7 @@ ReportWindowConfig projectPrintoutConfig()
     c.captionPrefix = " TARVIK - Database record printing: [ ";
     c.showBuildReason = true;
     c.designedSize = QSize(702, 939);
+    c.helpPage = "project_printout.html";
     return c;
 }
 

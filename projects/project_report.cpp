@@ -15,7 +15,8 @@ ProjectPrintData printDataOf(const ProjectResult& r, int row, const QLocale& loc
     };
     auto date = [&](const char* f) {
         const int i = r.field(QLatin1String(f));
-        return i < 0 ? QString() : dateText(v[i], locale);
+        const int s = r.field(storedDateField(f));
+        return i < 0 ? QString() : dateText(v[i], locale, s >= 0 ? v[s] : QVariant());
     };
     auto code = [&](const char* f) -> std::optional<qint64> {
         const int i = r.field(QLatin1String(f));

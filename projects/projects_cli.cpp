@@ -26,10 +26,16 @@ int usage(CliContext& c)
     return 2;
 }
 
-bool connect(CliContext& c, ProjectDb& db)
+bool connect(CliContext& c, const SettingsStore& s, ProjectDb& db)
 {
+    if (!dbConfigured(s)) {
+        // Nothing to try yet: say how to set it up rather than show a driver's error.
+        c.err = "No project database is configured yet.\n" + dbConnectionHint(readDbSettings(s)) + "\n";
+        return false;
+    }
     if (db.open()) return true;
-    c.err = "Cannot connect to the project database: " + db.lastError().toStdString() + "\n";
+    c.err = "Cannot connect to the project database: " + db.lastError().toStdString() + "\n" +
+            dbConnectionHint(readDbSettings(s)) + "\n";
     return false;
 }
 
@@ -52,7 +58,7 @@ int projectsList(CliContext& c, SettingsStore& s)
         if (groups.empty()) return usage(c);
     }
     ProjectDb db(readDbSettings(s));
-    if (!connect(c, db)) return 1;
+    if (!connect(c, s, db)) return 1;
     CommentList comments;
     ProjectResult projects;
     if (!db.loadComments(comments) || !db.loadProjects(projects)) {
@@ -73,7 +79,7 @@ int projectsPrintout(CliContext& c, SettingsStore& s)
     if (id.empty() || id.size() > 18 || id.find_first_not_of("0123456789") != std::string::npos || out.empty())
         return usage(c);
     ProjectDb db(readDbSettings(s));
-    if (!connect(c, db)) return 1;
+    if (!connect(c, s, db)) return 1;
     QString error;
     bool found = false;
     switch (BuildProjectPrintout(db, std::stoll(id), out, PrintoutOptions{}, error, &found)) {
@@ -115,8 +121,10 @@ int projectsConfigure(CliContext& c, SettingsStore& s)
 int projectsPassword(CliContext& c, SettingsStore& s)
 {
     const std::string pw = readCliSecret("Password of the project database account: ");
-    writeDbPassword(s, pw);
-    s.keepPrivate();  // it holds a secret from now on
+    if (!writeDbPassword(s, pw)) {
+        c.err = "Cannot keep the password private: the settings file cannot be made its owner's alone.\n";
+        return 1;
+    }
     c.out = pw.empty() ? "database password cleared\n" : "database password stored\n";
     return 0;
 }
@@ -124,8 +132,11 @@ int projectsPassword(CliContext& c, SettingsStore& s)
 int projectsAccessCode(CliContext& c, SettingsStore& s)
 {
     const std::string code = readCliSecret("The browser's published password: ");
-    writeAccessCodeDigest(s, code.empty() ? std::string() : makeAccessCodeDigest(QString::fromStdString(code)));
-    s.keepPrivate();  // it holds a secret from now on
+    if (!writeAccessCodeDigest(s, code.empty() ? std::string()
+                                               : makeAccessCodeDigest(QString::fromStdString(code)))) {
+        c.err = "Cannot keep the password private: the settings file cannot be made its owner's alone.\n";
+        return 1;
+    }
     c.out = code.empty() ? "browser password cleared\n" : "browser password stored (as a salted digest)\n";
     return 0;
 }

@@ -31,15 +31,7 @@ BrowserRef* browserRef(Frame& frame)
     return r ? r : new BrowserRef(frame.frameWidget());
 }
 
-std::string connectionHint(Frame& frame)
-{
-    const DbSettings d = readDbSettings(frame.settings());
-    return "\n\nThe project database is looked for at " + d.host + ":" + std::to_string(d.port) + ", database \"" +
-           d.database + "\", user \"" + d.user +
-           "\". Set these with\n    tarvik-cli projects configure --host H --port P --database D --user U\n"
-           "and the password with\n    tarvik-cli projects password\n"
-           "(with --simulate for the simulated profile; scripts/run.sh starts a demo database for it).";
-}
+std::string connectionHint(Frame& frame) { return "\n\n" + dbConnectionHint(readDbSettings(frame.settings())); }
 
 }  // namespace
 
@@ -49,6 +41,12 @@ void openProjectBrowser(Frame& frame, const std::function<int(TfrmDbPassword&)>&
 {
     {
         TfrmDbPassword dialog(readAccessCodeDigest(frame.settings()), frame.frameWidget());
+        // A code set up in the dialog is kept as the command line keeps it.
+        dialog.storeDigest = [&frame](const std::string& digest) {
+            writeAccessCodeDigest(frame.settings(), digest);
+            frame.settings().keepPrivate();
+            frame.settings().sync();
+        };
         const int r = runDialog ? runDialog(dialog) : dialog.exec();
         if (r != QDialog::Accepted) return;
     }

@@ -7,7 +7,7 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFileInfo>
-#include <QFileSystemModel>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "common/messages.h"
@@ -170,15 +169,15 @@ TfrmSummaryExport::TfrmSummaryExport(Frame& frame, const QString& caption, QWidg
     setWindowTitle(caption);
     auto* grid = new QGridLayout(this);
 
-    model_ = new QFileSystemModel(this);
-    model_->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives);
-    model_->setRootPath(QString());
-    FolderTree = new QTreeView(this);
-    FolderTree->setObjectName("FolderTree");
-    FolderTree->setModel(model_);
-    for (int c = 1; c < model_->columnCount(); ++c) FolderTree->hideColumn(c);
-    FolderTree->header()->hide();
-    FolderTree->setMinimumSize(240, 260);
+    // The folder is typed or chosen with the desktop's own folder dialog.
+    Edit_Folder = new QLineEdit(this);
+    Edit_Folder->setObjectName("Edit_Folder");
+    Button_Folder = new QPushButton("Browse...", this);
+    Button_Folder->setObjectName("Button_Folder");
+    Button_Folder->setAutoDefault(false);
+    chooseFolder = [](QWidget* parent, const QString& start) {
+        return QFileDialog::getExistingDirectory(parent, "Export folder", start);
+    };
 
     Edit_File = new QLineEdit(this);
     Edit_File->setObjectName("Edit_File");
@@ -193,8 +192,13 @@ TfrmSummaryExport::TfrmSummaryExport(Frame& frame, const QString& caption, QWidg
 
     auto* left = new QVBoxLayout;
     left->addWidget(new QLabel("Folder", this));
-    left->addWidget(FolderTree);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(Edit_Folder, 1);
+    folderRow->addWidget(Button_Folder);
+    left->addLayout(folderRow);
+    left->addStretch();
     grid->addLayout(left, 0, 0, 2, 1);
+    grid->setColumnMinimumWidth(0, 260);
 
     auto* right = new QVBoxLayout;
     right->addWidget(note("The executed command is:  \"Text_before\"  \"Folder/Filename.rtf\"  \"Text_after\"", this));
@@ -244,8 +248,8 @@ TfrmSummaryExport::TfrmSummaryExport(Frame& frame, const QString& caption, QWidg
     connect(Edit_File, &QLineEdit::textChanged, this, &TfrmSummaryExport::fileChanged);
     connect(Edit_Before, &QLineEdit::textChanged, this, &TfrmSummaryExport::showCommand);
     connect(Edit_After, &QLineEdit::textChanged, this, &TfrmSummaryExport::showCommand);
-    connect(FolderTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &TfrmSummaryExport::showCommand);
+    connect(Edit_Folder, &QLineEdit::textChanged, this, &TfrmSummaryExport::showCommand);
+    connect(Button_Folder, &QPushButton::clicked, this, &TfrmSummaryExport::Button_FolderClick);
 
     // Opening: no results, the stored choices, the command they make, and the position
     // kept for the summary window.
@@ -261,17 +265,20 @@ TfrmSummaryExport::TfrmSummaryExport(Frame& frame, const QString& caption, QWidg
 
 void TfrmSummaryExport::selectFolder(const QString& folder)
 {
-    const QModelIndex idx = model_->index(QDir::cleanPath(folder));
-    if (!idx.isValid()) return;
-    FolderTree->setCurrentIndex(idx);
-    FolderTree->scrollTo(idx);
+    Edit_Folder->setText(folder.isEmpty() ? QString() : QDir::toNativeSeparators(QDir::cleanPath(folder)));
+}
+
+void TfrmSummaryExport::Button_FolderClick()
+{
+    // Starts where the field points (the stored choice when the window opened).
+    const QString chosen = chooseFolder ? chooseFolder(this, QDir::fromNativeSeparators(Edit_Folder->text())) : QString();
+    if (!chosen.isEmpty()) selectFolder(chosen);
 }
 
 SummaryExportFields TfrmSummaryExport::fields() const
 {
     SummaryExportFields f;
-    const QModelIndex idx = FolderTree->currentIndex();
-    f.folder = QDir::toNativeSeparators(idx.isValid() ? model_->filePath(idx) : QString()).toStdString();
+    f.folder = Edit_Folder->text().trimmed().toStdString();
     f.file = Edit_File->text().toStdString();
     f.before = Edit_Before->text().toStdString();
     f.after = Edit_After->text().toStdString();
@@ -301,6 +308,12 @@ void TfrmSummaryExport::showCommand()
 void TfrmSummaryExport::Button_ExecuteClick()
 {
     const SummaryExportFields f = fields();
+    // Without a folder the export file would land wherever the program happens to run.
+    if (f.folder.empty() || !QFileInfo(QString::fromStdString(f.folder)).isDir()) {
+        frame_.messages().show(MsgIcon::Warning, "",
+                               "Choose the folder to export the summary to: no folder is selected.", BtnOk);
+        return;
+    }
     const ExportLaunch launch = exportLaunch(f);
     const QString path = QString::fromStdString(launch.exportPath);
     if (QFileInfo::exists(path)) {

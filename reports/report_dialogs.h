@@ -3,6 +3,7 @@
 // preview, the page titles and scaling dialog offered inside the preview, and the
 // summary export dialog that hands a report to another program.
 #include <QDialog>
+#include <functional>
 #include <optional>
 
 #include "reports/summary_export.h"
@@ -10,13 +11,11 @@
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
-class QFileSystemModel;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
-class QTreeView;
 
 namespace tarvik {
 
@@ -70,7 +69,10 @@ public:
     SummaryExportFields fields() const;
     void selectFolder(const QString& folder);
 
-    QTreeView* FolderTree;
+    QLineEdit* Edit_Folder;
+    QPushButton* Button_Folder;
+    // The folder dialog (tests put their own): start folder in, chosen folder or "" out.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
     QLineEdit* Edit_File;
     QLineEdit* Edit_Before;
     QLineEdit* Edit_After;
@@ -83,6 +85,7 @@ public slots:
     void Button_ExecuteClick();
     void Button_ExitClick();
     void Button_SaveClick();
+    void Button_FolderClick();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -92,7 +95,6 @@ private:
     void fileChanged();
     void showCommand();
     Frame& frame_;
-    QFileSystemModel* model_;
     bool editing_ = false;
     bool leaving_ = false;
 };

@@ -47,6 +47,7 @@
 #include "reports/rtf_codepages.h"
 #include "reports/rtf_qt.h"
 #include "reports/ruler_widget.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -56,7 +57,7 @@ const QString Untitled = QStringLiteral("Untitled");
 const QString FileFilter = QStringLiteral(
     "Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;All Files (*)");
 // Larger files are refused outright; up to it, the text is read up to the editor's limit.
-constexpr qint64 MaxFileBytes = 256LL * 1024 * 1024;
+constexpr qint64 MaxFileBytes = qint64(rtf::MaxFileBytes);
 constexpr int LoadAttempts = 4;
 constexpr int LoadRetryPauseMs = 100;
 
@@ -222,13 +223,6 @@ QFont styled(bool bold, bool italic, bool underline)
     return f;
 }
 
-QString helpFile(const QString& page)
-{
-    QString path = QCoreApplication::applicationDirPath() + "/help/" + page;
-    if (!QFile::exists(path)) path = QStringLiteral(TARVIK_SOURCE_DIR "/reports/help/") + page;
-    return path;
-}
-
 }  // namespace
 
 ReportWindowConfig calSummaryConfig() { return ReportWindowConfig{}; }
@@ -307,7 +301,7 @@ ReportDialogs ReportDialogs::standard()
         error = "the program could not be started";
         return false;
     };
-    d.openHelp = [](const QString& page, int) { QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile(page))); };
+    // Left empty: the window opens its page built into the program through the frame.
     return d;
 }
 
@@ -363,6 +357,8 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
 
     placeWindow();
 
+    // The editor's own set-up (its margins) is no change of the user's.
+    Editor->document()->setModified(false);
     setFileName(Untitled);
     SelectionChange();
     // Watching the clipboard keeps Paste in step while the window is open.
@@ -639,15 +635,15 @@ bool TfrmRtf::readDocument(const QString& path, QString& error, bool& truncated,
 void TfrmRtf::placeWindow()
 {
     if (config_.designedSize.isValid()) {
-        const QScreen* s = parentWidget() ? parentWidget()->screen() : screen();
-        const QRect area = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
-        const QSize size = config_.designedSize.boundedTo(area.size());
-        setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, area));
+        // The designed size where the screen has room for it (title bar included).
+        placeCentred(this, config_.designedSize);
         return;
     }
     const RegIniData_type& r = frame_.regIniData();
     move(r.*config_.left, r.*config_.top);
     resize(r.*config_.width, r.*config_.height);
+    // The stored place, as far as the screen shows it whole.
+    keepOnScreen(this);
 }
 
 // ---- file commands ----
@@ -655,11 +651,33 @@ void TfrmRtf::placeWindow()
 void TfrmRtf::setFileName(const QString& name)
 {
     FileName = name;
-    setWindowTitle(config_.captionPrefix + QFileInfo(name).fileName() + " ]");
+    showCaption();
+}
+
+void TfrmRtf::showCaption()
+{
+    // A document with changes not yet saved carries a star after its name.
+    const QString mark = Editor->document()->isModified() ? QStringLiteral(" *") : QString();
+    setWindowTitle(config_.captionPrefix + QFileInfo(FileName).fileName() + " ]" + mark);
+}
+
+bool TfrmRtf::MayClose()
+{
+    if (!Editor->document()->isModified()) return true;
+    const QString name = QFileInfo(FileName).fileName();
+    const MsgButton b = frame_.messages().show(
+        MsgIcon::Question, "", ("Save the changes to " + name + "?").toStdString(),
+        BtnYes | BtnNo | BtnCancel);
+    if (b == BtnNo) return true;
+    if (b != BtnYes) return false;
+    FileSave();
+    // Closes only when the document went to a file.
+    return !Editor->document()->isModified();
 }
 
 void TfrmRtf::FileNew()
 {
+    if (!MayClose()) return;
     Editor->clear();
     Editor->setReadOnly(false);
     setFileName(Untitled);
@@ -669,6 +687,7 @@ void TfrmRtf::FileNew()
 
 void TfrmRtf::FileOpen()
 {
+    if (!MayClose()) return;
     bool readOnly = false;
     const QString path =
         dialogs_.openFile(this, QString::fromStdString(frame_.places().programDataFolder), &readOnly);
@@ -702,7 +721,7 @@ bool TfrmRtf::OpenPath(const QString& path, bool readOnly)
 
 void TfrmRtf::FilesDropped(const QStringList& paths)
 {
-    if (!paths.isEmpty()) OpenPath(paths.first());
+    if (!paths.isEmpty() && MayClose()) OpenPath(paths.first());
 }
 
 bool TfrmRtf::WriteRtf(const QString& path)
@@ -744,10 +763,9 @@ void TfrmRtf::FileSaveAs()
 
 void TfrmRtf::FileExit()
 {
-    // Ends the program: this window closes as always (its place is kept), then the
-    // frame closes, which stores its own settings and closes the other windows.
+    // Closes this window only (asking first when the document has unsaved changes);
+    // the program and the radio's other windows go on.
     done(QDialog::Rejected);
-    QMetaObject::invokeMethod(frame_.frameWidget(), "close", Qt::QueuedConnection);
 }
 
 // ---- printing ----
@@ -807,7 +825,14 @@ void TfrmRtf::OpenInAnotherProgram()
                                     .toStdString());
 }
 
-void TfrmRtf::Help() { dialogs_.openHelp(config_.helpPage, config_.helpTopic); }
+void TfrmRtf::Help()
+{
+    if (dialogs_.openHelp) {
+        dialogs_.openHelp(config_.helpPage, config_.helpTopic);
+        return;
+    }
+    frame_.ShowWebPage(("qrc:/help/" + config_.helpPage).toStdString());
+}
 
 // ---- editing ----
 
@@ -913,6 +938,7 @@ void TfrmRtf::setControlsEnabled(bool on)
 void TfrmRtf::updateStatus()
 {
     StatusPane_Left->setText(Editor->document()->isModified() ? QStringLiteral("Modified") : QString());
+    showCaption();
 }
 
 void TfrmRtf::updatePaste()
@@ -935,8 +961,9 @@ void TfrmRtf::showEvent(QShowEvent* e)
 
 void TfrmRtf::done(int r)
 {
+    if (!closed_ && !MayClose()) return;
     if (!closed_) {
-        // Closing asks nothing: the place is kept and the clipboard no longer watched.
+        // The place is kept and the clipboard no longer watched.
         closed_ = true;
         RegIniData_type& reg = frame_.regIniData();
         reg.*config_.left = x();

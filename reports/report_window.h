@@ -83,6 +83,7 @@ struct ReportDialogs {
         exportDialog;
     // Starts a program detached (or opens a file with the desktop's program for it).
     std::function<bool(const ExportLaunch& launch, QString& error)> launch;
+    // Empty in the standard set: Help opens "qrc:/help/" + the page through the frame.
     std::function<void(const QString& helpPage, int topic)> openHelp;
 
     static ReportDialogs standard();
@@ -108,12 +109,19 @@ public:
     void FileOpen();
     void FileSave();
     void FileSaveAs();
+    // Closes this window (not the program).
     void FileExit();
     void FilePrint();
     void FilePrintSetup();
     void EditFont();
     void OpenInAnotherProgram();
+    // The window's page built into the program (ReportDialogs::openHelp when a test
+    // sets one).
     void Help();
+    // Before the document is closed or replaced (Exit, close box, New, Open, a drop):
+    // true at once when it has no unsaved changes, else after the user's Yes (saved),
+    // No or Cancel.
+    bool MayClose();
     // Opens a file as the Open command does; false (with the error shown) when it fails.
     bool OpenPath(const QString& path, bool readOnly = false);
     // Writes the document as RTF; false (with the error shown) when it fails.
@@ -188,6 +196,7 @@ private:
     void buildMenus();
     void buildToolBar();
     void setFileName(const QString& name);
+    void showCaption();
     void placeWindow();
     void setControlsEnabled(bool on);
     void updateStatus();

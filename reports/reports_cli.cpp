@@ -1,9 +1,8 @@
 #include "reports/reports_cli.h"
 
 #include <QString>
-#include <fstream>
-#include <sstream>
 
+#include "common/file_io.h"
 #include "reports/rtf_document.h"
 
 namespace tarvik {
@@ -13,17 +12,16 @@ namespace {
 int verbRtfText(CliContext& c)
 {
     if (c.args.empty()) {
-        c.err = "usage: rtf-text FILE\n";
+        c.err = "usage: tarvik-cli rtf-text FILE\n";
         return 2;
     }
-    std::ifstream in(c.args[0], std::ios::binary);
-    if (!in) {
-        c.err = "Cannot open " + c.args[0] + "\n";
+    // The report window's limit: a FIFO, a device or a larger file is refused unread.
+    std::string data;
+    const FileReadResult got = readFileCapped(c.args[0], rtf::MaxFileBytes, data);
+    if (!got.ok()) {
+        c.err = describeReadFailure(c.args[0], got, rtf::MaxFileBytes) + "\n";
         return 1;
     }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    const std::string data = bytes.str();
     if (!rtf::looksLikeRtf(data)) {
         c.err = c.args[0] + " is not a rich-text (RTF) document.\n";
         return 1;

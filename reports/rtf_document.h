@@ -3,15 +3,21 @@
 // document's font and colour tables. The reader fills it from RTF text, the writer
 // turns it into RTF text, and rtf_qt.h moves it into and out of a QTextDocument. No Qt
 // here, so the reader can be fuzzed and tested alone.
+#include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tarvik::rtf {
 
 // The editor's limit; the reader stops there.
 constexpr int MaxDocumentChars = 1000000;
+// Files larger than this are not opened at all (the window and tarvik-cli rtf-text).
+constexpr size_t MaxFileBytes = size_t(256) << 20;
 
 enum class Align { Left, Center, Right, Justify };
 enum class TabKind { Left, Center, Right, Decimal };
@@ -21,6 +27,24 @@ struct TabStop {
     int twips = 0;
     TabKind kind = TabKind::Left;
     bool operator==(const TabStop&) const = default;
+};
+
+// A paragraph's tab stops. Copies share one list until one of them changes it, so a
+// million paragraphs under one ruler hold the ruler once.
+class TabStops {
+public:
+    TabStops() = default;
+    TabStops(std::initializer_list<TabStop> stops);
+    void push_back(const TabStop& t);
+    size_t size() const { return list_ ? list_->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const TabStop* begin() const { return list_ ? list_->data() : nullptr; }
+    const TabStop* end() const { return begin() + size(); }
+    const TabStop& operator[](size_t i) const { return (*list_)[i]; }
+    bool operator==(const TabStops& o) const;
+
+private:
+    std::shared_ptr<const std::vector<TabStop>> list_;
 };
 
 struct Colour {
@@ -59,7 +83,7 @@ struct ParaFormat {
     int firstTw = 0;
     int spaceBeforeTw = 0;
     int spaceAfterTw = 0;
-    std::vector<TabStop> tabs;
+    TabStops tabs;
     ListKind list = ListKind::None;
     int listId = 0;     // paragraphs of one list share it
     int listLevel = 0;
@@ -92,6 +116,17 @@ struct Document {
     int64_t characterCount() const;
 };
 
+// The fonts by number, for callers that look a font up for every run: the first font
+// of a number wins, as Document::font finds it.
+class FontIndex {
+public:
+    explicit FontIndex(const Document& d);
+    const Font* find(int number) const;
+
+private:
+    std::unordered_map<int, const Font*> byNumber_;
+};
+
 struct ReadResult {
     Document doc;
     bool truncated = false;  // more text than MaxDocumentChars; the rest was not read
@@ -103,6 +138,9 @@ bool looksLikeRtf(const std::string& bytes);
 
 // Reads RTF text, best effort: unknown control words and destinations are skipped,
 // unbalanced braces end or restart nothing, nothing is read past MaxDocumentChars.
+// Every character of the body counts towards that limit, also the control characters
+// that are dropped as no text. Time is linear in the input and memory bounded by the
+// limit, whatever the bytes: tables are looked up by number, formats are shared.
 ReadResult read(const std::string& bytes, int64_t maxChars = MaxDocumentChars);
 
 // Writes the document as RTF (ANSI code page 1252, Unicode escapes for the rest, CR LF

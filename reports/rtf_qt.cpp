@@ -8,6 +8,7 @@
 #include <QTextList>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 namespace tarvik::rtf {
 
@@ -44,10 +45,10 @@ ListKind listKind(QTextListFormat::Style s)
     }
 }
 
-QTextCharFormat charFormat(const Document& d, const CharFormat& c)
+QTextCharFormat charFormat(const Document& d, const FontIndex& fonts, const CharFormat& c)
 {
     QTextCharFormat f;
-    const Font* font = d.font(c.font < 0 ? d.defaultFont : c.font);
+    const Font* font = fonts.find(c.font < 0 ? d.defaultFont : c.font);
     if (font && !font->name.empty()) f.setFontFamilies(QStringList{QString::fromStdString(font->name)});
     if (font && font->fixedPitch) {
         f.setFontFixedPitch(true);
@@ -161,10 +162,10 @@ private:
     int fontNumber(const QString& family, bool fixed, int charset = 0)
     {
         const std::string name = family.toStdString();
-        for (const Font& f : d_.fonts)
-            if (f.name == name) return f.number;
+        if (const auto it = fontNumbers_.find(name); it != fontNumbers_.end()) return it->second;
         const int n = int(d_.fonts.size());
         d_.fonts.push_back(Font{n, name, charset, fixed});
+        fontNumbers_.emplace(name, n);
         return n;
     }
 
@@ -233,6 +234,7 @@ private:
 
     const QTextDocument& q_;
     Document d_;
+    std::unordered_map<std::string, int> fontNumbers_;
     std::map<QRgb, int> colours_;
     std::map<const QTextList*, int> lists_;
 };
@@ -245,6 +247,7 @@ void toQTextDocument(const Document& d, QTextDocument& qdoc)
     QTextOption opt = qdoc.defaultTextOption();
     opt.setTabStopDistance(twToPx(d.defaultTabTw));
     qdoc.setDefaultTextOption(opt);
+    const FontIndex fonts(d);
     QTextCursor c(&qdoc);
     c.beginEditBlock();
     QTextList* list = nullptr;
@@ -252,7 +255,7 @@ void toQTextDocument(const Document& d, QTextDocument& qdoc)
     for (size_t i = 0; i < d.paragraphs.size(); ++i) {
         const Paragraph& p = d.paragraphs[i];
         const QTextBlockFormat bf = blockFormat(p.format);
-        const QTextCharFormat endCf = charFormat(d, p.endFormat);
+        const QTextCharFormat endCf = charFormat(d, fonts, p.endFormat);
         if (i == 0) {
             c.setBlockFormat(bf);
             c.setBlockCharFormat(endCf);
@@ -276,7 +279,7 @@ void toQTextDocument(const Document& d, QTextDocument& qdoc)
             list = nullptr;
             listOf = nullptr;
         }
-        for (const Run& r : p.runs) c.insertText(QString::fromStdU16String(r.text), charFormat(d, r.format));
+        for (const Run& r : p.runs) c.insertText(QString::fromStdU16String(r.text), charFormat(d, fonts, r.format));
     }
     c.endEditBlock();
     qdoc.clearUndoRedoStacks();

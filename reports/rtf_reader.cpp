@@ -1,6 +1,7 @@
 // RTF reader: one pass over the bytes with a stack of group states. What it does not
 // know it skips; what it knows it applies to the group it is in, as RTF scopes it.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string_view>
 #include <unordered_map>
@@ -9,6 +10,36 @@
 #include "reports/rtf_document.h"
 
 namespace tarvik::rtf {
+
+TabStops::TabStops(std::initializer_list<TabStop> stops)
+{
+    if (stops.size() > 0) list_ = std::make_shared<const std::vector<TabStop>>(stops);
+}
+
+void TabStops::push_back(const TabStop& t)
+{
+    // The list may be shared: the changed one is a list of its own.
+    auto next = list_ ? std::make_shared<std::vector<TabStop>>(*list_) : std::make_shared<std::vector<TabStop>>();
+    next->push_back(t);
+    list_ = std::move(next);
+}
+
+bool TabStops::operator==(const TabStops& o) const
+{
+    return list_ == o.list_ || std::equal(begin(), end(), o.begin(), o.end());
+}
+
+FontIndex::FontIndex(const Document& d)
+{
+    byNumber_.reserve(d.fonts.size());
+    for (const Font& f : d.fonts) byNumber_.emplace(f.number, &f);
+}
+
+const Font* FontIndex::find(int number) const
+{
+    const auto it = byNumber_.find(number);
+    return it == byNumber_.end() ? nullptr : it->second;
+}
 
 const Font* Document::font(int number) const
 {
@@ -47,6 +78,9 @@ namespace {
 constexpr size_t MaxDepth = 200;
 constexpr int MaxLengthTw = 31680;  // 22 inches: anything beyond is a broken value
 constexpr size_t MaxTabs = 64;
+// A list level is \ilvl0 to \ilvl8: levels after the ninth are never used.
+constexpr size_t MaxListLevels = 9;
+constexpr size_t MaxFonts = 4096;
 
 enum class Dest { Text, Skip, FontTable, ColourTable, ListTable, ListOverrides, Pn };
 // What a group stands for inside a table, acted on when it closes.
@@ -258,13 +292,16 @@ private:
         stack_.pop_back();
         switch (inner.role) {
         case Role::List:
-            lists_.push_back(list_);
+            // A later list of the same number takes its place; one without levels
+            // describes nothing.
+            if (!list_.levels.empty()) lists_[list_.id] = list_.levels;
             break;
         case Role::ListLevel:
-            list_.levels.push_back(levelKind_);
+            if (list_.levels.size() < MaxListLevels) list_.levels.push_back(levelKind_);
             break;
         case Role::ListOverride:
-            if (overrideLs_ > 0) overrides_.push_back({overrideLs_, overrideListId_});
+            // The last override of a number is the one that counts.
+            if (overrideLs_ > 0) overrides_[overrideLs_] = overrideListId_;
             break;
         case Role::Pn:
             // The old-style numbering group describes the paragraph it stands in.
@@ -490,7 +527,10 @@ private:
             skipBytes(param);
             break;
         case Kw::FCharset:
-            if (st_.dest == Dest::FontTable && fontEntry_ >= 0) doc().fonts[size_t(fontEntry_)].charset = param;
+            if (st_.dest == Dest::FontTable && fontEntry_ >= 0) {
+                doc().fonts[size_t(fontEntry_)].charset = param;
+                ++fontsChanged_;
+            }
             break;
         case Kw::FPrq:
             if (st_.dest == Dest::FontTable && fontEntry_ >= 0) doc().fonts[size_t(fontEntry_)].fixedPitch = param == 1;
@@ -533,10 +573,12 @@ private:
         case Kw::F:
             // Font numbers are never negative; a broken one means font 0.
             if (st_.dest == Dest::FontTable) {
-                if (doc().fonts.size() < 4096) {
+                if (doc().fonts.size() < MaxFonts) {
                     doc().fonts.push_back(Font{std::max(param, 0), {}, 0, false});
                     fontEntry_ = int(doc().fonts.size()) - 1;
                     fontNameDone_ = false;
+                    fontIndex_.emplace(doc().fonts.back().number, fontEntry_);
+                    ++fontsChanged_;
                 }
             } else {
                 st_.chr.font = std::max(param, 0);
@@ -597,10 +639,19 @@ private:
 
     // ---- text ----
 
+    // The code page of the current font, looked up again only when the font, the font
+    // table or the document's code page has changed since the last text byte.
     int currentCodePage()
     {
-        if (const Font* f = doc().font(st_.chr.font)) return codePageOfCharset(f->charset, docCodePage_);
-        return docCodePage_;
+        if (st_.chr.font != cpFont_ || fontsChanged_ != cpFontsChanged_ || docCodePage_ != cpDoc_) {
+            cpFont_ = st_.chr.font;
+            cpFontsChanged_ = fontsChanged_;
+            cpDoc_ = docCodePage_;
+            const auto it = fontIndex_.find(cpFont_);
+            cp_ = it == fontIndex_.end() ? docCodePage_
+                                         : codePageOfCharset(doc().fonts[size_t(it->second)].charset, docCodePage_);
+        }
+        return cp_;
     }
 
     void textByte(unsigned char b)
@@ -647,6 +698,9 @@ private:
             stop_ = true;
             return;
         }
+        // Every character counts towards the limit, also those dropped below: a body of
+        // nothing but control characters ends at the limit like any other.
+        ++chars_;
         // A paragraph separator would split the block behind the reader's back; other
         // control characters are no text.
         if (ch == u'\u2029') ch = u'\u2028';
@@ -654,7 +708,6 @@ private:
         if (cur_.runs.empty()) curFormat_ = st_.para;
         if (cur_.runs.empty() || !(cur_.runs.back().format == st_.chr)) cur_.runs.push_back(Run{st_.chr, {}});
         cur_.runs.back().text += ch;
-        ++chars_;
     }
 
     void endParagraph()
@@ -684,14 +737,12 @@ private:
             if (p.list == ListKind::None) p.listId = 0;
             return;
         }
-        int listId = -1;
-        for (const auto& o : overrides_)
-            if (o.first == p.listId) listId = o.second;
         p.list = ListKind::Bullet;
-        for (const ListDef& l : lists_) {
-            if (l.id != listId || l.levels.empty()) continue;
-            p.list = l.levels[std::min<size_t>(size_t(p.listLevel), l.levels.size() - 1)];
-        }
+        const auto o = overrides_.find(p.listId);
+        if (o == overrides_.end()) return;
+        const auto l = lists_.find(o->second);
+        if (l == lists_.end()) return;
+        p.list = l->second[std::min<size_t>(size_t(p.listLevel), l->second.size() - 1)];
     }
 
     const std::string& in_;
@@ -710,14 +761,20 @@ private:
     bool pageBreakNext_ = false;
     int fontEntry_ = -1;
     bool fontNameDone_ = false;
+    std::unordered_map<int, int> fontIndex_;  // \fN -> its first entry in the table
+    uint64_t fontsChanged_ = 0;
+    int cpFont_ = INT_MIN;
+    uint64_t cpFontsChanged_ = 0;
+    int cpDoc_ = 0;
+    int cp_ = 1252;
     Colour pending_;
     bool colourPending_ = false;
-    std::vector<ListDef> lists_;
+    std::unordered_map<int, std::vector<ListKind>> lists_;  // \listidN -> its levels
     ListDef list_;
     ListKind levelKind_ = ListKind::Decimal;
     int overrideLs_ = 0;
     int overrideListId_ = 0;
-    std::vector<std::pair<int, int>> overrides_;  // \lsN -> \listidM
+    std::unordered_map<int, int> overrides_;  // \lsN -> \listidM
 };
 
 }  // namespace

@@ -86,7 +86,7 @@ const char* numberingWord(ListKind k)
 
 class Writer {
 public:
-    explicit Writer(const Document& d) : d_(d) {}
+    explicit Writer(const Document& d) : d_(d), fonts_(d), symbolFont_(findSymbolFont(d)) {}
 
     std::string run()
     {
@@ -165,7 +165,7 @@ private:
         delimit_ = true;
         for (const Run& r : p.runs) {
             charFormat(r.format);
-            const Font* font = d_.font(r.format.font < 0 ? d_.defaultFont : r.format.font);
+            const Font* font = fonts_.find(r.format.font < 0 ? d_.defaultFont : r.format.font);
             const bool ansi = !font || font->charset == 0 || font->charset == 1;
             for (char16_t c : r.text) appendChar(out_, c, ansi);
             delimit_ = false;
@@ -178,7 +178,7 @@ private:
     // readers without lists, then the numbering description.
     void listGroups(ListKind k)
     {
-        const int symbol = symbolFont();
+        const int symbol = symbolFont_;
         if (k == ListKind::Bullet) {
             appendInt(out_, "{\\pntext\\f", symbol);
             out_ += "\\'b7\\tab}";
@@ -191,11 +191,11 @@ private:
         }
     }
 
-    int symbolFont() const
+    static int findSymbolFont(const Document& d)
     {
-        for (const Font& f : d_.fonts)
+        for (const Font& f : d.fonts)
             if (f.name == "Symbol") return f.number;
-        return d_.defaultFont;
+        return d.defaultFont;
     }
 
     void charFormat(const CharFormat& c)
@@ -222,6 +222,8 @@ private:
     }
 
     const Document& d_;
+    const FontIndex fonts_;
+    const int symbolFont_;
     std::string out_;
     CharFormat state_;
     bool delimit_ = false;  // the output ends in a control word

@@ -14,10 +14,16 @@ packages=(
   # the decimal-comma locale (de_DE.UTF-8) the tests build with localedef
   locales
   libhamlib-utils
+  # memories: CHIRP, whose generic CSV driver reads and writes the files the CHIRP peer
+  # test exchanges with us (Debian's /usr/bin/python3 imports it without a display)
+  chirp
   # reports: the word processor the RTF tests exchange documents with; metric twins of
   # the fonts reports name (Arial, Times New Roman, Courier New)
   libreoffice-writer-nogui fonts-liberation2
   libqt6sql6-mysql mariadb-server mariadb-client
+  # the release package: made (help2man, dpkg-dev, file), checked (lintian,
+  # desktop-file-utils, appstream) and tried on a clean Debian 12 (mmdebstrap)
+  help2man dpkg-dev file lintian desktop-file-utils appstream mmdebstrap
 )
 
 missing=()

@@ -21,14 +21,17 @@ ctest --test-dir "$build" --output-on-failure -j2
 # INI reader and the number helpers (common, core), the EEMEM image with its time offset
 # (config), the RTC registers (hardware), the calibration watts (calib), the parameter
 # files' multipliers and the DSP panel's values (dspload, dsppanel), the CAT server's
-# replies (cat) and the debug monitor's refresh period (debug): 278 tests, about a third
+# replies (cat), the debug monitor's refresh period (debug) and the memories' frequencies
+# in MHz, typed and in CSV files (memories): about 300 tests, about a third
 # of that time. The others move whole numbers and bytes only (link, sim, trxpanel), or
 # text whose dates follow the locale by design (reports, projects, update, app).
 # Leak checking is off here only: glibc's setlocale keeps a few bytes of LOCPATH for
 # good, and the run above has checked our own code for leaks.
 LOCPATH="$(cd "$build" && pwd)/locale" LC_ALL=de_DE.UTF-8 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
   ctest --test-dir "$build" --output-on-failure -j2 \
-  -L '^(common|core|config|hardware|calib|dspload|dsppanel|cat|debug)_tests$'
+  -L '^(common|core|config|hardware|calib|dspload|dsppanel|cat|debug|memories)_tests$'
 # Each parser fuzzer runs briefly (its script builds it with clang and libFuzzer).
 for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f" 5; done
-true
+# The release package built from this clone, installed and used on a clean Debian 12
+# (a line says so when it is skipped, and why).
+bash scripts/install-test.sh

@@ -25,7 +25,7 @@ bool hz(const std::string& s, int32_t& v)
 bool connect(CliContext& c)
 {
     if (c.link.usb().CheckConnection()) return true;
-    c.err = "No Quelta controller found.\n";
+    c.err = NoControllerFound;
     return false;
 }
 
@@ -99,7 +99,8 @@ const std::vector<CliVerbEntry>& ddsClockCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
         {"ddsclock", verbDdsClock,
-         "ddsclock show [--vale DIR] | send-clock HZ | send-offsets LSB USB | send-cw HZ on|off"},
+         "ddsclock show [--vale DIR] | send-clock HZ | send-offsets LSB USB | send-cw HZ on|off"
+         "  the DDS clock and IF offsets"},
     };
     return verbs;
 }

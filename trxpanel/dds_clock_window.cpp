@@ -179,6 +179,11 @@ void TfrmDDSclock::buildControls()
                         "Quelta where it will be stored in EEPROM.",
                         "green", this));
 
+    RzLabel_SendResult = new QLabel(this);
+    RzLabel_SendResult->setObjectName("RzLabel_SendResult");
+    RzLabel_SendResult->setWordWrap(true);
+    top->addWidget(RzLabel_SendResult);
+
     auto* buttons = new QHBoxLayout;
     RzBitBtn_Save = button("&Save", "RzBitBtn_Save", this);
     RzBitBtn_Exit = button("&Exit", "RzBitBtn_Exit", this);
@@ -210,6 +215,10 @@ void TfrmDDSclock::buildControls()
     connect(RzBitBtn_Help, &QPushButton::clicked, this, &TfrmDDSclock::RzBitBtn_HelpClick);
 }
 
+namespace {
+QString hz(int32_t v) { return QString::fromStdString(offsetText(v)) + " Hz"; }
+}  // namespace
+
 void TfrmDDSclock::FormShow()
 {
     StepGroup->button(10)->setChecked(true);
@@ -232,24 +241,59 @@ void TfrmDDSclock::RzRG_StepClick(int increment)
 void TfrmDDSclock::RzBitBtn_SendDDSClick()
 {
     PendingClock = RzSpinEdit_DDSclock->value();
-    frame_.link().request(SlotClock, this, [hz = PendingClock](TUsb& usb) { sendDdsClock(usb, hz); });
+    RzLabel_SendResult->clear();
+    const QString what = "DDS clock " + QString::number(PendingClock) + " Hz";
+    // Without the controller the request would only be dropped by the next poll.
+    if (!frame_.controllerPresent()) return ShowSendResult(what, false);
+    frame_.link().request<bool>(
+        SlotClock, this, [hz = PendingClock](TUsb& usb) { return sendDdsClock(usb, hz); },
+        [this, what](const bool& sent) { ShowSendResult(what, sent); },
+        [this, what] { ShowSendResult(what, false); });
 }
 
 void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
 {
     PendingUsb = RzNumEdit_USBoffset->value();
     PendingLsb = RzNumEdit_LSBoffset->value();
-    frame_.link().request(SlotUsbOffset, this, [hz = PendingUsb](TUsb& usb) { sendUsbOffset(usb, hz); });
-    frame_.link().request(SlotLsbOffset, this, [hz = PendingLsb](TUsb& usb) { sendLsbOffset(usb, hz); });
+    UsbSent.reset();
+    LsbSent.reset();
+    RzLabel_SendResult->clear();
+    if (!frame_.controllerPresent())
+        return ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), false);
+    frame_.link().request<bool>(
+        SlotUsbOffset, this, [v = PendingUsb](TUsb& usb) { return sendUsbOffset(usb, v); },
+        [this](const bool& sent) {
+            UsbSent = sent;
+            ShowOffsetsResult();
+        },
+        [this] {
+            UsbSent = false;
+            ShowOffsetsResult();
+        });
+    frame_.link().request<bool>(
+        SlotLsbOffset, this, [v = PendingLsb](TUsb& usb) { return sendLsbOffset(usb, v); },
+        [this](const bool& sent) {
+            LsbSent = sent;
+            ShowOffsetsResult();
+        },
+        [this] {
+            LsbSent = false;
+            ShowOffsetsResult();
+        });
 }
 
 void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
 {
     PendingCw = RzNumEdit_CWoffset->value();
     PendingCwEnable = RzChBox_EnableCWoffset->isChecked();
-    frame_.link().request(SlotCwOffset, this, [hz = PendingCw, on = PendingCwEnable](TUsb& usb) {
-        sendCwOffset(usb, hz, on);
-    });
+    RzLabel_SendResult->clear();
+    const QString what = "CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)");
+    if (!frame_.controllerPresent()) return ShowSendResult(what, false);
+    frame_.link().request<bool>(
+        SlotCwOffset, this,
+        [v = PendingCw, on = PendingCwEnable](TUsb& usb) { return sendCwOffset(usb, v, on); },
+        [this, what](const bool& sent) { ShowSendResult(what, sent); },
+        [this, what] { ShowSendResult(what, false); });
 }
 
 void TfrmDDSclock::RzSpinButtons_offsetsClick(bool downButton)
@@ -290,7 +334,25 @@ void TfrmDDSclock::RzBitBtn_SaveClick()
     if (written) close();
 }
 
-void TfrmDDSclock::RzBitBtn_HelpClick() { frame_.ShowWebPage(frame_.webPage("ddsclockhelp")); }
+void TfrmDDSclock::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
+
+void TfrmDDSclock::ShowSendResult(const QString& what, bool sent)
+{
+    // What went out (or did not), in the window: the controller gives no other sign.
+    const QString why = frame_.controllerPresent() ? QString() : QStringLiteral(" (No controller)");
+    RzLabel_SendResult->setStyleSheet(sent ? "color: #006000;" : "color: #b00000;");
+    RzLabel_SendResult->setText(sent ? what + " sent to Quelta." : what + " NOT sent to Quelta" + why + ".");
+}
+
+void TfrmDDSclock::ShowOffsetsResult()
+{
+    // The two offsets go out one after the other: the line says both once both are
+    // through.
+    if (!UsbSent || !LsbSent) return;
+    ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), *UsbSent && *LsbSent);
+    UsbSent.reset();
+    LsbSent.reset();
+}
 
 void TfrmDDSclock::releaseSlots()
 {

@@ -4,6 +4,7 @@
 // sends; the link sends it on its own thread. "&Save" keeps the values in the EEMEM image and
 // QueltaEemem.ini, so the next full EEMEM load carries them.
 #include <QDialog>
+#include <optional>
 #include <QLineEdit>
 
 class QButtonGroup;
@@ -47,6 +48,8 @@ private:
 class TfrmDDSclock : public QDialog {
     Q_OBJECT
 public:
+    // The window's help page, built into the program (it links to the maker's page).
+    static constexpr const char* HelpPage = "qrc:/help/dds_clock.html";
     static constexpr int SlotClock = 24, SlotUsbOffset = 25, SlotLsbOffset = 26, SlotCwOffset = 28;
 
     explicit TfrmDDSclock(Frame& frame, QWidget* parent = nullptr);
@@ -56,6 +59,8 @@ public:
     // What each slot was last asked to send (the last click wins).
     int32_t PendingClock = 0, PendingUsb = 0, PendingLsb = 0, PendingCw = 0;
     bool PendingCwEnable = false;
+    // The two offset sends' results, until both are known.
+    std::optional<bool> UsbSent, LsbSent;
 
     QGroupBox* RzRG_Step;
     QButtonGroup* StepGroup;
@@ -66,6 +71,8 @@ public:
     HSpinButtons* RzSpinButtons_offsets;
     QPushButton* RzBitBtn_SendOffsets;
     QLabel* RzLabel_CWoffset;
+    // What the last send did.
+    QLabel* RzLabel_SendResult;
     NumEdit* RzNumEdit_CWoffset;
     HSpinButtons* RzSpinButtons_CWoffset;
     QCheckBox* RzChBox_EnableCWoffset;
@@ -84,6 +91,10 @@ public:
     void RzChBox_EnableCWoffsetClick();
     void RzBitBtn_SaveClick();
     void RzBitBtn_HelpClick();
+
+    // What the last send did, in the window.
+    void ShowSendResult(const QString& what, bool sent);
+    void ShowOffsetsResult();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -130,7 +130,10 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
     RzLabel_Letter[i]->setFont(lf);
     RzBitBtn_Transmit[i] = new QPushButton("Transmit", panel);
     RzBitBtn_Transmit[i]->setObjectName("RzBitBtn_Transmit" + sfx);
-    RzBitBtn_Transmit[i]->setStyleSheet("color: white; background-color: #ff0000; font-weight: bold;");
+    // Dimmed with the rest while the controller is absent: it says what was last known.
+    RzBitBtn_Transmit[i]->setStyleSheet(
+        "QPushButton { color: white; background-color: #ff0000; font-weight: bold; }"
+        " QPushButton:disabled { color: #f4e4e4; background-color: #c8a8a8; }");
     RzBitBtn_Transmit[i]->setFocusPolicy(Qt::NoFocus);
     RzBitBtn_Transmit[i]->hide();
     auto* top = new QHBoxLayout;
@@ -594,6 +597,7 @@ void TfrmDDS::ShowPresence(bool present, bool force)
     if (present == Present && !force) return;
     Present = present;
     for (QWidget* w : sending_) w->setEnabled(present);
+    for (QPushButton* badge : RzBitBtn_Transmit) badge->setEnabled(present);
     if (!present) {
         // What was shown is no longer the radio's state: say so, dim the displays,
         // empty the meters, and drop a half-typed frequency.
@@ -739,6 +743,15 @@ void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
     Frequency = {hz, v};
     RequestFrequency();
     ShowFrequency(v);
+}
+
+bool TfrmDDS::TuneTo(int32_t hz, int mode)
+{
+    if (!Present || !inReceiverRange(hz) || mode < 0 || mode > 3) return false;
+    const Vfo v = Status.ActiveVfo;
+    EnterFrequency(v, hz);
+    ModePress(v, mode);
+    return true;
 }
 
 void TfrmDDS::RzBitBtn_MoxClick()

@@ -126,6 +126,10 @@ public:
     void DisplayLeftClick(Vfo v);
     void DisplayRightClick(Vfo v, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
     void Tune(Vfo v, int direction);
+    // Another window's "Tune" (the memories window's): the active VFO to a frequency
+    // and mode, as typed digits and a mode box send them (slots 18 and 19). False when
+    // nothing could be sent: no controller, or a frequency outside the receiver's range.
+    bool TuneTo(int32_t hz, int mode);
     void RzBitBtn_MoxClick();
     // The form's own key handling, ahead of its controls: true when the key was used.
     bool FormKeyDown(int key);

@@ -9,4 +9,9 @@ namespace tarvik {
 
 std::string frequencyText(int32_t hz);
 
+// A frequency as a user types it: whole hertz ("7074000"), megahertz with a point as
+// the panel's keyboard entry takes them ("7.074", up to six decimals), or the display's
+// own form ("7.074.000"). "." whatever the locale. False for anything else.
+bool parseFrequencyText(const std::string& text, int64_t& hz);
+
 }  // namespace tarvik

@@ -44,12 +44,13 @@ bool parseNumber(const std::string& s, long long lo, long long hi, long long& ou
 bool connect(CliContext& c)
 {
     if (c.link.usb().CheckConnection()) return true;
-    c.err = "No Quelta controller found.\n";
+    c.err = NoControllerFound;
     return false;
 }
 
 const char* const DdsUsage =
-    "usage: tarvik-cli dds status | dds freq A|B HZ | dds cmd LETTER VFO [VALUE]\n";
+    "usage: tarvik-cli dds status | dds freq A|B FREQ | dds cmd LETTER VFO [VALUE]\n"
+    "  FREQ in Hz (7074000), or in MHz with a point as the panel takes it (7.074, 7.074.000)\n";
 const char* const MoxUsage = "usage: tarvik-cli mox on|off|toggle|status\n";
 
 // The panel's command letters: filter, front end, mode, colour set, band step, RIT,
@@ -107,8 +108,8 @@ int verbDds(CliContext& c)
     }
     if (sub == "freq" && c.args.size() == 3) {
         Vfo v;
-        long long hz = 0;
-        if (!parseVfo(c.args[1], v) || !parseNumber(c.args[2], 0, INT32_MAX, hz)) {
+        int64_t hz = 0;
+        if (!parseVfo(c.args[1], v) || !parseFrequencyText(c.args[2], hz) || hz > INT32_MAX) {
             c.err = DdsUsage;
             return 2;
         }
@@ -213,7 +214,7 @@ int verbMox(CliContext& c)
 const std::vector<CliVerbEntry>& trxpanelCliVerbs()
 {
     static const std::vector<CliVerbEntry> verbs = {
-        {"dds", verbDds, "dds status | freq A|B HZ | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
+        {"dds", verbDds, "dds status | freq A|B HZ|MHZ.kHz | cmd LETTER VFO [VALUE]   the transceiver's VFOs"},
         {"mox", verbMox, "mox on|off|toggle|status   transmit, receive, switch over, or say which"},
     };
     return verbs;

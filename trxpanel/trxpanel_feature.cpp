@@ -8,6 +8,7 @@
 #include "core/frame.h"
 #include "trxpanel/dds_clock_feature.h"
 #include "trxpanel/dds_window.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -40,7 +41,7 @@ TfrmDDS* openDdsPanel(Frame& frame)
     if (TfrmDDS* w = ddsPanel(frame)) {
         w->Reopen();  // a panel still in its close steps comes back
         if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
-            sub->showNormal();
+            if (sub->isHidden() || sub->isMinimized()) sub->showNormal();
             frame.mdiArea()->setActiveSubWindow(sub);
         }
         return w;
@@ -57,7 +58,9 @@ TfrmDDS* openDdsPanel(Frame& frame)
         // Deferred: the close timer's handler is still on the stack.
         sub->deleteLater();
     });
+    placeSubWindow(frame.mdiArea(), sub);
     sub->show();
+    frame.mdiArea()->setActiveSubWindow(sub);
     return w;
 }
 

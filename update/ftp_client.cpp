@@ -61,7 +61,7 @@ FtpResult FtpClient::connect()
     // Credentials through their own options, never inside the address.
     curl_easy_setopt(e, CURLOPT_USERNAME, s_.user.c_str());
     curl_easy_setopt(e, CURLOPT_PASSWORD, s_.password.c_str());
-    curl_easy_setopt(e, CURLOPT_USE_SSL, long(s_.requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(e, CURLOPT_USE_SSL, long(s_.allowClear ? CURLUSESSL_TRY : CURLUSESSL_ALL));
     if (!s_.caFile.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, s_.caFile.c_str());
     curl_easy_setopt(e, CURLOPT_TCP_NODELAY, 1L);
     curl_easy_setopt(e, CURLOPT_FTP_USE_EPSV, 1L);  // passive (EPSV, then PASV)
@@ -89,7 +89,7 @@ FtpResult FtpClient::size(const std::string& remote, int64_t& bytes)
     return FtpResult::Ok;
 }
 
-FtpResult FtpClient::download(const std::string& remote, const std::string& localPath,
+FtpResult FtpClient::download(const std::string& remote, const std::string& localPath, int64_t maxBytes,
                               std::function<void(int64_t)> progress)
 {
     if (!c_) return FtpResult::ConnectFailed;
@@ -99,12 +99,25 @@ FtpResult FtpClient::download(const std::string& remote, const std::string& loca
         return FtpResult::LocalWriteFailed;
     }
     out_ = f;
+    limit_ = maxBytes;
     progress_ = std::move(progress);
     FtpResult r = perform(remote, true);
     out_ = nullptr;
     progress_ = nullptr;
     if (std::fclose(f) != 0 && r == FtpResult::Ok) r = FtpResult::LocalWriteFailed;
     if (r != FtpResult::Ok) QFile::remove(QString::fromStdString(localPath));
+    return r;
+}
+
+FtpResult FtpClient::fetch(const std::string& remote, std::string& out, int64_t maxBytes)
+{
+    out.clear();
+    if (!c_) return FtpResult::ConnectFailed;
+    memory_ = &out;
+    limit_ = maxBytes;
+    const FtpResult r = perform(remote, true);
+    memory_ = nullptr;
+    if (r != FtpResult::Ok) out.clear();
     return r;
 }
 
@@ -127,6 +140,7 @@ FtpResult FtpClient::perform(const std::string& remote, bool body)
     c_->errbuf[0] = 0;
     count_ = 0;
     writeFailed_ = false;
+    tooLarge_ = false;
     aborted_ = false;
     usedTls_ = false;
     error_.clear();
@@ -145,7 +159,12 @@ FtpResult FtpClient::perform(const std::string& remote, bool body)
         if (m->msg == CURLMSG_DONE && m->easy_handle == e) rc = m->data.result;
     curl_multi_remove_handle(c_->multi, e);
 
+    code_ = int(rc);
     if (rc != CURLE_OK) error_ = c_->errbuf[0] ? c_->errbuf : curl_easy_strerror(rc);
+    if (tooLarge_) {
+        error_ = "more than " + std::to_string(limit_) + " bytes";
+        return FtpResult::TooLarge;
+    }
     if (aborted_) return FtpResult::Aborted;
     switch (rc) {
     case CURLE_OK: return FtpResult::Ok;
@@ -167,17 +186,45 @@ FtpResult FtpClient::perform(const std::string& remote, bool body)
     }
 }
 
+std::string ftpFailureCause(int curlCode, const std::string& host, int port, const std::string& detail)
+{
+    switch (CURLcode(curlCode)) {
+    case CURLE_COULDNT_RESOLVE_HOST: return "There is no such host: " + host + ".";
+    case CURLE_COULDNT_CONNECT:
+        return "The connection was refused: nothing answers at " + host + " on port " + std::to_string(port) + ".";
+    case CURLE_LOGIN_DENIED: return "The login failed: the server did not accept the user name or password.";
+    case CURLE_USE_SSL_FAILED: return "TLS: the server offers no secure connection, and one is required.";
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+        return "TLS: the secure connection could not be made (" + detail + ").";
+    case CURLE_OPERATION_TIMEDOUT: return "The server did not answer in time.";
+    default: return detail.empty() ? std::string("The connection failed.") : "The connection failed: " + detail + ".";
+    }
+}
+
+std::string FtpClient::failureCause() const { return ftpFailureCause(code_, s_.host, s_.port, error_); }
+
 size_t FtpClient::writeData(char* p, size_t size, size_t n, void* self)
 {
     auto* c = static_cast<FtpClient*>(self);
     const size_t total = size * n;
-    if (!c->out_) return total;  // a size request has no body
+    if (!c->out_ && !c->memory_) return total;  // a size request has no body
     size_t off = 0;
     while (off < total) {
         // Cut the data at every multiple of 1000 bytes, so each one is reported.
         const size_t toBoundary = size_t(1000 - c->count_ % 1000);
         const size_t piece = std::min(total - off, toBoundary);
-        if (std::fwrite(p + off, 1, piece, static_cast<FILE*>(c->out_)) != piece) {
+        // Past the limit the transfer ends: the bytes beyond it are never kept.
+        if (c->count_ + int64_t(piece) > c->limit_) {
+            c->tooLarge_ = true;
+            return 0;
+        }
+        if (c->memory_) {
+            c->memory_->append(p + off, piece);
+        } else if (std::fwrite(p + off, 1, piece, static_cast<FILE*>(c->out_)) != piece) {
             c->writeFailed_ = true;
             return 0;
         }

@@ -2,10 +2,13 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <sodium.h>
 
+#include <cstdio>
 #include <cstring>
 
+#include "common/file_io.h"
 #include "common/ini_file.h"
 
 namespace tarvik {
@@ -87,16 +90,152 @@ std::optional<ReleasePublicKey> parseReleasePublicKey(const std::string& text)
 SignatureCheck verifyRelease(const std::string& file, const std::string& signatureFile,
                              const std::string& publicKey)
 {
-    auto key = parseReleasePublicKey(publicKey);
-    if (!key || !initSodium()) return SignatureCheck::BadKey;
+    if (!parseReleasePublicKey(publicKey)) return SignatureCheck::BadKey;
     auto data = readAll(file);
     if (!data) return SignatureCheck::NoFile;
-    auto sig = readAll(signatureFile);
-    if (!sig || sig->size() != crypto_sign_BYTES) return SignatureCheck::NoSignature;
-    const int rc = crypto_sign_verify_detached(
-        reinterpret_cast<const unsigned char*>(sig->constData()),
-        reinterpret_cast<const unsigned char*>(data->constData()), size_t(data->size()), key->data());
+    // Never more than a signature's bytes are read of what claims to be one.
+    std::string sig;
+    if (!readFileCapped(signatureFile, crypto_sign_BYTES, sig).ok()) return SignatureCheck::NoSignature;
+    return verifySignature(data->toStdString(), sig, publicKey);
+}
+
+SignatureCheck verifySignature(const std::string& data, const std::string& signature, const std::string& publicKey)
+{
+    auto key = parseReleasePublicKey(publicKey);
+    if (!key || !initSodium()) return SignatureCheck::BadKey;
+    if (signature.size() != crypto_sign_BYTES) return SignatureCheck::NoSignature;
+    const int rc = crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.data()),
+                                               reinterpret_cast<const unsigned char*>(data.data()), data.size(),
+                                               key->data());
     return rc == 0 ? SignatureCheck::Ok : SignatureCheck::BadSignature;
+}
+
+namespace {
+constexpr const char* ManifestSection = "TarvikRelease";
+
+bool isHex64(const std::string& s)
+{
+    if (s.size() != 64) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+std::string hex(const unsigned char* p, size_t n)
+{
+    static const char digits[] = "0123456789abcdef";
+    std::string s;
+    for (size_t i = 0; i < n; ++i) {
+        s += digits[p[i] >> 4];
+        s += digits[p[i] & 15];
+    }
+    return s;
+}
+}  // namespace
+
+std::string formatReleaseManifest(const ReleaseManifest& m)
+{
+    return std::string("[") + ManifestSection + "]\n" + "version=" + m.version + "\n" + "file=" + m.file + "\n" +
+           "size=" + std::to_string(m.size) + "\n" + "sha256=" + m.sha256 + "\n";
+}
+
+std::optional<ReleaseManifest> parseReleaseManifest(const std::string& text, std::string* why)
+{
+    auto fail = [why](const std::string& w) {
+        if (why) *why = w;
+        return std::nullopt;
+    };
+    IniFile ini;
+    ini.setText(text);
+    ReleaseManifest m;
+    m.version = ini.value(ManifestSection, "version");
+    m.file = ini.value(ManifestSection, "file");
+    const std::string size = ini.value(ManifestSection, "size");
+    m.sha256 = ini.value(ManifestSection, "sha256");
+    if (m.version.empty()) return fail("it names no version");
+    for (char c : m.version)
+        if (static_cast<unsigned char>(c) < 0x20) return fail("its version is not text");
+    if (m.file.empty() || m.file.find_first_of("/\\") != std::string::npos || m.file == "." || m.file == "..")
+        return fail("it names no setup program");
+    if (size.empty() || size.size() > 15 || size.find_first_not_of("0123456789") != std::string::npos ||
+        std::stoll(size) <= 0)
+        return fail("it gives no size");
+    m.size = std::stoll(size);
+    if (!isHex64(m.sha256)) return fail("it gives no SHA-256");
+    return m;
+}
+
+ManifestCheck verifyManifest(const std::string& manifestText, const std::string& signature,
+                             const std::string& publicKey, ReleaseManifest& out, std::string* why)
+{
+    switch (verifySignature(manifestText, signature, publicKey)) {
+    case SignatureCheck::Ok: break;
+    case SignatureCheck::BadKey: return ManifestCheck::BadKey;
+    case SignatureCheck::NoSignature:
+    case SignatureCheck::NoFile: return ManifestCheck::NoSignature;
+    case SignatureCheck::BadSignature: return ManifestCheck::BadSignature;
+    }
+    auto m = parseReleaseManifest(manifestText, why);
+    if (!m) return ManifestCheck::Malformed;
+    out = *m;
+    return ManifestCheck::Ok;
+}
+
+std::optional<std::string> sha256OfFile(const std::string& path)
+{
+    if (!initSodium()) return std::nullopt;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return std::nullopt;
+    crypto_hash_sha256_state st;
+    crypto_hash_sha256_init(&st);
+    unsigned char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) crypto_hash_sha256_update(&st, buf, n);
+    const bool failed = std::ferror(f) != 0;
+    std::fclose(f);
+    if (failed) return std::nullopt;
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256_final(&st, digest);
+    return hex(digest, sizeof digest);
+}
+
+SetupCheck checkSetupProgram(const std::string& path, const std::string& remoteName, const ReleaseManifest& m)
+{
+    if (remoteName != m.file) return SetupCheck::WrongName;
+    QFileInfo info(QString::fromStdString(path));
+    if (!info.isFile()) return SetupCheck::NoFile;
+    if (info.size() != m.size) return SetupCheck::WrongSize;
+    const auto digest = sha256OfFile(path);
+    if (!digest) return SetupCheck::NoFile;
+    return *digest == m.sha256 ? SetupCheck::Ok : SetupCheck::WrongDigest;
+}
+
+bool makeReleaseManifest(const std::string& setupFile, const std::string& version,
+                         const std::string& secretKeyFile, const std::string& manifestPath, std::string& err)
+{
+    ReleaseManifest m;
+    m.version = version;
+    m.file = QFileInfo(QString::fromStdString(setupFile)).fileName().toStdString();
+    m.size = QFileInfo(QString::fromStdString(setupFile)).size();
+    const auto digest = sha256OfFile(setupFile);
+    if (!digest || !QFileInfo(QString::fromStdString(setupFile)).isFile()) {
+        err = "Cannot read " + setupFile;
+        return false;
+    }
+    m.sha256 = *digest;
+    std::string why;
+    if (!parseReleaseManifest(formatReleaseManifest(m), &why)) {
+        err = "The manifest would not be one: " + why;
+        return false;
+    }
+    // The key is read (and checked) before anything is written.
+    std::string pub;
+    if (!releasePublicKeyOf(secretKeyFile, pub, err)) return false;
+    if (!writeFileAtomically(manifestPath, formatReleaseManifest(m))) {
+        err = "Cannot write " + manifestPath;
+        return false;
+    }
+    return signRelease(manifestPath, secretKeyFile, signatureName(manifestPath), err);
 }
 
 void makeReleaseKeyPair(std::string& secretBase64, std::string& publicBase64)

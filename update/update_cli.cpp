@@ -3,30 +3,18 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <memory>
 
+#include "common/file_io.h"
 #include "core/settings.h"
-#include "update/ftp_client.h"
 #include "update/release_signature.h"
 #include "update/update_control.h"
+#include "update/update_session.h"
 #include "update/update_settings.h"
 
 namespace tarvik {
 
 namespace {
-
-FtpSettings ftpOf(const UpdateSettings& u)
-{
-    FtpSettings s;
-    s.host = u.host;
-    s.port = u.port;
-    s.user = u.user;
-    s.password = u.password;
-    s.requireTls = u.tls == "require";
-    s.caFile = u.caFile;
-    return s;
-}
 
 // The labels' LF CR breaks as the terminal's line breaks.
 std::string lines(std::string s)
@@ -46,82 +34,83 @@ std::string lines(std::string s)
 const char* const UpdateUsage =
     "usage: tarvik-cli update check|get|password [--settings FILE] [--to FOLDER]\n";
 
+// What the window shows after "Look for updates", from the same session.
 int updateCheck(CliContext& c, const UpdateSettings& u)
 {
-    QTemporaryDir tmp;
-    const std::string local = joinPath(tmp.path().toStdString(), u.localControl);
-    FtpClient ftp(ftpOf(u));
-    if (ftp.connect() != FtpResult::Ok) {
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + " (" + ftp.lastError() + ")\n";
+    UpdateSession session(u, joinPath(PlatformPlaces::current().programDataFolder, "Temp"));
+    const LookResult r = session.look();
+    switch (r.status) {
+    case LookResult::Status::ConnectFailed:
+        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + r.error + "\n";
         return 1;
-    }
-    if (ftp.download(u.remoteControl, local) != FtpResult::Ok) {
-        c.err = "Failed to find update control file " + u.remoteControl + " (" + ftp.lastError() + ")\n";
+    case LookResult::Status::ControlMissing:
+        c.err = "Failed to find update control file " + u.remoteControl + " (" + r.error + ")\n";
         return 1;
+    case LookResult::Status::ControlUnreadable:
+        c.err = "The update control file " + u.remoteControl + " on " + u.siteName + " could not be read: " +
+                r.error + ".\n";
+        return 1;
+    case LookResult::Status::Done: break;
     }
-    ftp.disconnect();
     const InstalledVersion installed = readInstalledVersion(u.installedRecord);
-    const UpdateControl control = readUpdateControl(local);
-    const UpdateLabels l = UpdateLabels::from(installed, control, lookReport(installed, control));
+    const std::string offered = r.offeredVersion();
+    const UpdateLabels l = UpdateLabels::from(installed, r.control, lookReport(installed, offered));
     c.out += "Version currently installed: " + l.installed + " (" + installed.localversion + ")\n";
-    c.out += "Latest version on " + u.siteName + ": " + l.available + " (" + control.newversion + ")\n";
+    c.out += "Latest version on " + u.siteName + ": " + l.available + " (" + r.control.newversion + ")\n";
     for (const std::string* t : {&l.action, &l.report1, &l.report2, &l.report3})
         if (!t->empty()) c.out += lines(*t) + "\n";
-    c.out += isNewerVersion(control.newversion, installed.localversion) ? "update offered\n"
-                                                                        : "no newer version\n";
-    return 0;
-}
-
-std::string checkText(SignatureCheck r)
-{
-    switch (r) {
-    case SignatureCheck::Ok: return "signature good";
-    case SignatureCheck::NoFile: return "file cannot be read";
-    case SignatureCheck::NoSignature: return "no signature";
-    case SignatureCheck::BadSignature: return "signature does not match: not what the maker signed";
-    case SignatureCheck::BadKey: return "the release key is not a valid public key";
+    if (r.offer.signedRelease()) {
+        const ReleaseManifest& m = r.offer.manifest;
+        c.out += "Signed release " + m.version + ": " + m.file + ", " + std::to_string(m.size) + " bytes\n";
+    } else {
+        c.out += "No signed release on the server: " + r.offer.why + ". It cannot be installed.\n";
     }
-    return "?";
+    if (const std::string older = olderReleaseWarning(installed, offered); !older.empty()) c.out += older + "\n";
+    if (r.clearFtp) c.out += "The update server was reached without TLS: the password went unprotected.\n";
+    if (!r.offer.signedRelease())
+        c.out += "no signed release\n";
+    else
+        c.out += isNewerVersion(offered, installed.localversion) ? "update offered\n" : "no newer version\n";
+    return 0;
 }
 
 int updateGet(CliContext& c, const UpdateSettings& u)
 {
     std::string folder = c.option("--to");
     if (folder.empty()) folder = joinPath(PlatformPlaces::current().programDataFolder, "Temp");
-    QDir().mkpath(QString::fromStdString(folder));
-    const std::string local = joinPath(folder, u.localSetup);
-    const std::string sig = signatureName(local);
-    QFile::remove(QString::fromStdString(sig));
-    FtpClient ftp(ftpOf(u));
-    if (ftp.connect() != FtpResult::Ok) {
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + " (" + ftp.lastError() + ")\n";
+    UpdateSession session(u, folder);
+    const GetResult r = session.get();
+    switch (r.status) {
+    case GetResult::Status::Done:
+        c.out = r.path + ": " + std::to_string(r.size) + " bytes, the signed release " +
+                session.offer().manifest.version + "\n";
+        return 0;
+    case GetResult::Status::ConnectFailed:
+        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + r.error + "\n";
+        return 1;
+    case GetResult::Status::NotFound:
+    case GetResult::Status::TransferFailed:
+    case GetResult::Status::Cancelled:
+        c.err = "Failed to find Install/Update file (" + u.remoteSetup + "): " + r.error + "\n";
+        return 1;
+    case GetResult::Status::NoRelease:
+    case GetResult::Status::TooLarge:
+    case GetResult::Status::Mismatch:
+        c.err = "Not the maker's signed release: " + r.error + "; nothing was kept\n";
         return 1;
     }
-    if (ftp.download(u.remoteSetup, local) != FtpResult::Ok) {
-        c.err = "Failed to find Install/Update file (" + u.remoteSetup + "): " + ftp.lastError() + "\n";
-        return 1;
-    }
-    ftp.download(signatureName(u.remoteSetup), sig);
-    ftp.disconnect();
-    const SignatureCheck r = verifyRelease(local, sig, u.releaseKey);
-    if (r != SignatureCheck::Ok) {
-        QFile::remove(QString::fromStdString(local));
-        QFile::remove(QString::fromStdString(sig));
-        c.err = local + ": " + checkText(r) + "; deleted\n";
-        return 1;
-    }
-    c.out = local + ": " + std::to_string(QFileInfo(QString::fromStdString(local)).size()) +
-            " bytes, " + checkText(r) + "\n";
-    return 0;
+    return 1;
 }
 
 // Reads the password from standard input, without echo on a terminal.
 int updatePassword(CliContext& c, SettingsStore& s)
 {
     const std::string pw = readCliSecret("FTP password for the update server: ");
-    s.writeString("Update", "ftppassword", pw);
-    // The password is a secret: the settings file is for its owner's eyes only.
-    s.keepPrivate();
+    // The password is a secret: the settings file is its owner's alone before it is in.
+    if (!s.writeSecret("Update", "ftppassword", pw)) {
+        c.err = "Cannot keep the password private: the settings file cannot be made its owner's alone.\n";
+        return 1;
+    }
     c.out = pw.empty() ? "update password cleared\n" : "update password stored\n";
     return 0;
 }
@@ -140,7 +129,33 @@ int verbUpdate(CliContext& c)
 
 const char* const ReleaseUsage =
     "usage: tarvik-cli release keygen --secret FILE | pubkey --key FILE |\n"
-    "       sign FILE --key FILE [--out SIG] | verify FILE [--sig SIG] [--public-key KEY] [--settings FILE]\n";
+    "       manifest SETUP --version V --key FILE |\n"
+    "       verify SETUP [--manifest FILE] [--public-key KEY] [--settings FILE] |\n"
+    "       sign FILE --key FILE [--out SIG]\n";
+
+std::string manifestCheckText(ManifestCheck r, const std::string& why)
+{
+    switch (r) {
+    case ManifestCheck::Ok: return "signature good";
+    case ManifestCheck::NoSignature: return "the manifest carries no signature";
+    case ManifestCheck::BadSignature: return "the manifest is not what the maker signed";
+    case ManifestCheck::BadKey: return "the release key is not a valid public key";
+    case ManifestCheck::Malformed: return "the signed file is not a manifest: " + why;
+    }
+    return "?";
+}
+
+std::string setupCheckText(SetupCheck r)
+{
+    switch (r) {
+    case SetupCheck::Ok: return "matches";
+    case SetupCheck::NoFile: return "cannot be read";
+    case SetupCheck::WrongName: return "is not the file the manifest names";
+    case SetupCheck::WrongSize: return "is not the size the manifest gives";
+    case SetupCheck::WrongDigest: return "is not the file the manifest describes (SHA-256 differs)";
+    }
+    return "?";
+}
 
 int verbRelease(CliContext& c)
 {
@@ -171,6 +186,19 @@ int verbRelease(CliContext& c)
         c.out = pub + "\n";
         return 0;
     }
+    if (what == "manifest") {
+        if (file.empty() || file.rfind("--", 0) == 0 || c.option("--key").empty() || c.option("--version").empty()) {
+            c.err = ReleaseUsage;
+            return 2;
+        }
+        const std::string manifest = manifestName(file);
+        if (!makeReleaseManifest(file, c.option("--version"), c.option("--key"), manifest, c.err)) {
+            c.err += "\n";
+            return 1;
+        }
+        c.out = manifest + "\n" + signatureName(manifest) + "\n";
+        return 0;
+    }
     if (what == "sign") {
         if (file.empty() || file.rfind("--", 0) == 0 || c.option("--key").empty()) {
             c.err = ReleaseUsage;
@@ -185,9 +213,26 @@ int verbRelease(CliContext& c)
         if (file.empty() || file.rfind("--", 0) == 0) { c.err = ReleaseUsage; return 2; }
         std::string key = c.option("--public-key");
         if (key.empty()) key = readUpdateSettings(*cliSettings(c)).releaseKey;
-        const SignatureCheck r = verifyRelease(file, c.option("--sig", signatureName(file)), key);
-        (r == SignatureCheck::Ok ? c.out : c.err) = file + ": " + checkText(r) + "\n";
-        return r == SignatureCheck::Ok ? 0 : 1;
+        // As the program checks a download: the manifest's signature, then the file.
+        const std::string manifestFile = c.option("--manifest", manifestName(file));
+        std::string text, sig;
+        if (!readFileCapped(manifestFile, MaxManifestBytes, text).ok()) {
+            c.err = file + ": no release manifest " + manifestFile + "\n";
+            return 1;
+        }
+        readFileCapped(signatureName(manifestFile), SignatureBytes, sig);
+        ReleaseManifest m;
+        std::string why;
+        const ManifestCheck mc = verifyManifest(text, sig, key, m, &why);
+        if (mc != ManifestCheck::Ok) {
+            c.err = file + ": " + manifestCheckText(mc, why) + "\n";
+            return 1;
+        }
+        const std::string name = QFileInfo(QString::fromStdString(file)).fileName().toStdString();
+        const SetupCheck sc = checkSetupProgram(file, name, m);
+        (sc == SetupCheck::Ok ? c.out : c.err) =
+            file + ": signed release " + m.version + ", " + setupCheckText(sc) + "\n";
+        return sc == SetupCheck::Ok ? 0 : 1;
     }
     c.err = ReleaseUsage;
     return 2;
@@ -201,7 +246,7 @@ std::vector<CliVerbEntry> updateCliVerbs()
         {"update", verbUpdate,
          "update check|get|password [--settings FILE] [--to FOLDER]  the update server"},
         {"release", verbRelease,
-         "release keygen|pubkey|sign|verify ...   make and check a signed release"},
+         "release keygen|pubkey|manifest|verify|sign ...   make and check a signed release"},
     };
 }
 

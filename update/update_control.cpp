@@ -1,12 +1,17 @@
 #include "update/update_control.h"
 
+#include <array>
+
 #include "common/ini_file.h"
+#include "core/program_version.h"
 
 namespace tarvik {
 
 InstalledVersion readInstalledVersion(const std::string& recordFile)
 {
     InstalledVersion v;
+    v.localversion = ProgramVersionRecord;
+    v.localdescription = ProgramDescription;
     IniFile ini;
     if (recordFile.empty() || !ini.load(recordFile)) return v;
     v.localversion = ini.value("ftpupdate", "localversion", v.localversion);
@@ -52,11 +57,50 @@ bool isNewerVersion(const std::string& newversion, const std::string& localversi
     return newversion.compare(localversion) > 0;
 }
 
+namespace {
+std::optional<std::array<unsigned long, 4>> versionNumbers(const std::string& v)
+{
+    std::array<unsigned long, 4> n{};
+    size_t part = 0, digits = 0;
+    for (const char c : v) {
+        if (c == ',') {
+            if (digits == 0 || ++part == n.size()) return std::nullopt;
+            digits = 0;
+        } else if (c >= '0' && c <= '9' && digits < 9) {
+            n[part] = n[part] * 10 + unsigned(c - '0');
+            ++digits;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || part != n.size() - 1) return std::nullopt;
+    return n;
+}
+}  // namespace
+
+bool isOlderVersion(const std::string& offered, const std::string& installed)
+{
+    const auto a = versionNumbers(offered), b = versionNumbers(installed);
+    return a && b && *a < *b;
+}
+
 ReportLines lookReport(const InstalledVersion& installed, const UpdateControl& control)
 {
-    if (isNewerVersion(control.newversion, installed.localversion)) return {};
+    return lookReport(installed, control.newversion);
+}
+
+ReportLines lookReport(const InstalledVersion& installed, const std::string& offeredVersion)
+{
+    if (isNewerVersion(offeredVersion, installed.localversion)) return {};
     return {"You already have the latest version installed.",
             "But the 'Get update' button is enabled for test purposes!!"};
+}
+
+std::string olderReleaseWarning(const InstalledVersion& installed, const std::string& offeredVersion)
+{
+    if (!isOlderVersion(offeredVersion, installed.localversion)) return {};
+    return "The release on the server (" + offeredVersion + ") is older than the installed version (" +
+           installed.localversion + "): installing it goes back to an older program.";
 }
 
 namespace {

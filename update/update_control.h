@@ -15,8 +15,9 @@ struct InstalledVersion {
     std::string localdescription = "Local version desciption missing";
 };
 
-// Reads section "ftpupdate" of an INI-style record file; a missing file or value
-// gives the defaults above.
+// Reads section "ftpupdate" of an INI-style record file. Where there is no record (a
+// program not installed by its setup program) or it lacks a value, the running
+// program's own version and description stand in; a value the record holds wins.
 InstalledVersion readInstalledVersion(const std::string& recordFile);
 
 // Section "AppUpdate" of the control file; every key defaults to empty.
@@ -35,6 +36,9 @@ UpdateControl parseUpdateControl(const std::string& text);
 // The release on the server is newer when its version text sorts after the installed
 // one, character by character by code (so "1,3,0,10" is not newer than "1,3,0,6").
 bool isNewerVersion(const std::string& newversion, const std::string& localversion);
+// The offered version is older than the installed one, taken part by part as numbers
+// ("1,2,0,9" before "1,3,0,6"); false when either is not of the form "a,b,c,d".
+bool isOlderVersion(const std::string& offered, const std::string& installed);
 
 // The first report label's two lines after looking for an update.
 struct ReportLines {
@@ -42,6 +46,12 @@ struct ReportLines {
     std::string line2;
 };
 ReportLines lookReport(const InstalledVersion& installed, const UpdateControl& control);
+// The same for the version offered (the signed release's, when there is one).
+ReportLines lookReport(const InstalledVersion& installed, const std::string& offeredVersion);
+
+// "The release on the server (V) is older than the installed version (W)...", or empty
+// when it is not older.
+std::string olderReleaseWarning(const InstalledVersion& installed, const std::string& offeredVersion);
 
 // The line break inside the labels: LF then CR.
 inline constexpr const char* LabelBreak = "\n\r";

@@ -13,6 +13,7 @@
 #include "core/frame.h"
 #include "update/update_window.h"
 #include "update/web_window.h"
+#include "widgets/screen_fit.h"
 
 namespace tarvik {
 
@@ -60,9 +61,8 @@ TfrmWeb* showWebPage(Frame& frame, const std::string& address)
         w->move(d.WebFormLeft, d.WebFormTop);
         w->resize(d.WebFormWidth, d.WebFormHeight);
     }
-    w->show();
-    w->raise();
-    w->activateWindow();
+    // In front of the window that asked (a modal dialog or one kept on top included).
+    showInFront(w);
     w->Navigate(QString::fromStdString(address));
     return w;
 }

@@ -1,6 +1,7 @@
 #include "update/update_settings.h"
 
 #include <QSettings>
+#include <algorithm>
 
 #include "core/settings.h"
 
@@ -39,8 +40,10 @@ UpdateSettings readUpdateSettings(const SettingsStore& s)
     u.port = s.readInt(g, "ftpport", 21);
     u.user = s.readString(g, "ftpuser", "tarvikupdate");
     u.password = s.readString(g, "ftppassword", "");
-    u.tls = s.readString(g, "ftptls", "try");
+    u.tls = s.readString(g, "ftptls", "require");
     u.caFile = s.readString(g, "ftpcafile", "");
+    // Far above any release, far below a full disk; at least 1 MiB.
+    u.setupMaxBytes = int64_t(std::clamp(s.readInt(g, "setupmaxmb", 512), 1, 1 << 20)) << 20;
     u.remoteControl = s.readString(g, "remotecontrol", "tarvik_update.inf");
     u.remoteSetup = s.readString(g, "remotesetup", SetupName);
     u.localControl = s.readString(g, "localcontrol", "tarvik_update.inf");

@@ -13,8 +13,14 @@ struct UpdateSettings {
     int port = 21;
     std::string user;
     std::string password;
-    // "try": FTPS (explicit TLS) whenever the server offers it; "require": never in clear.
+    // "require" (the default): FTPS (explicit TLS) or nothing. "try": TLS when the server
+    // offers it, else clear FTP, for a server without TLS; the password and the files
+    // then cross the network unprotected, and the window says so while it is set.
     std::string tls;
+    bool allowClearFtp() const { return tls == "try"; }
+    // The largest setup program fetched ("setupmaxmb", in MiB): a server that sends
+    // without end stops there.
+    int64_t setupMaxBytes = 0;
     // Extra certificate authority file for the server's TLS certificate (empty: the
     // system's).
     std::string caFile;
@@ -38,8 +44,5 @@ struct UpdateSettings {
 const char* builtInReleaseKey();
 
 UpdateSettings readUpdateSettings(const SettingsStore& s);
-
-// The detached signature that travels beside a setup program.
-inline std::string signatureName(const std::string& setupName) { return setupName + ".sig"; }
 
 }  // namespace tarvik

@@ -22,7 +22,7 @@
 
 #include "common/runtime.h"
 #include "core/frame.h"
-#include "update/ftp_client.h"
+#include "update/partial_file.h"
 #include "update/release_signature.h"
 
 namespace tarvik {
@@ -121,6 +121,14 @@ void TfrmUpdate::build()
         (*l)->setWordWrap(true);
         p->addWidget(*l);
     }
+    RzLabel_Release = label("", "RzLabel_Release");
+    RzLabel_Release->setWordWrap(true);
+    p->addWidget(RzLabel_Release);
+    RzLabel_Warning = label("", "RzLabel_Warning");
+    RzLabel_Warning->setWordWrap(true);
+    RzLabel_Warning->setStyleSheet("color: #b00000; font-weight: bold;");
+    p->addWidget(RzLabel_Warning);
+
     p->addStretch(1);
     RzProgressBar1 = new QProgressBar(this);
     RzProgressBar1->setObjectName("RzProgressBar1");
@@ -144,6 +152,12 @@ void TfrmUpdate::build()
     auto* all = new QVBoxLayout(this);
     all->addLayout(top);
     all->addWidget(panel, 1);
+
+    // Texts from the server and the installed-version record are text, never markup: a
+    // control file cannot make the window show links or pictures of its choosing.
+    for (QLabel* l : {RzLabel_Installed, RzLabel_Available, RzLabel_ActionMsg, RzLabel_Report1, RzLabel_Report2,
+                      RzLabel_Report3, RzLabel_Release, RzLabel_Warning, RzLabel_LatestOn, RzLabel_Bytes})
+        l->setTextFormat(Qt::PlainText);
 
     Timer_Launch = new QTimer(this);
     Timer_Launch->setObjectName("Timer_Launch");
@@ -169,18 +183,6 @@ std::string TfrmUpdate::tempFile(const std::string& name) const
 std::string TfrmUpdate::localControlPath() const { return tempFile(settings_.localControl); }
 std::string TfrmUpdate::localSetupPath() const { return tempFile(settings_.localSetup); }
 
-FtpSettings TfrmUpdate::ftpSettings() const
-{
-    FtpSettings s;
-    s.host = settings_.host;
-    s.port = settings_.port;
-    s.user = settings_.user;
-    s.password = settings_.password;
-    s.requireTls = settings_.tls == "require";
-    s.caFile = settings_.caFile;
-    return s;
-}
-
 void TfrmUpdate::ResetUpdateWindow()
 {
     RzLabel_Looking->hide();
@@ -195,11 +197,14 @@ void TfrmUpdate::ResetUpdateWindow()
     downloading_ = false;
     cancelRequested_ = false;
     launchTimeout_ = false;
-    total_ = 0;
+    session_.reset();
+    look_ = LookResult{};
     refreshLabels();
     settings_ = readUpdateSettings(frame_.settings());
     installed_ = readInstalledVersion(settings_.installedRecord);
     RzLabel_LatestOn->setText(q("Latest version on " + settings_.siteName));
+    // A download a killed run left behind is no file of anyone's now.
+    PartialFile::removeLeftovers(localSetupPath());
     refreshLabels();
 }
 
@@ -212,6 +217,37 @@ void TfrmUpdate::refreshLabels()
     RzLabel_Report1->setText(labelText(l.report1));
     RzLabel_Report2->setText(labelText(report2_));
     RzLabel_Report3->setText(labelText(report3_));
+    showWarnings();
+}
+
+void TfrmUpdate::showWarnings()
+{
+    std::string release;
+    if (look_.status == LookResult::Status::Done && (look_.offer.signedRelease() || !look_.offer.why.empty())) {
+        if (look_.offer.signedRelease()) {
+            const ReleaseManifest& m = look_.offer.manifest;
+            release = "Signed release " + m.version + ": " + m.file + ", " + std::to_string(m.size) + " bytes";
+            if (!look_.control.newversion.empty() && look_.control.newversion != m.version)
+                release += " (the control file names " + look_.control.newversion + ")";
+        } else {
+            release = "No signed release on the server: " + look_.offer.why + ". It cannot be installed.";
+        }
+    }
+    RzLabel_Release->setText(q(release));
+    std::vector<std::string> w;
+    if (look_.status == LookResult::Status::Done) {
+        const std::string older = olderReleaseWarning(installed_, look_.offeredVersion());
+        if (!older.empty()) w.push_back(older);
+    }
+    if (settings_.allowClearFtp()) {
+        w.push_back(look_.clearFtp ? "The update server was reached without TLS (Update/ftptls=try): the password "
+                                     "and the files crossed the network unprotected."
+                                   : "Clear FTP is allowed (Update/ftptls=try): a server without TLS is used "
+                                     "unprotected, password and files.");
+    }
+    std::string text;
+    for (const std::string& line : w) text += (text.empty() ? "" : "\n") + line;
+    RzLabel_Warning->setText(q(text));
 }
 
 void TfrmUpdate::pump()
@@ -231,8 +267,8 @@ void TfrmUpdate::RzBitBtn_LookClick()
     RzBitBtn_Look->setEnabled(false);
     RzBitBtn_Exit->setEnabled(false);
     busy_ = true;
-    const std::string local = localControlPath();
-    QFile::remove(q(local));
+    // Copies of the control file are no longer kept; one left by an earlier version goes.
+    QFile::remove(q(localControlPath()));
     appClock().processMessages();
 
     auto finish = [this] {
@@ -241,46 +277,50 @@ void TfrmUpdate::RzBitBtn_LookClick()
         RzBitBtn_Exit->setEnabled(true);
         busy_ = false;
     };
-    FtpClient ftp(ftpSettings());
-    ftp.setIdle([this] { pump(); });
-    if (ftp.connect() != FtpResult::Ok) {
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
+    session_ = std::make_unique<UpdateSession>(settings_, tempFile(""));
+    session_->setIdle([this] { pump(); });
+    const LookResult r = session_->look();
+    switch (r.status) {
+    case LookResult::Status::ConnectFailed:
+        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br + r.error);
         finish();
         return;
-    }
-    const FtpResult got = ftp.download(settings_.remoteControl, local);
-    ftp.disconnect();
-    if (got != FtpResult::Ok) {
+    case LookResult::Status::ControlMissing:
         appMessages().warning(std::string("Failed to find update control file") + Br + "(" +
-                              QDir::toNativeSeparators(q(local)).toStdString() + ")" + Br + Br +
+                              QDir::toNativeSeparators(q(localControlPath())).toStdString() + ")" + Br + Br +
                               "You need to run Tarvik as administrator.");
         finish();
         return;
+    case LookResult::Status::ControlUnreadable:
+        // Not "no update": the file the server gave is no control file at all.
+        appMessages().warning("The update control file " + settings_.remoteControl + " on " + settings_.siteName +
+                              " could not be read: " + r.error + ".");
+        finish();
+        return;
+    case LookResult::Status::Done: break;
     }
+    look_ = r;
     RzLabel_Looking->hide();
-    control_ = readUpdateControl(local);
-    report_ = lookReport(installed_, control_);
+    control_ = r.control;
+    report_ = lookReport(installed_, r.offeredVersion());
     const UpdateLabels l = UpdateLabels::from(installed_, control_, report_);
     report2_ = l.report2;
     report3_ = l.report3;
-    QFile::remove(q(local));
     refreshLabels();
-    RzBitBtn_GetUpdate->show();
+    // A release without the maker's signature could never be started: nothing to get.
+    if (r.offer.signedRelease()) RzBitBtn_GetUpdate->show();
     finish();
 }
 
 void TfrmUpdate::RzBitBtn_GetUpdateClick()
 {
+    if (!session_ || !look_.offer.signedRelease()) return;
     report_ = ReportLines{};
     report2_.clear();
     report3_.clear();
     refreshLabels();
     RzLabel_ActionMsg->clear();
     downloading_ = true;
-    const std::string local = localSetupPath();
-    const std::string localSig = signatureName(local);
-    QFile::remove(q(local));
-    QFile::remove(q(localSig));
     RzBitBtn_GetUpdate->hide();
     RzBitBtn_Cancel->show();
     RzBitBtn_Cancel->setEnabled(true);
@@ -294,75 +334,65 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
     cancelRequested_ = false;
     appClock().processMessages();
 
-    FtpClient ftp(ftpSettings());
-    ftp.setIdle([this] { pump(); });
-    transfer_ = &ftp;
-    FtpResult got = ftp.connect();
-    if (got != FtpResult::Ok && !cancelRequested_) {
-        transfer_ = nullptr;
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName);
-        endDownload(true);
-        return;
-    }
-    // Cancelled while connecting: ends below as any cancelled download.
-    if (got == FtpResult::Ok) got = ftp.size(settings_.remoteSetup, total_);
-    if (got == FtpResult::Ok && !cancelRequested_) {
-        got = ftp.download(settings_.remoteSetup, local, [this](int64_t count) {
-            pump();
-            if (auto v = progressAt(count, total_, downloading_)) {
-                RzProgressBar1->setValue(v->percent);
-                setBold(RzLabel_Bytes, false);
-                RzLabel_Bytes->setText(q(v->text));
-            }
-        });
-    }
-    if (cancelRequested_) got = FtpResult::Aborted;
+    const GetResult got = session_->get([this](int64_t count, int64_t total) {
+        pump();
+        if (auto v = progressAt(count, total, downloading_)) {
+            RzProgressBar1->setValue(v->percent);
+            setBold(RzLabel_Bytes, false);
+            RzLabel_Bytes->setText(q(v->text));
+        }
+    });
+    // Nothing is running any more: there is nothing to cancel.
+    RzBitBtn_Cancel->setEnabled(false);
+    RzBitBtn_Cancel->hide();
     // The last count reached is drawn before the transfer's end clears it (the progress
     // notifications draw at most every 10 ms).
     appClock().processMessages();
-    if (got == FtpResult::Ok) {
-        // The maker's signature travels beside the setup program; when it is missing
-        // the check before starting says so.
-        ftp.download(signatureName(settings_.remoteSetup), localSig);
-    }
-    transfer_ = nullptr;
-    ftp.disconnect();
 
-    if (got != FtpResult::Ok) {
-        RzProgressBar1->hide();
-        QFile::remove(q(local));
-        if (cancelRequested_)
-            report_.line1 = "Download cancelled";
-        else
-            appMessages().warning(std::string("Failed to find Install/Update file") + Br + "(" +
-                                  settings_.remoteSetup + ")");
+    switch (got.status) {
+    case GetResult::Status::Done: break;
+    case GetResult::Status::Cancelled:
+        report_.line1 = "Download cancelled";
         endDownload(true);
         refreshLabels();
+        return;
+    case GetResult::Status::ConnectFailed:
+        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br + got.error);
+        endDownload(true);
+        return;
+    case GetResult::Status::NotFound:
+    case GetResult::Status::TransferFailed:
+        appMessages().warning(std::string("Failed to find Install/Update file") + Br + "(" + settings_.remoteSetup +
+                              ")");
+        endDownload(true);
+        refreshLabels();
+        return;
+    case GetResult::Status::NoRelease:
+    case GetResult::Status::TooLarge:
+    case GetResult::Status::Mismatch:
+        endDownload(true);
+        refreshLabels();
+        appMessages().warning("The update program does not match the maker's signed release: " + got.error + "." +
+                              Br + "The update program has been deleted and was not started.");
         return;
     }
 
     RzProgressBar1->hide();
-    RzBitBtn_Cancel->hide();
     RzLabel_Bytes->clear();
     downloading_ = false;
     appClock().processMessages();
     report_.line1 = settings_.localSetup + "  update program loaded into Temp folder";
     refreshLabels();
+    // Said plainly before the question: this goes back to an older program.
+    const std::string older = olderReleaseWarning(installed_, look_.offer.manifest.version);
     const MsgButton answer = appMessages().show(
         MsgIcon::Question, "",
-        settings_.localSetup + "  update program loaded" + Br +
+        (older.empty() ? std::string() : older + Br + Br) + settings_.localSetup + "  update program loaded" + Br +
             "Do you wish to process with the update ?" + " (TARVIK will terminate)",
         BtnYes | BtnNo);
     if (answer != BtnYes) {
         RzBitBtn_GetUpdate->show();
         refreshLabels();
-        RzBitBtn_Look->setEnabled(true);
-        RzBitBtn_Exit->setEnabled(true);
-        busy_ = false;
-        return;
-    }
-    if (!checkAuthenticity()) {
-        RzBitBtn_GetUpdate->show();
         RzBitBtn_Look->setEnabled(true);
         RzBitBtn_Exit->setEnabled(true);
         busy_ = false;
@@ -387,41 +417,11 @@ void TfrmUpdate::endDownload(bool showOffer)
 
 void TfrmUpdate::RzBitBtn_CancelClick()
 {
-    if (!downloading_) return;
+    // Only a running transfer can be cancelled; once it has ended, nothing is.
+    if (!downloading_ || !session_ || !session_->canCancel()) return;
     cancelRequested_ = true;
-    if (transfer_) transfer_->abort();
+    session_->cancel();
     appMessages().information("Download aborted.");
-}
-
-bool TfrmUpdate::checkAuthenticity()
-{
-    const std::string local = localSetupPath();
-    const std::string sig = signatureName(local);
-    const SignatureCheck c = verifyRelease(local, sig, settings_.releaseKey);
-    if (c == SignatureCheck::Ok) return true;
-    std::string why;
-    switch (c) {
-    case SignatureCheck::NoSignature:
-        why = "The update server holds no signature of the maker for " + settings_.remoteSetup +
-              ", so it cannot be shown to come from the maker.";
-        break;
-    case SignatureCheck::BadSignature:
-        why = settings_.localSetup +
-              " is not what the maker signed: it was damaged or changed on the way.";
-        break;
-    case SignatureCheck::BadKey:
-        why = "The release key in the update settings is not a valid public key.";
-        break;
-    default:
-        why = settings_.localSetup + " cannot be read back from the Temp folder.";
-        break;
-    }
-    QFile::remove(q(local));
-    QFile::remove(q(sig));
-    report_.line1.clear();
-    refreshLabels();
-    appMessages().warning(why + Br + "The update program has been deleted and was not started.");
-    return false;
 }
 
 void TfrmUpdate::launchSetup()
@@ -474,7 +474,8 @@ void TfrmUpdate::launchSetup()
     reject();
 }
 
-void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage(settings_.helpPage); }
+// The page built into the program; the maker's update help is a link from there.
+void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage("qrc:/help/update.html"); }
 
 void TfrmUpdate::RzBitBtn_HistoryClick() { frame_.ShowWebPage(frame_.webPage("history")); }
 

@@ -1,11 +1,15 @@
 #pragma once
 // TfrmUpdate, " Quelta / TARVIK internet updates": looks for a newer release on the
-// update server, fetches its setup program with the maker's signature, checks the
-// signature and starts the setup program, after which the program ends.
+// update server (its control file and its signed manifest), fetches the setup program,
+// checks it against the manifest before asking anything, and starts it on the user's
+// word, after which the program ends. The work is UpdateSession's, which tarvik-cli
+// update runs too.
 #include <QDialog>
+#include <memory>
 #include <string>
 
 #include "update/update_control.h"
+#include "update/update_session.h"
 #include "update/update_settings.h"
 
 class QLabel;
@@ -16,8 +20,6 @@ class QTimer;
 namespace tarvik {
 
 class Frame;
-class FtpClient;
-struct FtpSettings;
 
 class TfrmUpdate : public QDialog {
     Q_OBJECT
@@ -45,6 +47,10 @@ public:
     QLabel* RzLabel_Report1;
     QLabel* RzLabel_Report2;
     QLabel* RzLabel_Report3;
+    // The signed release the server offers (version, file, size), or why there is none.
+    QLabel* RzLabel_Release;
+    // An older release than the installed one; clear FTP allowed or used.
+    QLabel* RzLabel_Warning;
     QProgressBar* RzProgressBar1;
     QLabel* RzLabel_Bytes;
     QPushButton* RzBitBtn_GetUpdate;
@@ -66,11 +72,10 @@ protected:
 private:
     void build();
     void refreshLabels();
-    FtpSettings ftpSettings() const;
     // Lets pending events run (at most every few milliseconds during a transfer).
     void pump();
     void endDownload(bool showOffer);
-    bool checkAuthenticity();
+    void showWarnings();
     void launchSetup();
     std::string tempFile(const std::string& name) const;
 
@@ -85,8 +90,8 @@ private:
     bool launchTimeout_ = false;
     bool busy_ = false;  // a transfer or the launch is running: the window stays open
     bool setupStarted_ = false;
-    int64_t total_ = 0;
-    FtpClient* transfer_ = nullptr;
+    std::unique_ptr<UpdateSession> session_;
+    LookResult look_;
     qint64 lastPump_ = 0;
 };
 

@@ -9,7 +9,11 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
+#include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
+#ifndef Q_OS_WIN
+#include <unistd.h>
+#endif
 
 #include "common/runtime.h"
 #include "core/frame.h"
@@ -17,6 +21,62 @@
 #include "update/web_address.h"
 
 namespace tarvik {
+
+QString webSandboxOffReason()
+{
+#ifndef Q_OS_WIN
+    if (geteuid() == 0) return QStringLiteral("Tarvik runs as root, where the web engine cannot use its sandbox");
+#endif
+    const QByteArray off = qgetenv("QTWEBENGINE_DISABLE_SANDBOX");
+    if (!off.isEmpty() && off != "0")
+        return QStringLiteral("the web engine's sandbox is switched off (QTWEBENGINE_DISABLE_SANDBOX)");
+    if (qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
+        return QStringLiteral("the web engine's sandbox is switched off (--no-sandbox)");
+    return {};
+}
+
+bool isOwnWebPage(const QUrl& url)
+{
+    // qrc: the program's help pages; the rest never leave the engine (an empty page,
+    // data made by a page, the PDF viewer's own pages).
+    static const QStringList own = {"qrc", "data", "blob", "about", "chrome", "chrome-extension"};
+    return own.contains(url.scheme().toLower());
+}
+
+namespace {
+
+// Navigation the page is asked to do: refused unless it is to one of our own pages.
+class OwnPagesOnlyPage final : public QWebEnginePage {
+public:
+    OwnPagesOnlyPage(QWebEngineProfile* profile, QObject* parent, std::function<void(const QUrl&)> refused)
+        : QWebEnginePage(profile, parent), refused_(std::move(refused))
+    {
+    }
+
+protected:
+    bool acceptNavigationRequest(const QUrl& url, NavigationType type, bool mainFrame) override
+    {
+        if (isOwnWebPage(url)) return QWebEnginePage::acceptNavigationRequest(url, type, mainFrame);
+        if (mainFrame) refused_(url);
+        return false;
+    }
+
+private:
+    std::function<void(const QUrl&)> refused_;
+};
+
+// Whatever an own page would load besides (a picture, a script, a frame from the
+// network) is not fetched either.
+class OwnPagesOnlyInterceptor final : public QWebEngineUrlRequestInterceptor {
+public:
+    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override
+    {
+        if (!isOwnWebPage(info.requestUrl())) info.block(true);
+    }
+};
+
+}  // namespace
 
 TfrmWeb::TfrmWeb(Frame& frame) : QWidget(nullptr, Qt::Window), frame_(frame)
 {
@@ -56,9 +116,35 @@ TfrmWeb::TfrmWeb(Frame& frame) : QWidget(nullptr, Qt::Window), frame_(frame)
     RzBitBtn_Print = button("Print", "RzBitBtn_Print");
     RzBitBtn_Close = button("Close", "RzBitBtn_Close");
 
+    Label_Sandbox = new QLabel(this);
+    Label_Sandbox->setObjectName("Label_Sandbox");
+    Label_Sandbox->setTextFormat(Qt::PlainText);
+    Label_Sandbox->setWordWrap(true);
+    Label_Sandbox->setStyleSheet("QLabel { background: #fff3c4; color: #7a2e00; padding: 3px; }");
+    Label_Sandbox->hide();
+
     WebBrowser1 = new QWebEngineView(this);
     WebBrowser1->setObjectName("WebBrowser1");
-    WebBrowser1->setPage(new QWebEnginePage(profile_, WebBrowser1));
+    sandboxReason_ = webSandboxOffReason();
+    const bool allowAll = setting("allowwithoutsandbox", "0").trimmed() == "1";
+    ownPagesOnly_ = !sandboxReason_.isEmpty() && !allowAll;
+    if (ownPagesOnly_) {
+        profile_->setUrlRequestInterceptor(new OwnPagesOnlyInterceptor(profile_));
+        WebBrowser1->setPage(
+            new OwnPagesOnlyPage(profile_, WebBrowser1, [this](const QUrl& url) { refused(url); }));
+        Label_Sandbox->setText(sandboxReason_ +
+                               ": this window shows only the program's own pages. Open other pages in a "
+                               "browser of your own, or run Tarvik as your own user.");
+        Label_Sandbox->show();
+    } else {
+        WebBrowser1->setPage(new QWebEnginePage(profile_, WebBrowser1));
+        if (!sandboxReason_.isEmpty()) {
+            Label_Sandbox->setText("Warning: " + sandboxReason_ +
+                                   ", and the setting Web/allowwithoutsandbox lets every page in: a page "
+                                   "from the network meets no sandbox here.");
+            Label_Sandbox->show();
+        }
+    }
 
     // The go button is the window's default: Enter in the address box goes.
     connect(Edit_URL, &QLineEdit::returnPressed, this, &TfrmWeb::RzBitBtn_GoClick);
@@ -118,6 +204,15 @@ void TfrmWeb::Navigate(const QString& address)
 
 void TfrmWeb::RzBitBtn_GoClick() { Navigate(Edit_URL->text()); }
 
+void TfrmWeb::refused(const QUrl& url)
+{
+    Label_Sandbox->setText(sandboxReason_ + ": this window shows only the program's own pages, so " +
+                           url.toDisplayString() +
+                           " was not opened. Open it in a browser of your own, or run Tarvik as your own user.");
+    Label_Sandbox->show();
+    layoutControls();
+}
+
 void TfrmWeb::RzBitBtn_PrintClick()
 {
     if (printer_) return;  // the last print is still being made
@@ -146,7 +241,13 @@ void TfrmWeb::layoutControls()
         x += bw + 4;
     }
     RzBitBtn_Close->setGeometry(w - 59, 36, 53, 26);
-    WebBrowser1->setGeometry(0, 68, w, std::max(0, height() - 68));
+    int top = 68;
+    if (!Label_Sandbox->isHidden()) {
+        const int h = Label_Sandbox->heightForWidth(w - 12);
+        Label_Sandbox->setGeometry(6, top, w - 12, std::max(h, 22));
+        top += std::max(h, 22) + 4;
+    }
+    WebBrowser1->setGeometry(0, top, w, std::max(0, height() - top));
 }
 
 void TfrmWeb::resizeEvent(QResizeEvent* e)

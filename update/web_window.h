@@ -4,6 +4,11 @@
 // from or written to a cache (an off-the-record profile without HTTP cache). PDF
 // files (the manual's chapters) show in the engine's PDF viewer; the program's help
 // pages come from its resources (qrc:).
+//
+// Without the engine's sandbox (it cannot run one for root) a page from the network
+// would meet nothing between it and the user's files: then the window shows the
+// program's own pages only, says why in its banner, and refuses the rest. The setting
+// "Web/allowwithoutsandbox" = 1 lets every page in, and the banner warns meanwhile.
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -14,6 +19,7 @@ class QPrinter;
 class QPushButton;
 class QWebEngineProfile;
 class QWebEngineView;
+class QUrl;
 
 namespace tarvik {
 
@@ -42,8 +48,13 @@ public:
     QPushButton* RzBitBtn_Refresh;
     QPushButton* RzBitBtn_Print;
     QPushButton* RzBitBtn_Close;
+    // Why pages are refused, or a warning (shown only while the sandbox is off).
+    QLabel* Label_Sandbox;
     QWebEngineView* WebBrowser1;
     QWebEngineProfile* profile() const { return profile_; }
+    // The engine's sandbox is off here, and the window shows the program's own pages
+    // only.
+    bool ownPagesOnly() const { return ownPagesOnly_; }
 
 signals:
     // The window has stored its place and is going: the program drops its reference.
@@ -61,11 +72,20 @@ protected:
 private:
     QString setting(const char* key, const char* def) const;
     void layoutControls();
+    void refused(const QUrl& url);
 
     Frame& frame_;
     QWebEngineProfile* profile_;
     QPrinter* printer_ = nullptr;
     bool closeAfterPrint_ = false;
+    bool ownPagesOnly_ = false;
+    QString sandboxReason_;
 };
+
+// Why the web engine runs without its sandbox ("Tarvik runs as root", ...), or empty
+// when it has one.
+QString webSandboxOffReason();
+// The program's own pages and the engine's own insides: nothing from the network.
+bool isOwnWebPage(const QUrl& url);
 
 }  // namespace tarvik

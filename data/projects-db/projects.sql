@@ -1,9 +1,10 @@
 -- Our own sample projects: every code value of every table, codes outside their
--- tables and NULL codes, empty (zero) and NULL dates, CR LF and CR-only line breaks,
+-- tables and NULL codes, empty (zero) and NULL dates, a date the calendar lacks
+-- (2011-02-31, kept by a server that allows invalid dates), CR LF and CR-only line breaks,
 -- names beyond ASCII, a title with RTF's special characters, a 64 kB description, a
 -- project whose owner is not registered (never listed) and a user without a project.
 SET NAMES utf8mb4;
-SET SESSION sql_mode = '';
+SET SESSION sql_mode = 'ALLOW_INVALID_DATES';
 
 INSERT INTO users (id, username, name, callsign, email) VALUES
  (1, 'alice',   'Alice Brenner',       'G4ABC',  'alice@example.org'),
@@ -19,7 +20,7 @@ INSERT INTO users (id, username, name, callsign, email) VALUES
 INSERT INTO projects (id, username, valeno, title, startdate, qsodate, description, valepcbs, controller, display, encoder, encoders8, touchpanel, bpf, mixer, roofer, url, comments) VALUES
  (1, 'alice', 101, 'Brenvale on the bench', '2009-03-12', '2009-11-02', 'First\r\nSecond', 0, 0, 0, 0, 0, 'yes', 0, 'ADE-1', '8 kHz crystal', 'https://example.org/alice/brenvale', 'Nice build.\r\nWell done.'),
  (2, 'bogdan', 102, 'Quelta {rev B} \\ notes', '2010-01-05', '2010-06-30', 'Line one\rLine two\r', 1, 2, 6, 2, 9, 'no', 3, 'H-mode', 'Lovics 2.4k', 'www.example.org/sp5xyz', 'Works fine.\r\n'),
- (3, 'chloe', 103, 'Only a comment', '2011-02-01', '2011-02-20', '', 2, 3, 1, 3, 1, 'yes', 1, 'ADE-1', '', 'https://example.org/chloe', 'Only a comment.'),
+ (3, 'chloe', 103, 'Only a comment', '2011-02-01', '2011-02-31', '', 2, 3, 1, 3, 1, 'yes', 1, 'ADE-1', '', 'https://example.org/chloe', 'Only a comment.'),
  (4, 'dmitri', 104, 'Bare project', NULL, '0000-00-00', NULL, 3, 1, 2, 1, 2, NULL, 2, '', '', NULL, NULL),
  (5, 'emil', 105, 'The long description', '2012-04-04', '2013-05-05', REPEAT('Line of build notes in the long description.\r\n', 1424), 4, 4, 7, 4, 3, 'yes', 4, 'SBL-1', 'XF-9B', 'https://example.org/emil/long', 'Read the whole of it.'),
  (6, 'fiona', 106, 'Codes from a newer program', '2014-07-07', '0000-00-00', 'Codes outside the tables.', NULL, 7, -1, NULL, 12, 'yes', 4, '', '', 'http://example.org/fiona', 'Shown sensibly.'),

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/cli.h"
+#include "app/cli_output.h"
+#include "core/program_version.h"
 #include "common/runtime.h"
 
 using namespace tarvik;
@@ -90,7 +92,55 @@ TEST_F(Cli, ErrorsExitNonZeroWithAClearMessage)
     err.clear();
     EXPECT_EQ(runCli({"list"}, out, err), 1);
     EXPECT_EQ(out, "");
-    EXPECT_EQ(err, "no controller found\n");
+    EXPECT_EQ(err, "No Quelta controller found.\n");  // one wording for every verb
+}
+
+TEST_F(Cli, VersionHelpAndUnknownOptionsAsACommandLineUserExpects)
+{
+    ASSERT_EQ(runCli({"--version"}, out, err), 0);
+    EXPECT_EQ(out, std::string("tarvik-cli ") + ProgramVersion + "\n");
+
+    out.clear();
+    ASSERT_EQ(runCli({"--help"}, out, err), 0);
+    for (const char* option : {"--simulate", "--sim-state FILE", "--sim-boards N", "--sim-fault F", "--device PATH",
+                               "--trace FILE", "--select N", "--version", "-h, --help"})
+        EXPECT_NE(out.find(std::string("  ") + option), std::string::npos) << option << " is not described";
+    EXPECT_EQ(out.rfind("usage: tarvik-cli ", 0), 0u);
+
+    // An option the program does not have is said to be one, not taken for a command.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--frobnicate", "list"}, {"--simulate", "-x", "version"}}) {
+        err.clear();
+        EXPECT_EQ(runCli(args, out, err), 2);
+        EXPECT_EQ(err.rfind("unknown option: " + args[args.size() - 2] + "\n", 0), 0u) << err;
+    }
+}
+
+TEST_F(Cli, EveryVerbSaysHowItIsUsedInOneForm)
+{
+    ASSERT_EQ(runCli({"--help"}, out, err), 0);
+    const std::string help = out.substr(out.find("commands:\n") + 10);
+    std::vector<std::string> verbs;
+    for (size_t at = 0; at < help.size();) {
+        const size_t end = help.find('\n', at);
+        const std::string line = help.substr(at, end - at);
+        at = end + 1;
+        const size_t first = line.find_first_not_of(' ');
+        if (first == 2) verbs.push_back(line.substr(2, line.find(' ', 2) - 2));
+    }
+    ASSERT_GE(verbs.size(), 15u);
+    int refused = 0;
+    for (const std::string& verb : verbs) {
+        if (verb == "serve" || verb == "sim-serve") continue;  // they run until stopped
+        out.clear();
+        err.clear();
+        // A word no verb takes: those with words of their own refuse it with their usage.
+        const int rc = runCli({"--simulate", verb, "no-such-word", "--no-such-option"}, out, err);
+        if (rc != 2) continue;
+        ++refused;
+        EXPECT_EQ(err.rfind("usage: tarvik-cli ", 0), 0u) << verb << ": " << err;
+    }
+    EXPECT_GE(refused, 10);
 }
 
 TEST_F(Cli, SeveralSimulatedBoardsAreListedAndSelectChoosesOne)
@@ -129,4 +179,23 @@ TEST_F(Cli, AStateFileInASymlinkLoopEndsWithAMessage)
     EXPECT_EQ(runCli({"--simulate", "--sim-state", a, "version"}, out, err), 1);
     EXPECT_NE(err.find("The simulated board's state file " + a + " cannot be read"), std::string::npos)
         << err;
+}
+
+TEST(CliOutput, TerminalsSeeControlCharactersWrittenOut)
+{
+    struct Row {
+        const char* name;
+        std::string in, shown;
+    };
+    const Row rows[] = {
+        {"lines and tabs stay", "a\tb\nc\n", "a\tb\nc\n"},
+        {"a title change", "\x1b]0;pwned\x07", "\\x1b]0;pwned\\x07"},
+        {"a NUL and a carriage return", std::string("a\0b\rc", 5), "a\\x00b\\x0dc"},
+        {"DEL", "x\x7f", "x\\x7f"},
+        {"UTF-8 letters stay", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac", "\xc5\x81\xc3\xb3" "d\xc5\xba \xe2\x82\xac"},
+        {"C1 controls as UTF-8", "\xc2\x9b" "2J\xc2\x85", "\\u009b2J\\u0085"},
+        {"bytes that are not UTF-8", "\x9b" "2J\xff\xc3", "\\x9b2J\\xff\\xc3"},
+        {"an overlong form", "\xc0\xaf", "\\xc0\\xaf"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(terminalSafe(r.in), r.shown) << r.name;
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -54,6 +55,7 @@ TEST(SelectQuelta, ListsEachControllerAndNeedsASelection)
     EXPECT_EQ(w.windowTitle().toStdString(), "Tarvik   -  Multiple Queltas found ");
     ASSERT_EQ(w.RzEditListBox_Quelta->count(), 2);
     w.show();
+    w.RzEditListBox_Quelta->clearSelection();
     w.SelectClick();  // nothing selected: stays open
     EXPECT_TRUE(w.isVisible());
     w.reject();  // Escape
@@ -63,6 +65,24 @@ TEST(SelectQuelta, ListsEachControllerAndNeedsASelection)
     w.SelectClick();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), 2);
+}
+
+TEST(SelectQuelta, TheFirstIsChosenForEnterAndEveryLineShowsWhole)
+{
+    const std::vector<std::string> lines = {"Quelta USB controller  s/n: QLT00001",
+                                            "Quelta USB controller #2 with a long description  s/n: QLT00002"};
+    TfrmSelectQuelta w(lines);
+    w.show();
+    QApplication::processEvents();
+    EXPECT_EQ(w.RzEditListBox_Quelta->currentRow(), 0);
+    EXPECT_TRUE(w.RzEditListBox_Quelta->currentItem()->isSelected());
+    const QFontMetrics fm(w.RzEditListBox_Quelta->font());
+    EXPECT_GE(w.RzEditListBox_Quelta->viewport()->width(),
+              fm.horizontalAdvance(QString::fromStdString(lines[1])));
+    EXPECT_GE(w.width(), w.fontMetrics().horizontalAdvance(w.windowTitle()) + 100);
+    QTest::keyClick(w.RzEditListBox_Quelta, Qt::Key_Return);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.result(), 1);
 }
 
 TEST(SelectQuelta, ComesUpCentredOnTheScreenAndTheAboutBoxHasItsPicture)
@@ -81,7 +101,7 @@ TEST(SelectQuelta, ComesUpCentredOnTheScreenAndTheAboutBoxHasItsPicture)
     ASSERT_FALSE(about.ProgramIcon->pixmap().isNull());
     const QImage img = about.ProgramIcon->pixmap().toImage();
     EXPECT_NE(img.pixel(48, 60), img.pixel(48, 30));  // something is drawn
-    EXPECT_EQ(about.Version->text().toStdString(), "Version: 1.3.0.6");
+    EXPECT_EQ(about.Version->text().toStdString(), "Version: " TARVIK_VERSION);
 }
 
 class FrameDialogs : public tarvik::test::FrameFixture {

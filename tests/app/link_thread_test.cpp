@@ -220,6 +220,8 @@ TEST_F(LinkThread, TheCatServerAnswersWhileAModalWindowIsOpen)
 TEST_F(LinkThreadOnRealTime, AnEememLoadLeavesTheUserInterfaceThreadFree)
 {
     start();
+    // A file of the Vale folder to load: no question before the load.
+    ASSERT_TRUE(WriteEememIni(frame->RegIniData.ValeFolder, frame->EememIniData));
     frame->Menu_LoadSaveEEMEM->trigger();
     TfrmEEMEM* w = eememWindow(*frame);
     ASSERT_NE(w, nullptr);

@@ -1,5 +1,12 @@
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextBrowser>
+#include <QWindow>
+#include <functional>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -10,8 +17,20 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include "app/help_viewer.h"
 #include "app/hints.h"
 #include "app/main_window.h"
+#include "calib/cal_window.h"
+#include "config/eemem_window.h"
+#include "config/flash_window.h"
+#include "config/hardware_window.h"
+#include "config/i2c_window.h"
+#include "dsppanel/cal_curve_window.h"
+#include "update/update_window.h"
+#include "dsppanel/dsp_window.h"
+#include "projects/project_printout_window.h"
+#include "reports/report_window.h"
+#include "trxpanel/dds_clock_window.h"
 #include "link/vale_com_port.h"
 #include "tests/support/fixtures.h"
 
@@ -40,12 +59,14 @@ TEST_F(MainWindow, FrameHasItsCaptionToolbarAndStatusPanes)
     EXPECT_EQ(f->RzStatusPane_left->width(), 330);
     EXPECT_GE(f->RzClockStatus1->width(), 113);  // wider only where the locale needs it
     EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
-    EXPECT_EQ(f->controllerMenus().size(), 8u);
+    EXPECT_EQ(f->controllerMenus().size(), 10u);
 }
 
 TEST_F(MainWindow, StatusPanesFitAtTheDefaultSize)
 {
-    // No stored coordinates: the documented 400 x 300, widened for the panes.
+    // Stored at the documented 400 x 300: widened for the panes.
+    store->writeInt("coordinates", "mainformwidth", 400);
+    store->writeInt("coordinates", "mainformheight", 300);
     auto f = makeFrame();
     f->show();
     QApplication::processEvents();
@@ -232,4 +253,172 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
     // A submenu follows the poll once any of its items is built.
     EXPECT_EQ(f->Menu_SwrCal->menuAction()->isEnabled(),
               f->isBuilt(f->Menu_FwdCal) || f->isBuilt(f->Menu_RefCal) || f->isBuilt(f->Menu_CalSummary));
+}
+
+TEST_F(MainWindow, AFirstStartIsLargeAndCentredAndSaysWhatToDo)
+{
+    auto f = makeFrame();  // nothing stored: a 1920 x 1080 screen's first start
+    EXPECT_TRUE(f->FirstStart);
+    EXPECT_EQ(f->size(), QSize(1280, 860));
+    EXPECT_EQ(f->pos(), QPoint(320, 110));
+    f->show();
+    QApplication::processEvents();
+    ASSERT_NE(f->StartHint, nullptr);
+    EXPECT_TRUE(f->StartHint->isVisible());
+    const QString hint = f->StartHint->text();
+    for (const char* words : {"Connect the Quelta controller", "<b>DSP</b>", "<b>DDS</b>", "Window &rarr; Tile"})
+        EXPECT_TRUE(hint.contains(words)) << words;
+    EXPECT_FALSE(hint.contains("Simulator"));
+    EXPECT_TRUE(f->mdiArea()->rect().contains(f->StartHint->geometry()));
+    f->noteSimulatedRun();
+    EXPECT_TRUE(f->StartHint->text().contains("The Simulator menu pulls the controller's cable"));
+
+    // A panel takes the hint's place; with the panel gone it is back.
+    f->RzBitBtn_DDS->click();
+    QApplication::processEvents();
+    EXPECT_FALSE(f->StartHint->isVisible());
+    f->mdiArea()->closeAllSubWindows();
+    for (QMdiSubWindow* w : f->mdiArea()->subWindowList()) w->hide();
+    f->MergeChildViewMenu(nullptr);
+    EXPECT_TRUE(f->StartHint->isVisible());
+
+    f->close();
+    auto again = makeFrame();
+    EXPECT_FALSE(again->FirstStart);
+    EXPECT_EQ(again->size(), QSize(1280, 860));
+}
+
+TEST_F(MainWindow, PanelsOpenAtTheEndOfARunOpenAgainWhereTheyWere)
+{
+    {
+        auto f = makeFrame();
+        f->show();
+        f->RzBitBtn_DDS->click();
+        QMdiSubWindow* dds = f->mdiArea()->subWindowList().value(0);
+        ASSERT_NE(dds, nullptr);
+        EXPECT_FALSE(dds->isMaximized());
+        dds->move(40, 30);
+        f->close();
+    }
+    EXPECT_NE(store->readString("Layout", "openpanels", "").find("frmDDS@40,30,"), std::string::npos);
+    auto f = makeFrame();  // its start-up timer reopens them
+    const QList<QMdiSubWindow*> subs = f->mdiArea()->subWindowList();
+    ASSERT_EQ(subs.size(), 1);
+    EXPECT_EQ(subs[0]->widget()->objectName(), "frmDDS");
+    EXPECT_EQ(subs[0]->pos(), QPoint(40, 30));
+    // Closed before the end of the next run: not reopened after it.
+    f->mdiArea()->closeAllSubWindows();
+    for (QMdiSubWindow* w : f->mdiArea()->subWindowList()) w->hide();
+    f->close();
+    EXPECT_EQ(store->readString("Layout", "openpanels", "x"), "");
+}
+
+TEST_F(MainWindow, HelpMenuHoldsTheContentsAndAboutAndAnEmptyViewMenuIsHidden)
+{
+    auto f = makeFrame();
+    QMenu* help = f->findChild<QMenu*>("Menu_Help");
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->actions().contains(f->Menu_HelpContents));
+    EXPECT_TRUE(help->actions().contains(f->Menu_About));
+    EXPECT_FALSE(f->findChild<QMenu*>("Menu_Website")->actions().contains(f->Menu_About));
+    EXPECT_TRUE(f->Menu_HelpContents->isEnabled());
+    std::vector<std::string> opened;
+    f->setWebViewer([&opened](const std::string& a) { opened.push_back(a); });
+    f->Menu_HelpContents->trigger();
+    EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/index.html"});
+    // Nothing of the frame's own is in View: it is not offered.
+    EXPECT_TRUE(f->Menu_View->actions().isEmpty());
+    EXPECT_FALSE(f->Menu_View->menuAction()->isVisible());
+}
+
+TEST_F(MainWindow, EveryHelpPageIsBuiltInAndEveryLinkBetweenThemLeadsToOne)
+{
+    makeFrame();  // every subsystem's pages are linked into the program
+    const std::vector<std::string> pages = {
+        TfrmMain::HelpContentsPage,   "qrc:/help/main_window.html", TfrmHardware::HelpPage,
+        TfrmEEMEM::HelpPage,          TfrmI2C::HelpPage,            TfrmTFTflash::HelpPage,
+        TfrmDDSclock::HelpPage,       TfrmCal::HelpPage,            TfrmDSP::HelpPage,
+        "qrc:/help/ad603_curve.html", "qrc:/help/" + calSummaryConfig().helpPage.toStdString(),
+        "qrc:/help/" + projectPrintoutConfig().helpPage.toStdString(), "qrc:/help/update.html"};
+    const QRegularExpression href("href=\"([^\"]+)\"");
+    int links = 0;
+    for (const std::string& page : pages) {
+        ASSERT_EQ(page.rfind("qrc:/help/", 0), 0u) << page;
+        QFile f(QString::fromStdString(":" + page.substr(4)));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page << " is not built in";
+        const QString html = QString::fromUtf8(f.readAll());
+        EXPECT_TRUE(html.contains("<title>")) << page;
+        for (auto m = href.globalMatch(html); m.hasNext();) {
+            const QString target = m.next().captured(1);
+            if (target.startsWith("https://")) continue;  // the maker's pages, on the web
+            ++links;
+            EXPECT_TRUE(QFile::exists(":/help/" + target)) << page << " links to a missing " << target.toStdString();
+        }
+    }
+    EXPECT_GE(links, 20);
+}
+
+TEST_F(MainWindow, HelpAskedForFromAModalDialogComesAboveItAndTakesInput)
+{
+    auto f = makeFrame();
+    f->setWebViewer(nullptr);  // our own viewer (the web window behaves alike)
+    f->show();
+    QDialog modal(f.get());
+    modal.setModal(true);
+    modal.show();
+    QApplication::processEvents();
+    f->ShowWebPage("qrc:/help/index.html");
+    HelpViewer* viewer = f->helpViewer();
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_TRUE(viewer->isVisible());
+    ASSERT_NE(viewer->windowHandle(), nullptr);
+    EXPECT_EQ(viewer->windowHandle()->transientParent(), modal.windowHandle());
+    // A click reaches it through the window system: the modal dialog does not block it.
+    int presses = 0;
+    struct Count : QObject {
+        int& n;
+        explicit Count(int& c) : n(c) {}
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            if (e->type() == QEvent::MouseButtonPress) ++n;
+            return false;
+        }
+    } counter(presses);
+    viewer->browser()->viewport()->installEventFilter(&counter);
+    const QPoint at = viewer->browser()->viewport()->mapTo(viewer, QPoint(20, 20));
+    QTest::mouseClick(viewer->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(presses, 1);
+    // Asked for from the main window, it is a window of its own again.
+    modal.hide();
+    f->activateWindow();
+    QApplication::setActiveWindow(f.get());
+    f->ShowWebPage("qrc:/help/main_window.html");
+    EXPECT_EQ(viewer->windowHandle()->transientParent(), nullptr);
+}
+
+TEST_F(MainWindow, EveryWindowsHelpButtonOpensItsPageBuiltIntoTheProgram)
+{
+    addStandardBoard();
+    auto f = makeFrame();
+    std::vector<std::string> opened;
+    f->setWebViewer([&opened](const std::string& a) { opened.push_back(a); });
+    const std::vector<std::pair<std::string, std::function<QWidget*()>>> windows = {
+        {"qrc:/help/hardware.html", [&] { return new TfrmHardware(*f); }},
+        {"qrc:/help/eemem.html", [&] { return new TfrmEEMEM(*f); }},
+        {"qrc:/help/i2c.html", [&] { return new TfrmI2C(*f); }},
+        {"qrc:/help/display_flash.html", [&] { return new TfrmTFTflash(*f); }},
+        {"qrc:/help/dds_clock.html", [&] { return new TfrmDDSclock(*f); }},
+        {"qrc:/help/ad603_curve.html", [&] { return new TfrmCalCurve(*f); }},
+        {"qrc:/help/update.html", [&] { return new TfrmUpdate(*f); }},
+    };
+    for (const auto& [page, make] : windows) {
+        std::unique_ptr<QWidget> w(make());
+        auto* help = w->findChild<QPushButton*>("RzBitBtn_Help");
+        ASSERT_NE(help, nullptr) << page;
+        EXPECT_TRUE(help->isEnabled()) << page;
+        opened.clear();
+        help->click();
+        EXPECT_EQ(opened, std::vector<std::string>{page});
+        EXPECT_TRUE(QFile::exists(QString::fromStdString(":" + page.substr(4)))) << page;
+    }
 }

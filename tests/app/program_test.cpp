@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "app/main_window.h"
 #include "app/single_instance.h"
@@ -345,4 +348,50 @@ TEST(Programs, SecretsTypedIntoTheCliAreKeptForTheOwnerAlone)
         EXPECT_EQ(store->readString(c.section, c.key, ""), "s3cret word");
         EXPECT_EQ(store->readString("Other", "kept", ""), "yes");
     }
+}
+
+// What a verb says reaches the reader whole: into a pipe byte for byte (a NUL inside a
+// text is no end), on a terminal with the control characters a text from a server or
+// a database could carry shown as escapes instead of acted on.
+TEST(Programs, CliOutputIsWholeAndATerminalSeesControlsEscaped)
+{
+    QTemporaryDir home;
+    const QString reply = home.filePath("reply.txt");
+    {
+        std::ofstream f(reply.toStdString(), std::ios::binary);
+        static const char bytes[] = "Title,ab\0cd\x1b]0;pwned\x07\x1b[2J,S,S\r\nAfter,5,B,D\r\nEND,2\r\n";
+        f << std::string(bytes, sizeof bytes - 1);
+    }
+    const Outcome piped = runCliProcess(home, {"debug", "parse", reply});
+    ASSERT_TRUE(piped.finished);
+    EXPECT_EQ(piped.exitCode, 0) << piped.err;
+    static const char raw[] = "ab\0cd\x1b]0;pwned\x07\x1b[2J";
+    EXPECT_NE(piped.out.find(std::string(raw, sizeof raw - 1)), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("After"), std::string::npos) << piped.out;
+
+    // The same on a terminal of its own.
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ::setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+        const QByteArray path = reply.toLocal8Bit();
+        ::execl(TARVIK_CLI_BINARY, TARVIK_CLI_BINARY, "debug", "parse", path.constData(), nullptr);
+        ::_exit(127);
+    }
+    std::string seen;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(master, buf, sizeof buf);
+        if (n <= 0) break;  // EIO once the program has gone
+        seen.append(buf, size_t(n));
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << seen;
+    EXPECT_NE(seen.find("ab\\x00cd\\x1b]0;pwned\\x07\\x1b[2J"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find('\x1b'), std::string::npos) << seen;
+    EXPECT_NE(seen.find("After"), std::string::npos) << seen;
 }

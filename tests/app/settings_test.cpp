@@ -1,4 +1,5 @@
 #include <QTemporaryDir>
+#include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -138,6 +139,35 @@ TEST_F(Settings, AKvxIniThatCannotBeReadIsReportedAndNeverReplaced)
     EXPECT_FALSE(error.empty());
     std::ifstream in(kvxIniPath(vale), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), big);
+}
+
+// A store that is to hold a secret is its owner's alone before the secret is in it: a
+// missing file is created that way (empty), an existing one is restricted first, and
+// the store written afterwards keeps those rights.
+TEST_F(Settings, ASecretGoesOnlyIntoAFileForItsOwnersEyes)
+{
+    namespace fs = std::filesystem;
+    const auto ownerOnly = fs::perms::owner_read | fs::perms::owner_write;
+    ASSERT_FALSE(fs::exists(path()));
+    ASSERT_TRUE(store->keepPrivate());
+    ASSERT_TRUE(fs::exists(path()));
+    EXPECT_EQ(fs::status(path()).permissions(), ownerOnly);
+    EXPECT_EQ(fs::file_size(path()), 0u);
+
+    store->writeString("Other", "kept", "yes");
+    ASSERT_TRUE(store->writeSecret("Update", "ftppassword", "s3cret"));
+    EXPECT_EQ(fs::status(path()).permissions(), ownerOnly);
+
+    // A file others could read already: restricted, then written, nothing lost.
+    const std::string shared = dir.filePath("shared.ini").toStdString();
+    std::ofstream(shared) << "[Other]\nkept=yes\n";
+    fs::permissions(shared, ownerOnly | fs::perms::group_read | fs::perms::others_read);
+    auto other = SettingsStore::file(shared);
+    ASSERT_TRUE(other->writeSecret("Database", "password", "pw"));
+    EXPECT_EQ(fs::status(shared).permissions(), ownerOnly);
+    auto back = SettingsStore::file(shared);
+    EXPECT_EQ(back->readString("Database", "password", ""), "pw");
+    EXPECT_EQ(back->readString("Other", "kept", ""), "yes");
 }
 
 TEST(ErrorLog, ShowsTheReportAndAppendsOneLine)

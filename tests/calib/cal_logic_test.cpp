@@ -106,10 +106,10 @@ TEST(CalRecord, FilesShortLongAndMissing)
     CalRecord untouched = entered({{0, 0}, {5, 5}});
     std::string why;
     EXPECT_FALSE(readCalFile(dir.filePath("short.fwd").toStdString(), untouched, &why));
-    EXPECT_EQ(why, "holds only 847 of the 848 bytes of a calibration");
+    EXPECT_EQ(why, "it holds only 847 of the 848 bytes of a calibration");
     EXPECT_EQ(untouched.Point[1].Adc, 5);
     EXPECT_FALSE(readCalFile(dir.filePath("none.fwd").toStdString(), untouched, &why));
-    EXPECT_EQ(why, "cannot be opened");
+    EXPECT_EQ(why, "it cannot be opened");
     {  // a FIFO picked in the file dialog is refused, not waited on
         test::FifoGuard fifo(dir.filePath("pipe.fwd").toStdString());
         ASSERT_TRUE(fifo.made());

@@ -402,7 +402,7 @@ TEST_F(CalWindow, HelpPageAndTheSampleFilesOfASimulatedRun)
 {
     auto w = open(CalChannel::Forward);
     w->RzBitBtn_Help->click();
-    EXPECT_EQ(frame->webPages, std::vector<std::string>{"https://example.org/calhelp"});
+    EXPECT_EQ(frame->webPages, std::vector<std::string>{"qrc:/help/calibration.html"});
 
     // The files named in the settings do not exist: our samples are copied and named.
     const std::string folder = prepareDemoCalibrations(*frame);
@@ -432,6 +432,58 @@ TEST_F(CalWindow, ClosingStoresThePlaceAndEndsTheReader)
     frame->Queue.request(TfrmCalibrationReader::SlotAdc);
     frame->serve();
     EXPECT_EQ(count("$$$SWR_A"), 0);
+}
+
+TEST_F(CalWindow, CloseAndExitAsksBeforePointsTypedSinceTheLastSaveAreLost)
+{
+    auto w = open(CalChannel::Forward);
+    // Nothing typed: it closes at once.
+    w->RzBitBtn_Exit->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(messages.shown().empty());
+
+    w = open(CalChannel::Forward);
+    typeRow(*w, 1, 120, 5.0);
+    messages.answerNext(BtnCancel);
+    w->RzBitBtn_Exit->click();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.lastText(),
+              "The calibration has changes that are not saved to a file.\r\nSave them before closing?");
+    EXPECT_EQ(messages.shown().back().buttons, BtnYes | BtnNo | BtnCancel);
+    // The close box asks the same.
+    messages.answerNext(BtnCancel);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    // Yes saves first; a cancelled file choice keeps the window.
+    nextFile.clear();
+    messages.answerNext(BtnYes);
+    w->RzBitBtn_Exit->click();
+    EXPECT_TRUE(w->isVisible());
+    nextFile = tempPath("kept.fwd");
+    messages.answerNext(BtnYes);
+    w->RzBitBtn_Exit->click();
+    EXPECT_FALSE(w->isVisible());
+    CalRecord kept;
+    ASSERT_TRUE(readCalFile(nextFile, kept));
+    EXPECT_EQ(kept.Point[1].Adc, 120);
+    EXPECT_EQ(kept.Point[1].Power, 500);
+
+    // Opened from a file and not changed: nothing to lose.
+    messages.clear();
+    w = open(CalChannel::Forward);
+    w->RzBitBtn_OpenClick();  // nextFile: the file just saved
+    EXPECT_EQ(w->EnteredRecord.Point[1].Adc, 120);
+    w->RzBitBtn_Exit->click();
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
+
+    // No throws the points away.
+    w = open(CalChannel::Forward);
+    w->RzSpinEdit_FsWatts->setValue(200);
+    messages.answerNext(BtnNo);
+    w->RzBitBtn_Exit->click();
+    EXPECT_FALSE(w->isVisible());
 }
 
 TEST_F(CalWindow, RendersBothChannelsOffscreen)

@@ -1,4 +1,5 @@
 // tarvik-cli cal ...: the files it writes, its refusals, and the simulated meter.
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <fstream>
@@ -85,6 +86,10 @@ TEST_F(CalCli, RefusalsSayWhy)
     EXPECT_EQ(run({"cal", "packet", path("short.ref"), "--out", path("x.bin")}), 1);
     EXPECT_EQ(err, "Cannot read the calibration file " + path("short.ref") +
                        ": it holds only 9 of the 848 bytes of a calibration.\n");
+    // What the file reader says is a whole clause of its own: "it" once.
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(path("folder.ref"))));
+    EXPECT_EQ(run({"cal", "packet", path("folder.ref"), "--out", path("x.bin")}), 1);
+    EXPECT_EQ(err, "Cannot read the calibration file " + path("folder.ref") + ": it is not a file.\n");
     ASSERT_TRUE(writeCalFile(path("curve.txt"), five));
     EXPECT_EQ(run({"cal", "packet", path("curve.txt"), "--out", path("x.bin")}), 1);
     EXPECT_NE(err.find("neither a .fwd nor a .ref file"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "cat/cat_rig.h"
 #include "cat/cat_session.h"
@@ -25,6 +26,7 @@ public:
     char telemetrySource() const override { return route; }
     RadioIo& radio() override { return radio_; }
     DdsShared& shared() override { return shared_; }
+    const EememIniData_type* memories() const override { return image ? &*image : nullptr; }
 
     // Queue ticks until no slot is pending, as the link's 10 ms ticks would run them.
     void serve()
@@ -34,6 +36,7 @@ public:
 
     bool present = true;
     char route = 'U';
+    std::optional<EememIniData_type> image;
     UsbQueue queue_;
     SlotExchanges exchanges_;
     DdsShared shared_;
@@ -325,4 +328,64 @@ TEST_F(CatRigTest, HostileInputEndsOnlyThatSession)
         Client good(rig);
         EXPECT_EQ(ask(good, "f"), "14200000\n");
     }
+}
+
+TEST_F(CatRigTest, ChannelMemoriesFromTheImage)
+{
+    Client c(rig);
+    EXPECT_EQ(ask(c, "e"), "RPRT -11\n") << "no image, no memories";
+    EXPECT_EQ(ask(c, "h 1 1"), "RPRT -11\n");
+
+    EememIniData_type d;
+    ReadEememIniText("", d);
+    d.mem67[2] = {10136000, 3, 0, 1, 1};  // channel 3: CWH
+    d.mem68[4] = {7074000, 1, 1, 0, 2};   // channel 11: USB, narrow
+    d.mem60[0] = {60000000, 1, 0, 0, 1};  // channel 19: beyond the receiver
+    host.image = d;
+    const size_t before = board->commands.size();
+    EXPECT_EQ(ask(c, "e"), "1\n");
+    EXPECT_EQ(ask(c, "h 11 1"), "Channel: 11, Name: 'M68-5'\n"
+                                "VFO: MEM, Antenna: 0, Split: OFF\n"
+                                "Freq:   7.0740000 MHz\tMode:   USB\tWidth:   1.8000 kHz\n"
+                                "txFreq: 0.0 Hz\ttxMode: \ttxWidth: 0.0 Hz\n"
+                                "Shift: None, Offset: 0.0 Hz, Step: 0.0 Hz, RIT: 0.0 Hz, XIT: 0.0 Hz\n"
+                                "CTCSS: 0.0Hz, CTCSSsql: 0.0Hz, DCS: 0.0, DCSsql: 0.0\n"
+                                "Functions: \n"
+                                "Levels: \n"
+                                "RPRT 0\n");
+    EXPECT_EQ(board->commands.size(), before) << "reading a channel asks nothing of the controller";
+    EXPECT_EQ(ask(c, "+\\get_mem").substr(0, 20), "get_mem:\nMemory#: 1\n");
+
+    // Selecting a channel tunes the active VFO to it, as the memories window's Tune.
+    EXPECT_EQ(ask(c, "E 3"), "RPRT 0\n");
+    EXPECT_EQ(trx->vfo[size_t(trx->active)].frequency, 10136000);
+    EXPECT_EQ(trx->vfo[size_t(trx->active)].mode, 3);
+    EXPECT_EQ(count("$$$DDS_F"), 1u);
+    EXPECT_EQ(ask(c, "e"), "3\n");
+
+    const struct {
+        const char* line;
+        const char* answer;
+    } refused[] = {
+        {"E 19", "RPRT -9\n"},   // 60 MHz: nothing the panel could tune to
+        {"E 25", "RPRT -1\n"},   // there are 24
+        {"E x", "RPRT -1\n"},
+        {"h 0 1", "RPRT -1\n"},
+        {"H 3", "RPRT -4\n"},    // rigctld's own set_channel is not implemented either
+        {"h 19 0", "RPRT -9\n"},
+    };
+    for (const auto& r : refused) EXPECT_EQ(ask(c, r.line), r.answer) << r.line;
+    EXPECT_EQ(count("$$$DDS_F"), 1u) << "nothing was sent for them";
+    EXPECT_EQ(ask(c, "e"), "3\n");
+
+    // get_channel with read-only 0 tunes to the channel too, then shows it.
+    const std::string shown = ask(c, "+h 11 0");
+    EXPECT_EQ(shown.substr(0, shown.find('\n', 20)), "get_channel: 11 0\nChannel: 11, Name: 'M68-5'");
+    EXPECT_EQ(trx->vfo[size_t(trx->active)].frequency, 7074000);
+    EXPECT_EQ(trx->vfo[size_t(trx->active)].mode, 1);
+    EXPECT_EQ(ask(c, "e"), "11\n");
+
+    host.present = false;
+    EXPECT_EQ(ask(c, "E 3"), "RPRT -6\n");
+    EXPECT_EQ(ask(c, "h 3 1").substr(0, 26), "Channel: 3, Name: 'M67-3'\n") << "the image needs no controller";
 }

@@ -1,6 +1,7 @@
 // The server as a client meets it: `tarvik-cli --simulate serve --cat` in a process of
 // its own, driven by Hamlib's rigctl (a peer no one here wrote) and by raw sockets.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
@@ -27,9 +28,10 @@ namespace {
 class ServeProcess {
 public:
     ~ServeProcess() { stop(); }
-    bool start()
+    bool start(const QStringList& more = {})
     {
-        proc_.start(TARVIK_CLI, {"--simulate", "--sim-state", dir_.filePath("board.json"), "serve", "--cat", "0"});
+        proc_.start(TARVIK_CLI,
+                    QStringList{"--simulate", "--sim-state", dir_.filePath("board.json"), "serve", "--cat", "0"} + more);
         if (!proc_.waitForStarted(10000)) return false;
         QElapsedTimer t;
         t.start();
@@ -173,8 +175,12 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     EXPECT_EQ(rigctl(s.port(), {"S", "0", "VFOA"}).rc, 0);
     EXPECT_EQ(rigctl(s.port(), {"s"}).out, "0\nVFOA\n");
 
-    // PTT: each rigctl run is a new client, so what it reads comes from the server.
-    EXPECT_EQ(rigctl(s.port(), {"T", "1"}).rc, 0);
+    // PTT: keyed by a client that stays connected (one that leaves takes its
+    // transmission with it); each rigctl run is a new client, so what it reads comes
+    // from the server.
+    const int keyer = connectTo(s.port());
+    ASSERT_GE(keyer, 0);
+    EXPECT_EQ(ask(keyer, "T 1"), "RPRT 0");
     ClientRun tx = rigctl(s.port(), {"t", "l", "RFPOWER", "l", "SWR"});
     ASSERT_EQ(lines(tx.out).size(), 3u) << tx.out << tx.err;
     EXPECT_EQ(lines(tx.out)[0], "1");  // the simulated board transmits
@@ -185,6 +191,7 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     EXPECT_EQ(rigctl(s.port(), {"T", "0"}).rc, 0);
     ClientRun rx = rigctl(s.port(), {"t", "l", "RFPOWER"});
     EXPECT_EQ(rx.out, "0\n0.000000\n");  // and stops
+    ::close(keyer);
 
     // What rigctl made of `\dump_state` at connect.
     ClientRun caps = rigctl(s.port(), {"1"});
@@ -195,6 +202,35 @@ TEST(CatServerProcess, HamlibRigctlDrivesTheSimulatedTransceiver)
     EXPECT_EQ(s.stop(), 0);
     EXPECT_NE(s.out().find("CAT server stopped"), std::string::npos);
     EXPECT_NE(s.log().find("closed: quit"), std::string::npos) << s.log();  // rigctl's clean "q"
+}
+
+TEST(CatServerProcess, HamlibRigctlSelectsChannelMemories)
+{
+    ASSERT_TRUE(haveRigctl()) << "rigctl is missing: scripts/install-deps.sh installs libhamlib-utils";
+    QTemporaryDir vale;
+    {
+        QFile ini(vale.filePath("QueltaEemem.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[mem69]\r\nMem6963Freq=10136000\r\nMem6963Mode=3\r\n");
+    }
+    ServeProcess s;
+    ASSERT_TRUE(s.start({"--vale", vale.path()}));
+    // Channel 15 is the third of bank 69.
+    ClientRun set = rigctl(s.port(), {"E", "15", "e"});
+    ASSERT_EQ(set.rc, 0) << set.err;
+    EXPECT_EQ(set.out, "15\n");
+    // Another client (rigctl keeps a cache of what it read itself) hears the tuned VFO
+    // and the channel the server keeps.
+    EXPECT_EQ(rigctl(s.port(), {"f", "m", "e"}).out, "10136000\nCW\n500\n15\n");
+
+    const int fd = connectTo(s.port());
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(ask(fd, "h 15 1"), "Channel: 15, Name: 'M69-3'");
+    std::string second;
+    for (char ch; ::recv(fd, &ch, 1, 0) == 1 && ch != '\n';) second.push_back(ch);
+    EXPECT_EQ(second, "VFO: MEM, Antenna: 0, Split: OFF");
+    ::close(fd);
+    EXPECT_EQ(s.stop(), 0);
 }
 
 TEST(CatServerProcess, HostileClientsCostOnlyTheirOwnConnections)
@@ -246,6 +282,72 @@ TEST(CatServerProcess, HostileClientsCostOnlyTheirOwnConnections)
     EXPECT_EQ(s.stop(), 0);
     EXPECT_NE(s.log().find("closed: a line too long for a command"), std::string::npos) << s.log();
     EXPECT_NE(s.log().find("closed: bytes that are not command text"), std::string::npos);
+}
+
+// The transmitter does not stay on the air after the client that keyed it has gone:
+// whether it left, was cut off for not reading its answers, or the server stopped. A
+// client that unkeyed, or that another client's key-up took over from, unkeys nothing.
+TEST(CatServerProcess, AKeyedTransmitterIsUnkeyedWhenItsClientGoes)
+{
+    ServeProcess s;
+    ASSERT_TRUE(s.start());
+    const int reader = connectTo(s.port());
+    ASSERT_GE(reader, 0);
+    // The reader sees the transmit flag settle within a few seconds.
+    auto settlesAt = [&](const char* flag) {
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < 8000) {
+            if (ask(reader, "t") == flag) return true;
+            QThread::msleep(100);
+        }
+        return false;
+    };
+
+    {
+        SCOPED_TRACE("the keying client disconnects");
+        const int a = connectTo(s.port());
+        EXPECT_EQ(ask(a, "T 1"), "RPRT 0");
+        EXPECT_TRUE(settlesAt("1"));
+        ::close(a);
+        EXPECT_TRUE(settlesAt("0"));
+    }
+    {
+        SCOPED_TRACE("the keying client is cut off for not reading its answers");
+        const int a = connectTo(s.port());
+        EXPECT_EQ(ask(a, "T 1"), "RPRT 0");
+        std::string flood;
+        for (int i = 0; i < 64; ++i) flood += "F 7074000\n";  // each waits for the slot
+        sendAll(a, flood);
+        EXPECT_TRUE(closedByServer(a));
+        ::close(a);
+        EXPECT_TRUE(settlesAt("0"));
+    }
+    {
+        SCOPED_TRACE("keyed by one client, taken over by another: the first leaving unkeys nothing");
+        const int a = connectTo(s.port());
+        const int b = connectTo(s.port());
+        EXPECT_EQ(ask(a, "T 1"), "RPRT 0");
+        EXPECT_EQ(ask(b, "T 0"), "RPRT 0");
+        EXPECT_EQ(ask(b, "T 1"), "RPRT 0");
+        ::close(a);
+        QThread::msleep(1000);
+        EXPECT_EQ(ask(reader, "t"), "1");
+        // b keyed last; the server stopping takes the transmitter back to receive.
+        ::close(reader);
+        EXPECT_EQ(s.stop(), 0);
+        ::close(b);
+    }
+    const std::string& log = s.log();
+    EXPECT_NE(log.find("keyed the transmitter and left (disconnected): transmitter unkeyed"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("keyed the transmitter and left (too many commands without reading the answers): "
+                       "transmitter unkeyed"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("the server stopped while client 127.0.0.1:"), std::string::npos) << log;
+    EXPECT_NE(log.find(" held the transmitter keyed: transmitter unkeyed"), std::string::npos)
+        << log;
 }
 
 TEST(CatServerCli, BadArgumentsAndABusyPortAreReported)

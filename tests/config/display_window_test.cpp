@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -11,6 +10,7 @@
 #include "config/display_flash.h"
 #include "config/flash_window.h"
 #include "config/yant_window.h"
+#include "core/eemem_ini.h"
 #include "tests/support/forwarding_backend.h"
 #include "tests/config/hardware_fixture.h"
 
@@ -21,7 +21,7 @@ protected:
     static std::string text(QLabel* l) { return l->text().toStdString(); }
 };
 
-TEST_F(DisplayWindows, AddressIsReadShownInHexAndSavedToBothPlaces)
+TEST_F(DisplayWindows, AddressIsReadShownInDecimalWithItsHexAndSavedToBothPlaces)
 {
     display->address = 0x50;
     TfrmYant_I2Caddress w(*frame);
@@ -29,14 +29,17 @@ TEST_F(DisplayWindows, AddressIsReadShownInHexAndSavedToBothPlaces)
     const int64_t t0 = clock.nowMs();
     frame->serve();
     EXPECT_GE(clock.nowMs() - t0, 200);  // the read's own pause
+    // Shown as read (80, the EEPROM's address) and said to be wrong, not corrected.
     EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 0x50);
     EXPECT_EQ(text(w.RzLabel_Hex), "50");
+    EXPECT_NE(text(w.RzLabel_Conflict).find("Read from Quelta: The Yant I2C address 80 (hex 50) belongs to "
+                                            "Quelta's own 24LC512 EEPROM"),
+              std::string::npos)
+        << text(w.RzLabel_Conflict);
 
     w.RzSpinEdit_Yant_Address->setValue(107);
     EXPECT_EQ(text(w.RzLabel_Hex), "6B");
-    w.RzSpinEdit_Yant_Address->setValue(200);
-    EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 111);
-    w.RzSpinEdit_Yant_Address->setValue(107);
+    EXPECT_TRUE(w.RzLabel_Conflict->isHidden());
     w.RzBitBtn_Save->click();
     frame->serve();
     EXPECT_EQ(display->address, 107);
@@ -48,6 +51,73 @@ TEST_F(DisplayWindows, AddressIsReadShownInHexAndSavedToBothPlaces)
     w.RzBitBtn_Save->click();
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to send Yant I2C address to Quelta");
+}
+
+TEST_F(DisplayWindows, AddressesTheBusCannotGiveTheAdapterAreRefusedAndNothingIsSent)
+{
+    // The I2C devices QueltaEemem.ini sets up: a PCA9555 task port at pins 011, the
+    // roofer switch at 010, the mixer's DAC at 01.
+    EememIniData_type& image = frame->EememIniData;
+    image.EnablePCA9555 = 1;
+    image.PCA9555tasks[2].Operation = 1;
+    image.PCA9555tasks[2].Address = 3;
+    image.RooferSwitchEnable = 1;
+    image.RooferAddress = 2;
+    image.MixerEnable = 1;
+    image.MixerAddress = 1;
+    display->address = 0x6B;
+    TfrmYant_I2Caddress w(*frame);
+    frame->serve();
+    EXPECT_TRUE(w.RzLabel_Conflict->isHidden());
+    struct Case {
+        int address;
+        const char* conflict;  // empty: the address is taken
+    } cases[] = {
+        {0x00, "reserved on every I2C bus"},  {0x07, "reserved on every I2C bus"},
+        {0x08, ""},                            {0x50, "24LC512 EEPROM"},
+        {0x57, "24LC512 EEPROM"},              {0x58, ""},
+        {0x23, "PCA9555 I/O port of the soft-key tasks"},
+        {0x3A, "PCF8574A of the SSB/CW roofer switching"},
+        {0x0D, "AD5321 DAC of the H-mode mixer bias"},
+        {0x6F, ""},                            {112, "out of range"},
+        {255, "out of range"},
+    };
+    for (const Case& c : cases) {
+        messages.clear();
+        const long before = count("$$$CFG_Q");
+        w.RzSpinEdit_Yant_Address->setValue(c.address);
+        EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), c.address);
+        w.RzBitBtn_Save->click();
+        frame->serve();
+        ASSERT_NE(lastBox(), nullptr) << c.address;
+        if (*c.conflict) {
+            EXPECT_EQ(count("$$$CFG_Q"), before) << c.address << " was sent";
+            EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
+            EXPECT_NE(lastBox()->text.find(c.conflict), std::string::npos) << lastBox()->text;
+            EXPECT_NE(lastBox()->text.find("Nothing was sent to Quelta."), std::string::npos);
+            EXPECT_NE(text(w.RzLabel_Conflict).find(c.conflict), std::string::npos) << c.address;
+        } else {
+            EXPECT_EQ(count("$$$CFG_Q"), before + 1) << c.address;
+            EXPECT_EQ(display->address, c.address);
+            EXPECT_EQ(lastBox()->icon, MsgIcon::Information);
+        }
+    }
+}
+
+TEST_F(DisplayWindows, AnAddressAboveTheRangeReadFromTheControllerIsShownAsReadAndNotWrittenBack)
+{
+    display->address = 120;
+    TfrmYant_I2Caddress w(*frame);
+    frame->serve();
+    EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 120);
+    EXPECT_EQ(text(w.RzLabel_Hex), "78");
+    EXPECT_EQ(text(w.RzLabel_Conflict),
+              "Read from Quelta: The Yant I2C address 120 (hex 78) is out of range: the highest address "
+              "Quelta takes is 111 (hex 6F).");
+    w.RzBitBtn_Save->click();
+    frame->serve();
+    EXPECT_EQ(count("$$$CFG_Q"), 0);
+    EXPECT_EQ(display->address, 120);
 }
 
 TEST_F(DisplayWindows, SignatureRowShowsItsLabelsAndWritesSingleBytes)
@@ -145,12 +215,11 @@ protected:
         f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
         return path;
     }
-    // The window on the temporary folder with the file chosen.
+    // The window with a file of the temporary folder chosen.
     std::unique_ptr<TfrmTFTflash> openWith(const std::string& name)
     {
         auto w = std::make_unique<TfrmTFTflash>(*frame);
-        w->ShowFolder(temp.path().toStdString());
-        w->SelectFile(name);
+        if (!name.empty()) w->SelectFile(tempPath(name));
         return w;
     }
 };
@@ -197,8 +266,7 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
 
     std::vector<uint8_t> data(256, 0x10);
     makeFile("b.DF", data);
-    w->ShowFolder(temp.path().toStdString());
-    w->SelectFile("b.DF");
+    w->SelectFile(tempPath("b.DF"));
     display->dropChunk = 2;
     WriteSizes wire(bus);
     device.setBackend(wire);
@@ -219,15 +287,13 @@ TEST_F(FlashWindow, RefusesNoFileAnEmptyFileAndAnOversizedOneBeforeSending)
     EXPECT_EQ(lastBox()->text, "No file selected !");
 
     makeFile("empty.DF", {});
-    w->ShowFolder(temp.path().toStdString());
-    w->SelectFile("empty.DF");
+    w->SelectFile(tempPath("empty.DF"));
     w->RzBitBtn_Program->click();
     EXPECT_NE(lastBox()->text.find("is empty"), std::string::npos) << lastBox()->text;
 
     const std::string big = makeFile("big.DF", {});
     QFile::resize(QString::fromStdString(big), 2000001);
-    w->ShowFolder(temp.path().toStdString());
-    w->SelectFile("big.DF");
+    w->SelectFile(big);
     w->RzBitBtn_Program->click();
     EXPECT_EQ(lastBox()->text,
               "Flash file size = 2000001 bytes, more than the 2000000 bytes a flash file may have. "
@@ -237,18 +303,33 @@ TEST_F(FlashWindow, RefusesNoFileAnEmptyFileAndAnOversizedOneBeforeSending)
     EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
 }
 
-TEST_F(FlashWindow, ListsOnlyFlashFilesInAnyCaseAndOpensAtTheLastOne)
+TEST_F(FlashWindow, TheFileDialogStartsAtTheLastFileAndItsChoiceIsTaken)
 {
     makeFile("Yant.df", {1});
     makeFile("TFT.DF", {1});
-    makeFile("notes.txt", {1});
     frame->RegIniData.TftFlashFile = tempPath("TFT.DF");
     TfrmTFTflash w(*frame);
-    QStringList names;
-    for (int i = 0; i < w.RzFileList->count(); ++i) names << w.RzFileList->item(i)->text();
-    EXPECT_EQ(names, (QStringList{"TFT.DF", "Yant.df"}));
     EXPECT_EQ(w.SelectedFile, tempPath("TFT.DF"));
+    EXPECT_EQ(text(w.RzLabel_Path), tempPath("TFT.DF"));
     EXPECT_EQ(text(w.RzLabel_Report), "");
+    QString startedAt;
+    w.chooseFile = [&](QWidget*, const QString& start) {
+        startedAt = start;
+        return QString::fromStdString(tempPath("Yant.df"));
+    };
+    w.RzBitBtn_Browse->click();
+    EXPECT_EQ(startedAt, temp.path());
+    EXPECT_EQ(w.SelectedFile, tempPath("Yant.df"));
+    // Cancelled: the choice stays.
+    w.chooseFile = [](QWidget*, const QString&) { return QString(); };
+    w.RzBitBtn_Browse->click();
+    EXPECT_EQ(w.SelectedFile, tempPath("Yant.df"));
+
+    // A last file that has gone: nothing chosen, the dialog starts at home.
+    frame->RegIniData.TftFlashFile = tempPath("gone/Old.DF");
+    TfrmTFTflash fresh(*frame);
+    EXPECT_EQ(fresh.SelectedFile, "");
+    EXPECT_EQ(fresh.StartFolder(), QDir::homePath().toStdString());
 }
 
 TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATransfer)
@@ -268,8 +349,9 @@ TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATra
     EXPECT_FALSE(closedInside);
     EXPECT_TRUE(w->isVisible());
 
+    // Pulled with the window open: the failure says why.
     bus.unplug(board->serial());
     w->RzBitBtn_Program->click();
     frame->serve();
-    EXPECT_EQ(lastBox()->text, "Failed to send USB header");
+    EXPECT_EQ(lastBox()->text, "Failed to send USB header\r\nNo controller: Quelta is not connected.");
 }

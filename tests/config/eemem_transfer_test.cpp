@@ -96,6 +96,7 @@ TEST_F(EememTransfer, SaveFromAFreshBoardGivesTheDefaults)
     ReadEememIni(vale, fromFile);
     EXPECT_EQ(fromFile, defaults);
     EXPECT_EQ(eememResultText(o, image), "Quelta internal EEPROM data saved to QueltaEemem.ini");
+    EXPECT_FALSE(std::filesystem::exists(eememBackupPath(vale)));  // there was nothing to keep
 }
 
 TEST_F(EememTransfer, SavePausesFiftyThenThreeHundredBeforeEachRead)
@@ -200,6 +201,34 @@ TEST_F(EememTransfer, ASaveFailingAtBlockSevenLeavesTheFileAndTheImage)
     EXPECT_EQ(readFile(eememIniPath(vale)), before);
     EXPECT_EQ(image, imageBefore);
     EXPECT_EQ(board->commands.back(), "$$$S_STK_8");
+    EXPECT_FALSE(std::filesystem::exists(eememBackupPath(vale)));  // nothing was replaced
+}
+
+TEST_F(EememTransfer, SaveKeepsTheFileItReplacesAsABackupOneGenerationDeep)
+{
+    // A file with the user's own work: a hand-made task label and a comment.
+    EememIniData_type image;
+    image.PCA9555tasks[0].Label = "ATU-tune";
+    ASSERT_TRUE(WriteEememIni(vale, image));
+    {
+        std::ofstream add(eememIniPath(vale), std::ios::app | std::ios::binary);
+        add << "; my notes on the soft keys\r\n";
+    }
+    const std::string handMade = readFile(eememIniPath(vale));
+
+    EememOutcome o = SaveEemem(link, image, vale);
+    ASSERT_EQ(o.result, EememResult::Saved);
+    EXPECT_TRUE(o.backedUp);
+    EXPECT_EQ(eememResultText(o, image), "Quelta internal EEPROM data saved to QueltaEemem.ini\r\n"
+                                         "The previous file was kept as QueltaEemem.ini.bak");
+    EXPECT_EQ(eememBackupPath(vale), eememIniPath(vale) + ".bak");
+    EXPECT_EQ(readFile(eememBackupPath(vale)), handMade);  // byte for byte
+    EXPECT_EQ(image.PCA9555tasks[0].Label, "PCA-9555");     // the board's own label
+    const std::string firstSave = readFile(eememIniPath(vale));
+
+    // The next save keeps the file the first one wrote, not the hand-made one.
+    ASSERT_EQ(SaveEemem(link, image, vale).result, EememResult::Saved);
+    EXPECT_EQ(readFile(eememBackupPath(vale)), firstSave);
 }
 
 TEST_F(EememTransfer, ASaveThatCannotWriteTheFileFails)

@@ -183,7 +183,12 @@ TEST_F(EememWindow, ABadTimeOffsetSendsNothingAndTheQueueGoesOn)
     EXPECT_EQ(eemem->blocksLoaded, 0);
     w->RzBitBtn_SaveEemem->click();
     serve();
-    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
+    // The file it replaced is kept, and the result says so.
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini\r\n"
+                                   "The previous file was kept as QueltaEemem.ini.bak");
+    std::ifstream bak(eememIniPath(vale) + ".bak");
+    std::string kept((std::istreambuf_iterator<char>(bak)), {});
+    EXPECT_EQ(kept, "[RTC]\nLocalTimeOffset=one\n");
 }
 
 TEST_F(EememWindow, ATransferStillAskedForWhenTheWindowClosesIsDropped)

@@ -1,11 +1,15 @@
 // tarvik-cli's hardware verbs against the simulated board, kept in a state file
 // between the runs of one test.
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "app/cli.h"
 #include "common/runtime.h"
+#include "core/eemem_ini.h"
 
 using namespace tarvik;
 
@@ -95,6 +99,61 @@ TEST_F(HardwareCli, YantAddressAndSignatureRow)
     EXPECT_EQ(run({"yant", "address", "112"}), 2);
     EXPECT_EQ(run({"yant", "sigrow", "4", "1"}), 2);
     EXPECT_EQ(run({"yant", "sigrow", "0", "1"}), 2);
+    ASSERT_EQ(run({"yant", "address", "0x6C"}), 0) << err;  // hex as the notes write it
+    EXPECT_TRUE(has("Yant I2C address: 108 (hex 6C)\n")) << out;
+}
+
+TEST_F(HardwareCli, YantAddressesOfTheBusAreRefusedBeforeAnythingIsSent)
+{
+    const std::string vale = dir.filePath("vale").toStdString();
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(vale)));
+    EememIniData_type image;
+    image.PCA9555BpfType = 1;  // the band-pass filters' PCA9555 at pins 101: hex 25
+    image.PCA9555BpfAddress = 5;
+    ASSERT_TRUE(WriteEememIni(vale, image));
+    ASSERT_EQ(run({"yant", "address", "107"}), 0) << err;
+    const std::string trace = dir.filePath("wire.txt").toStdString();
+    struct Case {
+        std::vector<std::string> args;
+        const char* conflict;
+    } cases[] = {
+        {{"yant", "address", "80"}, "belongs to Quelta's own 24LC512 EEPROM (hex 50 - 57)"},
+        {{"yant", "address", "0x03"}, "is reserved on every I2C bus"},
+        {{"yant", "address", "0x25", "--vale", vale}, "the PCA9555 of the band-pass filter switching"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"--trace", trace};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(run(args), 2) << c.args[2];
+        EXPECT_NE(err.find(c.conflict), std::string::npos) << err;
+        EXPECT_NE(err.find("Nothing was sent to Quelta."), std::string::npos);
+        QFile wire(QString::fromStdString(trace));
+        ASSERT_TRUE(wire.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(wire.readAll().contains("$$$CFG_Q")) << c.args[2];
+    }
+    // Without the Vale folder's devices the same address is taken.
+    ASSERT_EQ(run({"yant", "address", "0x25"}), 0) << err;
+}
+
+TEST_F(HardwareCli, AYantAddressAboveTheRangeIsShownAsReadAndSaidToBeOutOfRange)
+{
+    ASSERT_EQ(run({"yant", "address"}), 0) << err;
+    QFile f(QString::fromStdString(state));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
+    f.close();
+    QJsonObject models = root["models"].toObject();
+    QJsonObject display = models["display"].toObject();
+    display["address"] = 120;
+    models["display"] = display;
+    root["models"] = models;
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QJsonDocument(root).toJson());
+    f.close();
+    EXPECT_EQ(run({"yant", "address"}), 1);
+    EXPECT_EQ(out, "Yant I2C address: 120 (hex 78)\n");
+    EXPECT_EQ(err, "Read from Quelta: The Yant I2C address 120 (hex 78) is out of range: the highest address "
+                   "Quelta takes is 111 (hex 6F).\n");
 }
 
 TEST_F(HardwareCli, FlashPrintsBothChecksumsAndFailsOnBadFiles)

@@ -7,10 +7,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "config/flash_window.h"
 #include "config/hardware_window.h"
+#include "config/port_window.h"
+#include "config/rtc_window.h"
+#include "config/yant_window.h"
 #include "tests/config/hardware_fixture.h"
 
 using namespace tarvik;
@@ -190,5 +196,37 @@ TEST_F(HardwareMenus, EachItemOpensItsWindow)
         });
         item->trigger();
         EXPECT_EQ(shown, title);
+    }
+}
+
+// Enter in a window that writes to the controller presses nothing that writes: no
+// button there is the default (the port diagnostic's Write stops the controller's
+// functions; the clock's Send would set it from what the window shows).
+TEST_F(HardwareWindow, EnterInAControllerWindowSendsNothing)
+{
+    const std::vector<std::pair<const char*, std::function<QDialog*()>>> windows = {
+        {"hardware", [&] { return new TfrmHardware(*frame); }},
+        {"real time clock", [&] { return new TfrmRTC(*frame); }},
+        {"port diagnostic", [&] { return new TfrmPortDiagnostic(*frame); }},
+        {"Yant address", [&] { return new TfrmYant_I2Caddress(*frame); }},
+        {"signature row", [&] { return new TfrmUsrow(*frame); }},
+        {"display flash", [&] { return new TfrmTFTflash(*frame); }},
+    };
+    for (const auto& [what, make] : windows) {
+        std::unique_ptr<QDialog> w(make());
+        w->show();
+        frame->serve();  // what the window reads when it opens
+        QApplication::processEvents();
+        const size_t before = board->commands.size();
+        for (QPushButton* b : w->findChildren<QPushButton*>()) {
+            if (b->isDefault()) {
+                EXPECT_TRUE(b->text().contains("Exit")) << what << ": " << b->text().toStdString();
+            }
+        }
+        QTest::keyClick(w.get(), Qt::Key_Return);
+        if (QWidget* focus = QApplication::focusWidget(); focus && w->isAncestorOf(focus))
+            QTest::keyClick(focus, Qt::Key_Return);
+        frame->serve();
+        EXPECT_EQ(board->commands.size(), before) << what << " sent " << board->commands.back();
     }
 }

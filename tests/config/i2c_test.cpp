@@ -180,6 +180,7 @@ TEST_F(I2cWindow, OpensFromTheFileAndReadsTheDacsFromTheController)
     EXPECT_EQ(count("$$$S_I2C_C"), 1);
     EXPECT_EQ(w.RzSpinEdit_Mixer->value(), 1234);
     EXPECT_EQ(w.RzSpinEdit_Squarer->value(), 567);
+    EXPECT_EQ(w.RzLabel_DacStatus->text().toStdString(), "");
 }
 
 TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
@@ -190,6 +191,16 @@ TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
     frame.serve();
     EXPECT_EQ(w.RzSpinEdit_Mixer->value(), 100);
     EXPECT_EQ(w.RzSpinEdit_Squarer->value(), 200);
+    // The window still edits the file; the DACs say why they do not follow.
+    EXPECT_EQ(w.RzLabel_DacStatus->text().toStdString(),
+              "No controller: the DAC values shown are those of QueltaEemem.ini, and changes reach "
+              "Quelta only when it is connected again.");
+    bus.plug("QLT00001");
+    usb.CheckConnection();  // as the next polls would: the stale session goes, a new one opens
+    ASSERT_TRUE(usb.CheckConnection());
+    w.RzSpinEdit_Mixer->setValue(101);
+    frame.serve();
+    EXPECT_EQ(w.RzLabel_DacStatus->text().toStdString(), "");
 }
 
 TEST_F(I2cWindow, EnableRulesAndColours)

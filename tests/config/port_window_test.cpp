@@ -112,11 +112,13 @@ TEST_F(PortWindow, FailuresAndPauses)
     EXPECT_EQ(lastBox()->text, "Failed to read port data");
     EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
 
+    // The cable pulled with the window open: the failure says why.
     bus.unplug(board->serial());
     for (QPushButton* b : {w->RzBitBtn_Read, w->RzBitBtn_Write}) {
         messages.clear();
         b->click();
         frame->serve();
-        EXPECT_EQ(lastBox() ? lastBox()->text : "", "Failed to send port data request");
+        EXPECT_EQ(lastBox() ? lastBox()->text : "",
+                  "Failed to send port data request\r\nNo controller: Quelta is not connected.");
     }
 }

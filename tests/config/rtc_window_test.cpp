@@ -101,11 +101,18 @@ TEST_F(RtcWindow, DateAndTimeAreCheckedSentAndReadBackFromTheRunningClock)
     frame->serve();
     ASSERT_EQ(count("$$$RTC_S"), 1);
     EXPECT_EQ(rtc->lastTimeBlock, (Bytes{30, 59, 23, 29, 2, 24, 4}));  // Thursday
-    // The clock now runs from what was sent: 45 s later it reads 1 March.
+    // What was sent is read back, with the time of the reading.
+    w->PcClockUtc = [] { return QDateTime(QDate(2024, 6, 1), QTime(14, 3, 12), QTimeZone::utc()); };
+    frame->serve();
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2024, 2, 29, 23, 59, 30}));
+    // The clock now runs from what was sent: "Read again" 45 s later reads 1 March.
     clock.advance(45000);
-    frame->queue().request(2);
+    w->PcClockUtc = [] { return QDateTime(QDate(2024, 6, 1), QTime(14, 3, 57), QTimeZone::utc()); };
+    w->RzBitBtn_ReadTime->click();
     frame->serve();
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2024, 3, 1, 0, 0, 15}));
+    EXPECT_EQ(text(w->RzLabel_TimeRead), "The clock as read at 14:03:57 UTC (PC clock)");
+    EXPECT_FALSE(w->RzBitBtn_SendTime->autoDefault());
 }
 
 TEST_F(RtcWindow, SetFromPcClockSendsAndShowsUtc)
@@ -115,8 +122,11 @@ TEST_F(RtcWindow, SetFromPcClockSendsAndShowsUtc)
     w->RzBitBtn_SetUtc->click();
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2031, 7, 4, 8, 9, 10}));
     frame->serve();
-    EXPECT_EQ(rtc->nowMs(), QDateTime(QDate(2031, 7, 4), QTime(8, 9, 10), QTimeZone::utc())
-                                .toMSecsSinceEpoch());
+    // Set to the second, then read back (the read's pause later, the clock has run on).
+    const int64_t set = QDateTime(QDate(2031, 7, 4), QTime(8, 9, 10), QTimeZone::utc()).toMSecsSinceEpoch();
+    EXPECT_GE(rtc->nowMs(), set);
+    EXPECT_LT(rtc->nowMs(), set + 1000);
+    EXPECT_EQ(edits(*w), (std::array<int, 6>{2031, 7, 4, 8, 9, 10}));
 }
 
 TEST_F(RtcWindow, RegistersGoOutInTheirUnitsAndComeBackAfterTheirPause)

@@ -95,16 +95,16 @@ protected:
     std::unique_ptr<TfrmMain> frame;
 };
 
-TEST_F(DebugMonitor, OpensOnceMaximisedAndItsViewMenuStandsInForTheFrames)
+TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
 {
     start();
     EXPECT_TRUE(frame->RzBitBtn_Debug->isEnabled());
-    EXPECT_EQ(visibleView(), frame->Menu_View->menuAction());
+    EXPECT_EQ(visibleView(), nullptr);  // the frame has nothing of its own to view
     TfrmDebug* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(open(), w);
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
-    EXPECT_TRUE(sub(w)->isMaximized());
+    EXPECT_FALSE(sub(w)->isMaximized());  // the other panels stay in reach
     EXPECT_EQ(w->windowTitle().toStdString(), "ATmega2560 internal variable display");
     EXPECT_EQ(visibleView(), w->Menu_View->menuAction());
     EXPECT_EQ(w->RzLabel_Refresh->text().toStdString(), "Auto refesh (sec)");
@@ -132,7 +132,7 @@ TEST_F(DebugMonitor, OpensOnceMaximisedAndItsViewMenuStandsInForTheFrames)
     EXPECT_FALSE(frame->Exchanges.has(TfrmDebug::SlotDebug));
     deferredDeletes();
     EXPECT_FALSE(p);
-    EXPECT_EQ(visibleView(), frame->Menu_View->menuAction());
+    EXPECT_EQ(visibleView(), nullptr);
     EXPECT_NE(open(), nullptr);  // and it opens again
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -143,6 +144,17 @@ TEST_F(LoaderDialogs, LoaderWindowLabelsAndExitFollowTheTransfer)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(LoaderDialogs, ConfirmationsAreCancelledByEnterAndStartedOnlyByAClick)
+{
+    TfrmLoadCode d;
+    d.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(d.RzBitBtn_Proceed->isDefault());
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_FALSE(d.isVisible());
+}
+
 TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
 {
     TfrmDownloadParams d(*frame->Params);
@@ -153,6 +165,9 @@ TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
     const std::string good = readFile(bak);
     ASSERT_FALSE(good.empty());
     EXPECT_EQ(good, readFile(frame->Params->UserParamPath));
+    // Said in the window, with the files written.
+    EXPECT_EQ(d.RzLabel_Backup->text().toStdString(),
+              "Backup written: " + bak + " and " + changeFileExt(frame->Params->XparamsPath, ".BAK"));
 
     std::filesystem::remove(frame->Params->UserParamPath);
     frame->Params->ResetTable();  // an empty table in memory
@@ -163,6 +178,7 @@ TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
     EXPECT_EQ(messages.shown()[0].text,
               "Cannot find your parameter file:  " + frame->Params->UserParamPath);
     EXPECT_NE(messages.lastText().find("No backup was written"), std::string::npos);
+    EXPECT_EQ(d.RzLabel_Backup->text().toStdString(), "No backup was written.");
 }
 
 TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
@@ -175,8 +191,17 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     }
     EXPECT_EQ(frame->RegIniData.ValeFolder, before);
     {
+        // The folder dialog starts at the folder set now; its choice is taken.
         TfrmSelectValeDir d(frame->RegIniData, frame->settings());
-        EXPECT_TRUE(d.setFolder(vale + "/Filters"));
+        EXPECT_EQ(d.RzLabel_Dir->text().toStdString(), before);
+        QString startedAt;
+        d.chooseFolder = [&](QWidget*, const QString& start) {
+            startedAt = start;
+            return QString::fromStdString(vale + "/Filters");
+        };
+        d.RzBitBtn_Browse->click();
+        EXPECT_EQ(startedAt.toStdString(), before);
+        EXPECT_EQ(d.selectedFolder(), vale + "/Filters");
         d.RzBitBtn_AcceptClick();
     }
     EXPECT_EQ(store->readString("Vale", "ValeFolder", ""), vale + "/Filters");

@@ -334,6 +334,8 @@ TEST_F(DspWindow, ScaleLabelsSitWhereTheirValuesLand)
     using tarvik::test::litEnd;
     using tarvik::test::rectIn;
     QWidget* w = panel.get();
+    // The whole panel in view (it scrolls when it has less room than it holds).
+    panel->resize(panel->sizeHint());
     auto lit = [](const QColor& c) {
         return c == QColor(0, 255, 0) || c == QColor(255, 255, 0) || c == QColor(255, 0, 0) ||
                c == QColor(255, 0, 255);

@@ -24,6 +24,7 @@
 #include "projects/projects_feature.h"
 #include "tests/projects/db_environment.h"
 #include "tests/support/fake_frame.h"
+#include "widgets/screen_fit.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -223,9 +224,14 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_TRUE(seen.toolBar);
     EXPECT_TRUE(seen.exportShown);
     EXPECT_FALSE(seen.dataFileLeft);
-    // Centred on the screen with its designed size, not at the summary's place.
-    EXPECT_EQ(seen.geometry.size(), projectPrintoutConfig().designedSize.boundedTo(seen.screen.size()));
-    EXPECT_LE((seen.geometry.center() - seen.screen.center()).manhattanLength(), 2);
+    // Centred on the screen with its designed size, not at the summary's place; cut to
+    // the screen with room for its title bar.
+    const QSize room(seen.screen.width() - 2 * WindowBorderAllowance,
+                     seen.screen.height() - WindowTitleAllowance - WindowBorderAllowance);
+    EXPECT_EQ(seen.geometry.size(), projectPrintoutConfig().designedSize.boundedTo(room));
+    EXPECT_LE(std::abs(seen.geometry.center().x() - seen.screen.center().x()), 2);
+    EXPECT_GE(seen.geometry.top(), seen.screen.top() + WindowTitleAllowance);
+    EXPECT_LE(seen.geometry.bottom(), seen.screen.bottom());
     // Closing keeps its place as the summary window's.
     EXPECT_EQ(frame->RegIniData.SummFormLeft, seen.place.x());
     EXPECT_EQ(frame->RegIniData.SummFormTop, seen.place.y());
@@ -239,7 +245,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_FALSE(w->RzBitBtn_Print->isEnabled());
 }
 
-TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingExportAndHelp)
+TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)
 {
     ReportDialogs dialogs = ReportDialogs::standard();
     QString preSetupCaption, exportCaption, helpPage;
@@ -274,7 +280,11 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingExportAndHelp)
     EXPECT_EQ(exportCaption, " Export the summary as a *.RTF file to another program");
     p.Help();
     EXPECT_EQ(helpTopic, 2700);
-    EXPECT_EQ(helpPage, calSummaryConfig().helpPage);
+    EXPECT_EQ(helpPage, "project_printout.html");
+    // The standard Help: the page built into the program, through the frame.
+    TfrmRtf standard(*frame, projectPrintoutConfig(), nullptr, ReportDialogs::standard());
+    standard.Help();
+    EXPECT_EQ(frame->webPages.back(), "qrc:/help/project_printout.html");
     EXPECT_EQ(p.PreparePrint().toPlainText(), p.Editor->toPlainText());
     EXPECT_EQ(p.pageSetup().footer.texts[2], "Page [Page #] of [Total Pages]");
 }

@@ -133,6 +133,7 @@ TEST(ProjectDb, DatesNamesAndPreviewsAsStored)
     EXPECT_EQ(l.data.text(r1, start), "12/03/2009");
     EXPECT_EQ(l.data.text(r4, start), "");  // NULL
     EXPECT_EQ(l.data.text(r4, qso), "");    // zero date
+    EXPECT_EQ(l.data.text(r3, qso), "2011-02-31");  // no day of the calendar: as stored
     EXPECT_EQ(l.data.text(rowOfId(l.data, 4), ProjectGridData::columnOf("name")), QString::fromUtf8("Дмитрий Волков"));
 
     // Both line-break styles come through as stored; the preview joins with LF CR.
@@ -227,6 +228,8 @@ TEST(ProjectsCli, ListAndPrintoutFromTheDatabase)
     EXPECT_TRUE(lines[0].startsWith("username\tname\tcallsign\tproject title\tstartdate\tqsodate\tcontroller"));
     EXPECT_TRUE(lines[0].endsWith("mixer\troofer\tURL of project description on a website"));
     EXPECT_TRUE(lines.contains("    Line one")) << out.substr(0, 2000);
+    // The 64 kB description: as many lines as its preview shows, not its 1,424.
+    EXPECT_EQ(lines.count("    Line of build notes in the long description."), PreviewMaxLines - 1);
     EXPECT_FALSE(QString::fromStdString(out).contains("Owner not registered"));
 
     out.clear();
@@ -251,6 +254,9 @@ TEST(ProjectsCli, ListAndPrintoutFromTheDatabase)
     const QByteArray doc = fileBytes(QString::fromStdString(rtf));
     EXPECT_TRUE(doc.contains("Project title:  \\b Quelta \\{rev B\\} \\\\ notes\\b0\r\n"));
     EXPECT_TRUE(doc.endsWith("\\par }\r\n"));
+    ASSERT_EQ(runCli({"--simulate", "projects", "printout", "3", "--out", rtf, "--settings", settings}, out, err), 0)
+        << err;
+    EXPECT_TRUE(fileBytes(QString::fromStdString(rtf)).contains("\\tab First qso date:  \\b 2011-02-31\\b0 \r\n"));
     err.clear();
     EXPECT_EQ(runCli({"--simulate", "projects", "printout", "40", "--out", rtf, "--settings", settings}, out, err), 1);
     EXPECT_NE(err.find("no project block"), std::string::npos);

@@ -1,7 +1,11 @@
 // The code tables, the printout's text conversion, previews, the access code and the
 // grid's view (sorting, grouping, focus) on rows made here.
 #include <QDate>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include "app/cli.h"
+#include "common/runtime.h"
 
 #include "projects/access_code.h"
 #include "projects/project_browser.h"
@@ -64,9 +68,12 @@ TEST(ProjectPrintout, TextConversion)
         {"code page 1252", QString::fromUtf8("Chloë Ångström €"), "Chlo\\'eb \\'c5ngstr\\'f6m \\'80\\par "},
         {"beyond 1252", QString::fromUtf8("Łd Дa"), "\\u321?d \\u1044?a\\par "},
         {"beyond 16 bits", QString::fromUtf8("\U0001F4FB"), "\\u-10179?\\u-8965?\\par "},
+        {"control characters escaped", QString::fromLatin1("a\x01" "b\x1b]0;t\x07\tc\x1f"),
+         "a\\'01b\\'1b]0;t\\'07\\'09c\\'1f\\par "},
     };
     for (const Case& c : cases) EXPECT_EQ(ConvertToRtfText(c.text), c.converted) << c.name;
     EXPECT_EQ(RtfText("a{b}\\c\r\n"), "a\\{b\\}\\\\c\r\n");
+    EXPECT_EQ(RtfText(QString::fromLatin1("t\x1b[2J")), "t\\'1b[2J");
 }
 
 TEST(ProjectPrintout, SizeCodesFollowTheBaseSize)
@@ -206,4 +213,20 @@ TEST(ProjectGridView, ColumnsMoveButNoHeaderRowIsLeftEmpty)
     v.moveColumn(url, 0, 0);
     v.moveColumn(user, 1, 0);  // the last column of row 2 stays
     EXPECT_EQ(v.headerRows()[2], (std::vector<int>{user}));
+}
+
+TEST(ProjectsCli, ListingWithoutAConfiguredDatabaseSaysHowToConfigureIt)
+{
+    VirtualClock clock;
+    RecordingMessages messages;
+    ScopedRuntime rt{clock, messages};
+    QTemporaryDir dir;
+    const std::string settings = dir.filePath("tarvik.conf").toStdString();
+    std::string out, err;
+    EXPECT_EQ(runCli({"projects", "list", "--settings", settings}, out, err), 1);
+    EXPECT_EQ(out, "");
+    EXPECT_EQ(err.rfind("No project database is configured yet.\n", 0), 0u) << err;
+    EXPECT_NE(err.find("tarvik-cli projects configure --host H --port P --database D --user U"), std::string::npos);
+    EXPECT_EQ(err.find("(115)"), std::string::npos);
+    EXPECT_EQ(err.find("Cannot connect"), std::string::npos);  // nothing was tried
 }

@@ -10,6 +10,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "common/runtime.h"
 #include "projects/access_code.h"
 #include "projects/db_password_dialog.h"
 #include "projects/project_grid.h"
@@ -42,12 +43,52 @@ TEST(DbPasswordDialog, ContinueComparesExactlyExitAborts)
         EXPECT_EQ(d.result(), c.result) << c.typed << " " << c.viaContinue;
         EXPECT_TRUE(d.RzEdit_Password->text().isEmpty());
     }
-    // Without a code set up, nothing opens and the note says how to set one.
-    TfrmDbPassword none("");
-    none.RzEdit_Password->setText("brenv");
-    none.RzBitBtn_Continue->click();
-    EXPECT_EQ(none.result(), QDialog::Rejected);
-    EXPECT_TRUE(none.RzLabel_Note->text().contains("tarvik-cli projects access-code"));
+    // With a code configured there is one field, and a wrong code is refused silently.
+    TfrmDbPassword configured(digest);
+    EXPECT_FALSE(configured.SettingUp());
+    EXPECT_TRUE(configured.RzEdit_Repeat->isHidden());
+}
+
+TEST(DbPasswordDialog, WithoutACodeItIsSetUpFromThePasswordTypedTwice)
+{
+    RecordingMessages messages;
+    VirtualClock clock;
+    ScopedRuntime rt{clock, messages};
+    std::string stored;
+    TfrmDbPassword d("");
+    d.storeDigest = [&stored](const std::string& digest) { stored = digest; };
+    EXPECT_TRUE(d.SettingUp());
+    EXPECT_FALSE(d.RzEdit_Repeat->isHidden());
+    EXPECT_EQ(d.RzEdit_Repeat->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(d.RzLabel_Note->text().contains("No browser password is set up on this computer yet"));
+    EXPECT_FALSE(d.RzLabel_Note->text().contains("tarvik-cli"));  // a desktop user is not sent to a console
+    // The whole note shows: nothing of it is clipped at the dialog's size.
+    d.show();
+    QApplication::processEvents();
+    EXPECT_GE(d.RzLabel_Note->height(), d.RzLabel_Note->heightForWidth(d.RzLabel_Note->width()));
+    EXPECT_LE(d.RzLabel_Note->geometry().bottom(), d.height());
+
+    // Two different entries: said, and nothing is kept.
+    QTest::keyClicks(d.RzEdit_Password, "brenv");
+    QTest::keyClicks(d.RzEdit_Repeat, "brenw");
+    d.RzBitBtn_Continue->click();
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(stored, "");
+    EXPECT_NE(messages.lastText().find("The two passwords differ"), std::string::npos);
+    EXPECT_TRUE(d.RzEdit_Password->text().isEmpty());
+    // The same twice: kept as a digest of it (never the text), and the browser opens.
+    QTest::keyClicks(d.RzEdit_Password, "brenv");
+    QTest::keyClicks(d.RzEdit_Repeat, "brenv");
+    d.RzBitBtn_Continue->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(accessCodeMatches(stored, "brenv"));
+    EXPECT_EQ(stored.find("brenv"), std::string::npos);
+    // From then on it is asked for, and checked against what was kept.
+    TfrmDbPassword next(stored);
+    EXPECT_FALSE(next.SettingUp());
+    QTest::keyClicks(next.RzEdit_Password, "brenw");
+    next.RzBitBtn_Continue->click();
+    EXPECT_EQ(next.result(), QDialog::Rejected);
 }
 
 namespace {

@@ -125,6 +125,19 @@ TEST_F(ExportDialog, OpensWithTheStoredChoicesAndExecuteAsksBeforeOverwriting)
     EXPECT_EQ(d.result->exportPath, existing.toStdString());
 }
 
+TEST_F(ExportDialog, ExecuteWithoutAFolderRefusesAndStaysOpen)
+{
+    // The stored folder is gone: nothing is selected in the tree.
+    frame->RegIniData.SummaryExportFolder = temp.filePath("gone").toStdString();
+    TfrmSummaryExport d(*frame, "export", nullptr);
+    d.Button_ExecuteClick();
+    EXPECT_FALSE(d.result.has_value());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.lastText(), "Choose the folder to export the summary to: no folder is selected.");
+    EXPECT_NE(static_cast<QDialog&>(d).result(), int(QDialog::Accepted));
+}
+
 TEST_F(ExportDialog, SaveKeepsTheChoicesAndExitKeepsThePlace)
 {
     TfrmSummaryExport d(*frame, "export", nullptr);
@@ -141,6 +154,26 @@ TEST_F(ExportDialog, SaveKeepsTheChoicesAndExitKeepsThePlace)
     EXPECT_FALSE(d.result.has_value());
     EXPECT_EQ(store->readInt("coordinates", "summformleft", 0), 300);
     EXPECT_EQ(store->readInt("coordinates", "summformtop", 0), 200);
+}
+
+TEST_F(ExportDialog, TheFolderIsChosenWithTheDesktopsDialogStartingAtTheStoredOne)
+{
+    TfrmSummaryExport d(*frame, "export", nullptr);
+    EXPECT_EQ(d.Edit_Folder->text(), folder);
+    const QString other = temp.filePath("elsewhere");
+    QString startedAt;
+    d.chooseFolder = [&](QWidget*, const QString& start) {
+        startedAt = start;
+        return other;
+    };
+    d.Button_Folder->click();
+    EXPECT_EQ(startedAt, folder);
+    EXPECT_EQ(d.fields().folder, other.toStdString());
+    EXPECT_EQ(d.Label_Command->text().toStdString(), " " + other.toStdString() + "/TempSummary.rtf ");
+    // Cancelled: the folder stays.
+    d.chooseFolder = [](QWidget*, const QString&) { return QString(); };
+    d.Button_Folder->click();
+    EXPECT_EQ(d.fields().folder, other.toStdString());
 }
 
 // The ruler's arithmetic, one row per marker position and drop.

@@ -256,15 +256,18 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     EXPECT_EQ(w->Editor->toPlainText(), "second file");
     EXPECT_EQ(w->fileName(), b);
 
-    // A file that is missing, or no text at all: an error, the document as it was.
+    // A file that is missing, or no text at all: an error, the document as it was (the
+    // user said not to save the changes first).
     w->Editor->insertPlainText("edit ");
     for (const QString& bad : {dir("missing.rtf"), dir("garbage.bin")}) {
         if (bad.endsWith(".bin")) writeFile(bad, QByteArray("\x00\x01\x02\xff", 4));
         messages.clear();
         nextOpen = bad;
+        messages.answerNext(BtnNo);
         w->FileOpen();
-        ASSERT_EQ(messages.shown().size(), 1u) << bad.toStdString();
-        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+        ASSERT_EQ(messages.shown().size(), 2u) << bad.toStdString();
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+        EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Error);
         EXPECT_NE(messages.lastText().find(bad.toStdString()), std::string::npos);
         EXPECT_EQ(w->fileName(), b);
         EXPECT_EQ(w->Editor->toPlainText(), "edit second file");
@@ -276,6 +279,7 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     writeFile(txt, "plain notes\nline two");
     nextOpen = txt;
     openReadOnly = true;
+    messages.answerNext(BtnNo);
     w->FileOpen();
     EXPECT_EQ(w->Editor->toPlainText(), "plain notes\nline two");
     EXPECT_TRUE(w->Editor->isReadOnly());
@@ -484,24 +488,68 @@ TEST_F(ReportWindow, FormattingControlsFollowTheSelectionAndApplyToIt)
     EXPECT_EQ(helpPage, "report_window.html");
 }
 
-TEST_F(ReportWindow, ClosingKeepsThePlaceAndExitEndsTheProgram)
+TEST_F(ReportWindow, ExitClosesOnlyThisWindowAndKeepsItsPlace)
 {
     frame->frameWidget()->show();
     auto w = makeWindow();
     w->show();
     w->move(200, 150);
     w->resize(500, 600);
-    w->Editor->insertPlainText("unsaved");
     w->FileExit();
     QCoreApplication::processEvents();
     EXPECT_FALSE(w->isVisible());
-    EXPECT_FALSE(frame->frameWidget()->isVisible());
+    EXPECT_TRUE(frame->frameWidget()->isVisible());  // the program (and the radio) go on
     EXPECT_EQ(store->readInt("coordinates", "summformleft", 0), 200);
     EXPECT_EQ(store->readInt("coordinates", "summformtop", 0), 150);
     EXPECT_EQ(store->readInt("coordinates", "summformwidth", 0), 500);
     EXPECT_EQ(store->readInt("coordinates", "summformheight", 0), 600);
-    // Closing asks nothing, even with unsaved changes.
-    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_TRUE(messages.shown().empty());  // nothing unsaved: nothing asked
+}
+
+TEST_F(ReportWindow, AModifiedDocumentIsMarkedAndAsksBeforeItIsClosedOrReplaced)
+{
+    auto w = makeWindow();
+    w->show();
+    const QString title = " Quelta SWR - Calibration summary: [ Untitled ]";
+    EXPECT_EQ(w->windowTitle(), title);
+    w->Editor->insertPlainText("my note");
+    EXPECT_EQ(w->windowTitle(), title + " *");
+
+    // Cancel (also the close box) keeps the window and the text.
+    messages.answerNext(BtnCancel);
+    w->FileExit();
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.lastText(), "Save the changes to Untitled?");
+    EXPECT_EQ(messages.shown().back().buttons, BtnYes | BtnNo | BtnCancel);
+    messages.answerNext(BtnCancel);
+    w->close();
+    EXPECT_TRUE(w->isVisible());
+    messages.answerNext(BtnCancel);
+    w->FileNew();
+    EXPECT_TRUE(w->Editor->toPlainText().contains("my note"));
+
+    // Yes on an untitled document asks for a name; cancelled there, nothing closes.
+    nextSave.clear();
+    messages.answerNext(BtnYes);
+    w->FileExit();
+    EXPECT_TRUE(w->isVisible());
+    // Yes with a name saves it, then closes.
+    nextSave = dir("kept.rtf");
+    messages.answerNext(BtnYes);
+    w->FileExit();
+    EXPECT_FALSE(w->isVisible());
+    QFile kept(nextSave);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(kept.readAll().contains("my note"));
+
+    // No closes without saving.
+    auto other = makeWindow();
+    other->show();
+    other->Editor->insertPlainText("thrown away");
+    messages.answerNext(BtnNo);
+    other->close();
+    EXPECT_FALSE(other->isVisible());
 }
 
 // The word processor's own document (tests/reports/data) in the window, with its look.

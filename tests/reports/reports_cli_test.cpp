@@ -2,6 +2,7 @@
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "app/cli.h"
 #include "common/runtime.h"
@@ -29,4 +30,11 @@ TEST(ReportsCli, RtfTextPrintsOneParagraphALineAndRefusesOtherFiles)
     EXPECT_EQ(runCli({"--simulate", "rtf-text", text}, out, err), 1);
     EXPECT_EQ(err, text + " is not a rich-text (RTF) document.\n");
     EXPECT_EQ(runCli({"--simulate", "rtf-text", dir.filePath("missing.rtf").toStdString()}, out, err), 1);
+
+    // What the report window refuses unread is refused here too: a FIFO would never end.
+    const std::string fifo = dir.filePath("pipe.rtf").toStdString();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    err.clear();
+    EXPECT_EQ(runCli({"--simulate", "rtf-text", fifo}, out, err), 1);
+    EXPECT_EQ(err, "Cannot read " + fifo + ": it is not a file\n");
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "reports/rtf_document.h"
+#include "tests/reports/rtf_shapes.h"
 #include "tests/reports/summary_fixture.h"
 
 using namespace tarvik;
@@ -311,4 +312,63 @@ TEST(RtfDamaged, UnbalancedBinaryHugeAndDeepInputReadsAsFarAsItGoes)
     EXPECT_TRUE(big.truncated);
     EXPECT_EQ(big.doc.characterCount(), MaxDocumentChars);
     EXPECT_EQ(paragraphText(big.doc.paragraphs.at(0)).substr(0, 10), "start01234");
+}
+
+// Control characters in the body are no text, but they are characters of the body:
+// they count towards the limit, so a body of nothing else ends there.
+TEST(RtfHostile, DroppedControlCharactersCountTowardsTheLimit)
+{
+    const ReadResult r = read("{\\rtf1 " + std::string(50, '\x01') + "abc}", 10);
+    EXPECT_TRUE(r.truncated);
+    EXPECT_EQ(allText(r.doc), "");
+    // Escaped ones alike.
+    std::string escaped = "{\\rtf1 ";
+    for (int i = 0; i < 20; ++i) escaped += "\\'01\\u2?";
+    const ReadResult e = read(escaped + "abc}", 10);
+    EXPECT_TRUE(e.truncated);
+}
+
+// Lists and fonts are found by their numbers as RTF scopes them: the last override of a
+// number and the last list of an id with levels count; the first font of a number.
+TEST(RtfHostile, TablesResolveByNumberAsWordProcessorsWriteThem)
+{
+    const ReadResult r = read(
+        "{\\rtf1\\ansi{\\fonttbl{\\f3\\fcharset204 Cyr;}{\\f3\\fcharset161 Greek;}}"
+        "{\\*\\listtable{\\list\\listid7{\\listlevel\\levelnfc0}}{\\list\\listid7}"
+        "{\\list\\listid8{\\listlevel\\levelnfc4}{\\listlevel\\levelnfc2}}}"
+        "{\\*\\listoverridetable{\\listoverride\\listid8\\ls1}{\\listoverride\\listid7\\ls1}"
+        "{\\listoverride\\listid8\\ls2}}"
+        "\\f3 \\'e0\\par\\ls1 one\\par\\pard\\ls2\\ilvl1 two\\par\\pard\\ls9 three\\par}");
+    ASSERT_EQ(r.doc.paragraphs.size(), 4u);
+    EXPECT_EQ(paragraphText(r.doc.paragraphs[0]), "\u0430");  // 0xE0 of code page 1251
+    EXPECT_EQ(r.doc.paragraphs[1].format.list, ListKind::Decimal);
+    EXPECT_EQ(r.doc.paragraphs[2].format.list, ListKind::LowerRoman);
+    EXPECT_EQ(r.doc.paragraphs[3].format.list, ListKind::Bullet);  // no such override
+}
+
+// Shapes that made the reader search its tables for every byte or paragraph, or copy a
+// paragraph format into each paragraph, read in one pass: the reader takes seconds at
+// most on them at a few megabytes (it took minutes to hours), and a million paragraphs
+// under one ruler hold the ruler once.
+TEST(RtfHostile, TableAndFormatShapesReadInOnePass)
+{
+    const ReadResult controls = read(test::fontsThenBytes(5000, 4u << 20, '\x01'));
+    EXPECT_TRUE(controls.truncated);
+    EXPECT_EQ(controls.doc.fonts.size(), 4096u);
+
+    const ReadResult text = read(test::fontsThenBytes(5000, 2u << 20, 'a'));
+    EXPECT_TRUE(text.truncated);
+    EXPECT_EQ(text.doc.characterCount(), MaxDocumentChars);
+
+    const ReadResult lists = read(test::overridesThenListParagraphs(4u << 20));
+    ASSERT_GT(lists.doc.paragraphs.size(), 100000u);
+    for (const Paragraph& p : lists.doc.paragraphs) ASSERT_EQ(p.format.list, ListKind::Bullet);
+
+    const ReadResult tabs = read(test::tabStopsOnEveryParagraph(1u << 20));
+    ASSERT_GT(tabs.doc.paragraphs.size(), 100000u);
+    const TabStop* ruler = &tabs.doc.paragraphs.front().format.tabs[0];
+    for (const Paragraph& p : tabs.doc.paragraphs) {
+        ASSERT_EQ(p.format.tabs.size(), 64u);
+        ASSERT_EQ(&p.format.tabs[0], ruler);
+    }
 }

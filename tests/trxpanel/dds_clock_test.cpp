@@ -165,6 +165,35 @@ TEST_F(DdsClockWindow, EachSendIsItsOwnExchange)
     EXPECT_FALSE(std::filesystem::exists(eememIniPath(vale)));
 }
 
+TEST_F(DdsClockWindow, EachSendSaysInTheWindowWhatWentOut)
+{
+    TfrmDDSclock w(frame);
+    auto said = [&w] { return w.RzLabel_SendResult->text().toStdString(); };
+    EXPECT_EQ(said(), "");
+    w.RzSpinEdit_DDSclock->setValue(180000000);
+    w.RzBitBtn_SendDDS->click();
+    EXPECT_EQ(said(), "");  // asked for, not yet sent
+    frame.serve();
+    EXPECT_EQ(said(), "DDS clock 180000000 Hz sent to Quelta.");
+    w.RzBitBtn_SendOffsets->click();
+    frame.serve();
+    EXPECT_EQ(said(), "LSB offset 10,751,000 Hz and USB offset 10,753,700 Hz sent to Quelta.");
+    w.RzBitBtn_SendCWoffset->click();
+    frame.serve();
+    EXPECT_EQ(said(), "CW offset 10,752,350 Hz (enabled) sent to Quelta.");
+
+    // A send the controller does not take says so.
+    bus.unplug("QLT00001");
+    w.RzBitBtn_SendDDS->click();
+    frame.serve();
+    EXPECT_EQ(said().rfind("DDS clock 180000000 Hz NOT sent to Quelta", 0), 0u) << said();
+    // Without the controller (the poll found none) nothing is asked for, and that is said.
+    frame.Shared.setControllerPresent(false);
+    w.RzBitBtn_SendOffsets->click();
+    EXPECT_FALSE(frame.Queue.isPending(25));
+    EXPECT_EQ(said(), "LSB offset 10,751,000 Hz and USB offset 10,753,700 Hz NOT sent to Quelta (No controller).");
+}
+
 TEST_F(DdsClockWindow, SaveKeepsTheValuesInTheImageAndTheFile)
 {
     TfrmDDSclock w(frame);

@@ -770,6 +770,8 @@ TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
     for (QWidget* c : std::initializer_list<QWidget*>{w->RzBitBtn_RIT, w->RzBitBtn_Mox, w->RzChBx_Mode[0][0],
                                                      w->RzSpin_VFO[0], w->RzBitBtn_Colour[1][2]})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
+    // The Transmit badge, too, is dimmed with the rest: it is what was last known.
+    for (QPushButton* badge : w->RzBitBtn_Transmit) EXPECT_FALSE(badge->isEnabled());
     // Wheel, arrow keys and a right click do nothing, on screen or on the wire.
     wheel(w->RzRG_Step, 120);
     key(w->RzRG_Step, Qt::Key_Up);

@@ -50,6 +50,26 @@ TEST_F(TrxCli, FrequencyCommandAndStatusOnTheSimulatedTransceiver)
     EXPECT_NE(out.find("transmitting"), std::string::npos) << out;
 }
 
+TEST_F(TrxCli, AFrequencyIsTakenInHertzOrInMegahertzAsThePanelTakesIt)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"7074000", "VFO A    7.074.000\n"},   {"7.074", "VFO A    7.074.000\n"},
+        {"14.2", "VFO A  14.200.000\n"},      {"7.074.500", "VFO A    7.074.500\n"},
+        {"3.5000001", nullptr},              {"7,074", nullptr},
+        {"7.07.45", nullptr},                 {".5", nullptr},
+        {"123.4", nullptr},                   {"7.074.5000", nullptr},
+    };
+    for (const auto& [typed, shown] : cases) {
+        if (shown) {
+            ASSERT_EQ(run({"dds", "freq", "A", typed}), 0) << typed << ": " << err;
+            EXPECT_EQ(out, shown) << typed;
+        } else {
+            EXPECT_EQ(run({"dds", "freq", "A", typed}), 2) << typed;
+            EXPECT_EQ(err.rfind("usage: tarvik-cli dds", 0), 0u) << typed;
+        }
+    }
+}
+
 TEST_F(TrxCli, MoxIsExplicitAndOnRefusesWhileAlreadyTransmitting)
 {
     // Each run: what it printed and whether it sent a switch command (from the trace).

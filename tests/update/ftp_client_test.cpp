@@ -38,7 +38,7 @@ TEST_F(FtpClientTest, FetchesSizeAndFileReportingEveryThousand)
 
     std::vector<int64_t> counts;
     const QString local = temp.filePath("got.deb");
-    ASSERT_EQ(ftp.download("tarviksetup.deb", local.toStdString(),
+    ASSERT_EQ(ftp.download("tarviksetup.deb", local.toStdString(), 123456,
                            [&](int64_t n) { counts.push_back(n); }),
               FtpResult::Ok);
     EXPECT_EQ(readFile(local), data);
@@ -66,11 +66,11 @@ TEST_F(FtpClientTest, FailuresAreToldApartAndLeaveNoFile)
         ASSERT_EQ(ftp.connect(), FtpResult::Ok);
         int64_t size = -1;
         EXPECT_EQ(ftp.size("missing.deb", size), FtpResult::NotFound);
-        EXPECT_EQ(ftp.download("missing.deb", local.toStdString()), FtpResult::NotFound);
+        EXPECT_EQ(ftp.download("missing.deb", local.toStdString(), 1000), FtpResult::NotFound);
         EXPECT_FALSE(QFile::exists(local));
         // The local file cannot be written (its folder does not exist).
         put("here.inf", "x");
-        EXPECT_EQ(ftp.download("here.inf", temp.filePath("no/such/folder/x").toStdString()),
+        EXPECT_EQ(ftp.download("here.inf", temp.filePath("no/such/folder/x").toStdString(), 1000),
                   FtpResult::LocalWriteFailed);
     }
     {
@@ -82,9 +82,10 @@ TEST_F(FtpClientTest, FailuresAreToldApartAndLeaveNoFile)
         EXPECT_EQ(ftp.lastError().find(password), std::string::npos);
     }
     {
-        // TLS required, and this server speaks only in clear.
+        // TLS required (what the settings hold unless clear FTP is allowed), and this
+        // server speaks only in clear.
         FtpSettings s = account();
-        s.requireTls = true;
+        s.allowClear = false;
         FtpClient ftp(s);
         EXPECT_EQ(ftp.connect(), FtpResult::ConnectFailed);
     }
@@ -105,12 +106,13 @@ TEST_F(FtpClientTest, UsesTlsWhenTheServerOffersItAndChecksItsCertificate)
     startServer({"--cert", pem});
     put("tarvik_update.inf", "[AppUpdate]\nnewversion=1,4,0,0\n");
     FtpSettings s = account();
+    s.allowClear = false;
     s.caFile = temp.filePath("server.crt").toStdString();
     {
         FtpClient ftp(s);
         ASSERT_EQ(ftp.connect(), FtpResult::Ok) << ftp.lastError();
         const QString local = temp.filePath("tarvik_update.inf");
-        ASSERT_EQ(ftp.download("tarvik_update.inf", local.toStdString()), FtpResult::Ok)
+        ASSERT_EQ(ftp.download("tarvik_update.inf", local.toStdString(), 1000), FtpResult::Ok)
             << ftp.lastError();
         EXPECT_TRUE(ftp.usedTls());
         EXPECT_EQ(readFile(local), "[AppUpdate]\nnewversion=1,4,0,0\n");
@@ -120,4 +122,28 @@ TEST_F(FtpClientTest, UsesTlsWhenTheServerOffersItAndChecksItsCertificate)
         FtpClient ftp(account());
         EXPECT_EQ(ftp.connect(), FtpResult::ConnectFailed);
     }
+}
+
+// Every fetch stops at its limit: a server that sends without end fills neither the
+// disk nor the memory, and the part already written is gone.
+TEST_F(FtpClientTest, FetchesStopAtTheirLimit)
+{
+    startServer({"--endless", "endless.deb", "--endless", "endless.inf"});
+    put("endless.deb", "x");
+    put("endless.inf", "x");
+    put("small.inf", QByteArray(999, 'a'));
+    FtpClient ftp(account());
+    ASSERT_EQ(ftp.connect(), FtpResult::Ok) << ftp.lastError();
+    const QString local = temp.filePath("endless.deb");
+    EXPECT_EQ(ftp.download("endless.deb", local.toStdString(), 3u << 20), FtpResult::TooLarge);
+    EXPECT_FALSE(QFile::exists(local));
+    std::string text = "old";
+    EXPECT_EQ(ftp.fetch("endless.inf", text, 4096), FtpResult::TooLarge);
+    EXPECT_TRUE(text.empty());
+    // Up to the limit exactly is fine; one byte more is not.
+    EXPECT_EQ(ftp.fetch("small.inf", text, 999), FtpResult::Ok);
+    EXPECT_EQ(text, std::string(999, 'a'));
+    EXPECT_EQ(ftp.fetch("small.inf", text, 998), FtpResult::TooLarge);
+    // The connection is still good for the next fetch.
+    EXPECT_EQ(ftp.fetch("small.inf", text, 1000), FtpResult::Ok);
 }

@@ -27,7 +27,7 @@ protected:
 
     QString served() const { return temp.filePath("served"); }
 
-    // extra: "--throttle N", "--cert FILE".
+    // extra: "--throttle N", "--cert FILE", "--endless NAME".
     void startServer(const QStringList& extra = {})
     {
         ASSERT_TRUE(server.start("ftp_server.py", QStringList{"--dir", served(), "--user", "tester",
@@ -51,6 +51,8 @@ protected:
         s.user = "tester";
         s.password = password;
         s.connectTimeoutS = 5;
+        // The test server speaks in clear unless it was started with a certificate.
+        s.allowClear = true;
         return s;
     }
 

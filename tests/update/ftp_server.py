@@ -1,7 +1,9 @@
 """A throwaway FTP server for the update tests: one account on one folder, on loopback.
 
 Prints the port it listens on, then serves until killed. --throttle slows downloads to
-that many bytes a second; --cert makes it an FTPS server that refuses anything in clear.
+that many bytes a second; --cert makes it an FTPS server that refuses anything in clear;
+--endless NAME (again for more) serves the file NAME as a stream that never ends, as a
+hostile server would, and tells no size for it (a client would stop at a size told).
 """
 import argparse
 import time
@@ -11,6 +13,7 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.filesystems import AbstractedFS
 from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler
 from pyftpdlib.servers import FTPServer
 
@@ -27,6 +30,32 @@ def leave_with_parent():
     threading.Thread(target=watch, daemon=True).start()
 
 
+class Endless:
+    """A file that never ends: the same byte for as long as it is read."""
+
+    def __init__(self, name):
+        self.name = name
+        self.closed = False
+
+    def read(self, n=65536):
+        return b"x" * n
+
+    def seek(self, pos):
+        pass
+
+    def close(self):
+        self.closed = True
+
+
+class EndlessFS(AbstractedFS):
+    endless = set()
+
+    def open(self, filename, mode):
+        if "r" in mode and os.path.basename(filename) in self.endless:
+            return Endless(filename)
+        return super().open(filename, mode)
+
+
 def main():
     p = argparse.ArgumentParser()
     p.add_argument("--dir", required=True)
@@ -34,6 +63,7 @@ def main():
     p.add_argument("--password-file", required=True)
     p.add_argument("--throttle", type=int, default=0)
     p.add_argument("--cert", default="")
+    p.add_argument("--endless", action="append", default=[])
     a = p.parse_args()
     leave_with_parent()
     logging.basicConfig(level=logging.ERROR)
@@ -64,6 +94,19 @@ def main():
     else:
         handler = FTPHandler
     handler.authorizer = auth
+    EndlessFS.endless = set(a.endless)
+    handler.abstracted_fs = EndlessFS
+    # An endless file has no descriptor to hand to sendfile(), and no size to tell.
+    handler.use_sendfile = False
+    size = handler.ftp_SIZE
+
+    def ftp_SIZE(self, path):
+        if os.path.basename(path) in EndlessFS.endless:
+            self.respond("502 SIZE not implemented.")
+            return None
+        return size(self, path)
+
+    handler.ftp_SIZE = ftp_SIZE
     if a.throttle and not a.cert:
         dtp = ThrottledDTPHandler
         dtp.write_limit = a.throttle

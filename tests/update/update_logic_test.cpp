@@ -6,8 +6,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <curl/curl.h>
+
+#include "core/program_version.h"
+#include "update/ftp_client.h"
 #include "update/release_signature.h"
 #include "update/update_control.h"
+#include "update/update_session.h"
 #include "update/web_address.h"
 
 using namespace tarvik;
@@ -64,8 +69,9 @@ TEST(UpdateControlFile, LabelsJoinTheLinesThatAreThere)
         "msga=First\r\nmsgb=\r\nmsgc=Third\r\nmsgd=Fourth\r\nmsge=Fifth\r\nmsgf=Sixth\r\n"
         "actionmsg=Please update\r\nscripturl=http://ignored.example.org/\r\n");
     InstalledVersion inst;
+    inst.localdescription = "Tarvik 1.3.0.6";
     const UpdateLabels l = UpdateLabels::from(inst, c, lookReport(inst, c));
-    EXPECT_EQ(l.installed, "Local version desciption missing");
+    EXPECT_EQ(l.installed, "Tarvik 1.3.0.6");
     EXPECT_EQ(l.available, "Tarvik 1.4.0.0 (May)");
     EXPECT_EQ(l.action, "Please update");
     EXPECT_EQ(l.report1, "");
@@ -87,18 +93,40 @@ TEST(UpdateControlFile, WithoutTheSectionEverythingIsEmptyAndNothingIsNewer)
               "is enabled for test purposes!!");
 }
 
-TEST(UpdateInstalledRecord, ReadsTheRecordOrFallsBackToTheDefaults)
+TEST(UpdateInstalledRecord, WithoutARecordTheRunningProgramsOwnVersionStandsIn)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("tarvik.conf");
     InstalledVersion missing = readInstalledVersion(path.toStdString());
-    EXPECT_EQ(missing.localversion, "0,0,0,0");
-    EXPECT_EQ(missing.localdescription, "Local version desciption missing");
+    EXPECT_EQ(missing.localversion, "1,3,0,6");
+    EXPECT_EQ(missing.localdescription, "Tarvik 1.3.0.6");
+    EXPECT_EQ(std::string(ProgramVersion), "1.3.0.6");  // the same version, as About shows it
 
-    writeFile(path, "[ftpupdate]\nlocalversion=1,3,0,6\n");
+    // A record, where there is one, wins, key by key.
+    writeFile(path, "[ftpupdate]\nlocalversion=1,2,0,0\n");
     InstalledVersion partial = readInstalledVersion(path.toStdString());
-    EXPECT_EQ(partial.localversion, "1,3,0,6");
-    EXPECT_EQ(partial.localdescription, "Local version desciption missing");
+    EXPECT_EQ(partial.localversion, "1,2,0,0");
+    EXPECT_EQ(partial.localdescription, "Tarvik 1.3.0.6");
+    writeFile(path, "[ftpupdate]\nlocalversion=1,2,0,0\nlocaldescription=Tarvik 1.2 (installed)\n");
+    EXPECT_EQ(readInstalledVersion(path.toStdString()).localdescription, "Tarvik 1.2 (installed)");
+}
+
+TEST(UpdateConnection, AFailedConnectionNamesItsCause)
+{
+    struct Row {
+        int code;
+        const char* cause;
+    } rows[] = {
+        {CURLE_COULDNT_CONNECT, "The connection was refused: nothing answers at ftp.example.org on port 21."},
+        {CURLE_COULDNT_RESOLVE_HOST, "There is no such host: ftp.example.org."},
+        {CURLE_LOGIN_DENIED, "The login failed: the server did not accept the user name or password."},
+        {CURLE_USE_SSL_FAILED, "TLS: the server offers no secure connection, and one is required."},
+        {CURLE_PEER_FAILED_VERIFICATION, "TLS: the secure connection could not be made (certificate expired)."},
+        {CURLE_OPERATION_TIMEDOUT, "The server did not answer in time."},
+        {CURLE_RECV_ERROR, "The connection failed: certificate expired."},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(ftpFailureCause(r.code, "ftp.example.org", 21, "certificate expired"), r.cause) << r.code;
 }
 
 TEST(UpdateProgress, ShowsOnlyAtExactThousands)
@@ -230,4 +258,122 @@ TEST_F(ReleaseSignatureTest, OpenSslKeysAndSignaturesAreTheSameEd25519)
                                             QString::fromStdString(setup), "-out", osig}),
               0);
     EXPECT_EQ(verifyRelease(setup, osig.toStdString(), spki), SignatureCheck::Ok);
+}
+
+TEST(UpdateVersions, AnOlderReleaseIsToldByItsNumbers)
+{
+    struct Row {
+        const char* offered;
+        const char* installed;
+        bool older;
+    };
+    const Row rows[] = {
+        {"1,2,0,9", "1,3,0,6", true},
+        {"1,3,0,6", "1,3,0,10", true},   // text would call it newer; it is older
+        {"1,3,0,10", "1,3,0,6", false},  // text would call it older; it is newer
+        {"1,3,0,6", "1,3,0,6", false},
+        {"2,0,0,0", "1,9,9,9", false},
+        {"1,2,0,9", "0,0,0,0", false},   // nothing installed
+        {"1,2", "1,3,0,6", false},       // not the form: not judged
+        {"1,2,0,x", "1,3,0,6", false},
+        {"", "1,3,0,6", false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.offered) + " against " + r.installed);
+        EXPECT_EQ(isOlderVersion(r.offered, r.installed), r.older);
+        InstalledVersion inst;
+        inst.localversion = r.installed;
+        EXPECT_EQ(olderReleaseWarning(inst, r.offered).empty(), !r.older);
+    }
+}
+
+TEST(UpdateControlFile, BytesThatAreNotTextMakeNoControlFile)
+{
+    EXPECT_EQ(controlFileProblem("[AppUpdate]\r\nnewversion=1,4,0,0\r\n\tdescription=x\n"), "");
+    EXPECT_EQ(controlFileProblem(std::string("[AppUpdate]\nnewversion=9,9,9,9\n\0\0", 33)),
+              "it holds bytes that are not text");
+    EXPECT_EQ(controlFileProblem("\x7f" "ELF\x02\x01"), "it holds bytes that are not text");
+}
+
+TEST_F(ReleaseSignatureTest, TheManifestVouchesForVersionNameSizeAndContent)
+{
+    const std::string manifest = dir.filePath("tarviksetup.deb.manifest").toStdString();
+    std::string err;
+    ASSERT_TRUE(makeReleaseManifest(setup, "1,4,0,0", keyFile, manifest, err)) << err;
+    QFile mf(QString::fromStdString(manifest));
+    ASSERT_TRUE(mf.open(QIODevice::ReadOnly));
+    const std::string text = mf.readAll().toStdString();
+    QFile sf(QString::fromStdString(manifest + ".sig"));
+    ASSERT_TRUE(sf.open(QIODevice::ReadOnly));
+    const std::string sig = sf.readAll().toStdString();
+    ReleaseManifest m;
+    ASSERT_EQ(verifyManifest(text, sig, pub, m), ManifestCheck::Ok);
+    EXPECT_EQ(m.version, "1,4,0,0");
+    EXPECT_EQ(m.file, "tarviksetup.deb");
+    EXPECT_EQ(m.size, 70007);
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.deb", m), SetupCheck::Ok);
+
+    // What the signature does not cover is refused, each for its own reason.
+    std::string changed = text;
+    changed.replace(changed.find("1,4,0,0"), 7, "9,9,9,9");
+    EXPECT_EQ(verifyManifest(changed, sig, pub, m), ManifestCheck::BadSignature);
+    EXPECT_EQ(verifyManifest(text, sig.substr(0, 63), pub, m), ManifestCheck::NoSignature);
+    EXPECT_EQ(verifyManifest(text, sig + "x", pub, m), ManifestCheck::NoSignature);
+    std::string otherSecret, otherPub;
+    makeReleaseKeyPair(otherSecret, otherPub);
+    EXPECT_EQ(verifyManifest(text, sig, otherPub, m), ManifestCheck::BadSignature);
+    EXPECT_EQ(verifyManifest(text, sig, "no key", m), ManifestCheck::BadKey);
+    // A signature of something that is not a manifest (the setup program's own).
+    ASSERT_TRUE(signRelease(setup, keyFile, this->sig, err));
+    QFile setupFile(QString::fromStdString(setup));
+    ASSERT_TRUE(setupFile.open(QIODevice::ReadOnly));
+    QFile setupSig(QString::fromStdString(this->sig));
+    ASSERT_TRUE(setupSig.open(QIODevice::ReadOnly));
+    EXPECT_EQ(verifyManifest(setupFile.readAll().toStdString(), setupSig.readAll().toStdString(), pub, m),
+              ManifestCheck::Malformed);
+
+    // The file against the manifest.
+    ReleaseManifest good;
+    ASSERT_EQ(verifyManifest(text, sig, pub, good), ManifestCheck::Ok);
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.exe", good), SetupCheck::WrongName);
+    EXPECT_EQ(checkSetupProgram(setup + ".missing", "tarviksetup.deb", good), SetupCheck::NoFile);
+    {
+        QFile f(QString::fromStdString(setup));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.seek(35000);
+        f.write("y");
+    }
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.deb", good), SetupCheck::WrongDigest);
+    writeFile(QString::fromStdString(setup), QByteArray(70008, 'x'));
+    EXPECT_EQ(checkSetupProgram(setup, "tarviksetup.deb", good), SetupCheck::WrongSize);
+}
+
+TEST(ReleaseManifest, OnlyAWholeManifestIsOne)
+{
+    const std::string sha(64, 'a');
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* why;  // empty: a manifest
+    };
+    const Row rows[] = {
+        {"whole", "[TarvikRelease]\nversion=1,4,0,0\nfile=tarviksetup.deb\nsize=12\nsha256=" + sha + "\n", ""},
+        {"no version", "[TarvikRelease]\nfile=a.deb\nsize=12\nsha256=" + sha + "\n", "it names no version"},
+        {"a path for a name", "[TarvikRelease]\nversion=1\nfile=../a.deb\nsize=12\nsha256=" + sha + "\n",
+         "it names no setup program"},
+        {"no size", "[TarvikRelease]\nversion=1\nfile=a.deb\nsize=-3\nsha256=" + sha + "\n", "it gives no size"},
+        {"short digest", "[TarvikRelease]\nversion=1\nfile=a.deb\nsize=3\nsha256=abc\n", "it gives no SHA-256"},
+        {"upper-case digest", "[TarvikRelease]\nversion=1\nfile=a.deb\nsize=3\nsha256=" + std::string(64, 'A') + "\n",
+         "it gives no SHA-256"},
+        {"another section", "[AppUpdate]\nversion=1\nfile=a.deb\nsize=3\nsha256=" + sha + "\n", "it names no version"},
+    };
+    for (const Row& r : rows) {
+        std::string why;
+        const auto m = parseReleaseManifest(r.text, &why);
+        EXPECT_EQ(m.has_value(), std::string(r.why).empty()) << r.name;
+        EXPECT_EQ(why, r.why) << r.name;
+        if (m) {
+            EXPECT_EQ(parseReleaseManifest(formatReleaseManifest(*m))->sha256, sha) << r.name;
+        }
+    }
 }

@@ -1,5 +1,6 @@
 // The update window against a real FTP server on loopback: looking, downloading,
-// cancelling, the server going away, the authenticity check and the start of the
+// cancelling, the server going away, the signed release and the check of the setup
+// program against it, the limits on what a server may send, and the start of the
 // setup program.
 #include <QApplication>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <csignal>
 
 #include "app/cli.h"
 #include "common/runtime.h"
@@ -76,17 +78,25 @@ protected:
         store->writeString("Update", "releasekey", pub);
         store->writeString("Update", "installer", temp.filePath("installer.sh").toStdString());
         store->writeString("Update", "installedrecord", temp.filePath("installed.conf").toStdString());
+        // The test server has no TLS.
+        store->writeString("Update", "ftptls", "try");
     }
 
-    // A setup program on the server, signed with the test's release key.
-    void putSignedSetup(const QByteArray& data)
+    // A setup program on the server with its manifest, signed with the test's release key.
+    void putRelease(const QByteArray& data, const char* version = "1,4,0,0")
     {
         put("tarviksetup.deb", data);
         std::string err;
-        ASSERT_TRUE(signRelease((served() + "/tarviksetup.deb").toStdString(),
-                                temp.filePath("release.key").toStdString(),
-                                (served() + "/tarviksetup.deb.sig").toStdString(), err))
+        ASSERT_TRUE(makeReleaseManifest((served() + "/tarviksetup.deb").toStdString(), version,
+                                        temp.filePath("release.key").toStdString(),
+                                        (served() + "/tarviksetup.deb.manifest").toStdString(), err))
             << err;
+    }
+
+    // Nothing of a setup program in the temporary folder: no file, no part.
+    bool tempHoldsNoSetup() const
+    {
+        return QDir(QString::fromStdString(frame.TempFolder)).entryList({"tarviksetup*"}, QDir::Files).isEmpty();
     }
 
     QString localSetup() const { return QString::fromStdString(frame.TempFolder) + "/tarviksetup.deb"; }
@@ -123,6 +133,7 @@ TEST_F(UpdateWindowTest, LookingFindsANewerReleaseAndOffersIt)
     startServer();
     configure();
     put("tarvik_update.inf", Control);
+    putRelease(QByteArray(54321, 's'));
     TfrmUpdate w(frame);
     EXPECT_EQ(w.RzLabel_Installed->text(), "Tarvik 1.3.0.6");
     EXPECT_TRUE(w.RzBitBtn_GetUpdate->isHidden());
@@ -139,10 +150,33 @@ TEST_F(UpdateWindowTest, LookingFindsANewerReleaseAndOffersIt)
     EXPECT_EQ(w.RzLabel_Report1->text(), "");
     EXPECT_EQ(w.RzLabel_Report2->text(), "New DSP panel\nFaster loader");
     EXPECT_EQ(w.RzLabel_Report3->text(), "Read the history");
+    EXPECT_EQ(w.RzLabel_Release->text(), "Signed release 1,4,0,0: tarviksetup.deb, 54321 bytes");
+    // Clear FTP is allowed in these tests: the window says what that costs.
+    EXPECT_EQ(w.RzLabel_Warning->text().toStdString(),
+              "The update server was reached without TLS (Update/ftptls=try): the password and the files crossed "
+              "the network unprotected.");
     EXPECT_FALSE(w.RzBitBtn_GetUpdate->isHidden());
     EXPECT_TRUE(w.RzBitBtn_Look->isEnabled());
-    // The local copy of the control file is gone again.
+    // No copy of the control file is kept.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(w.localControlPath())));
+}
+
+// The server's texts are shown as text: markup in them is not rendered.
+TEST_F(UpdateWindowTest, ControlFileTextsAreShownAsPlainText)
+{
+    startServer();
+    configure();
+    put("tarvik_update.inf",
+        "[AppUpdate]\nnewversion=1,4,0,0\ndescription=<b>Tarvik</b> 1.4\nmsga=<a href='http://x.example/'>click</a>\n"
+        "msgd=<img src='http://x.example/p.png'>\nactionmsg=<h1>Now</h1>\n");
+    putRelease(QByteArray(100, 'p'));
+    auto w = lookedUp();
+    for (QLabel* l : {w->RzLabel_Installed, w->RzLabel_Available, w->RzLabel_ActionMsg, w->RzLabel_Report1,
+                      w->RzLabel_Report2, w->RzLabel_Report3, w->RzLabel_Release, w->RzLabel_Warning})
+        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
+    EXPECT_EQ(w->RzLabel_Available->text(), "<b>Tarvik</b> 1.4");
+    EXPECT_EQ(w->RzLabel_Report2->text(), "<a href='http://x.example/'>click</a>");
+    EXPECT_EQ(w->RzLabel_ActionMsg->text(), "<h1>Now</h1>");
 }
 
 TEST_F(UpdateWindowTest, ATextuallyOlderReleaseIsStillOfferedWithTheAlreadyHaveLines)
@@ -150,16 +184,44 @@ TEST_F(UpdateWindowTest, ATextuallyOlderReleaseIsStillOfferedWithTheAlreadyHaveL
     startServer();
     configure();
     put("tarvik_update.inf", "[AppUpdate]\nnewversion=1,3,0,10\ndescription=Tarvik 1.3.0.10\n");
+    putRelease(QByteArray(100, 'p'), "1,3,0,10");
     auto w = lookedUp();
     EXPECT_EQ(w->RzLabel_Report1->text(),
               "You already have the latest version installed.\nBut the 'Get update' button is "
               "enabled for test purposes!!");
     EXPECT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
+    // 10 after 6 is newer as a number: no warning of an older release.
+    EXPECT_FALSE(w->RzLabel_Warning->text().contains("older"));
+}
+
+// The version shown and compared is the signed one; a release older than the installed
+// program is still offered for tests, and said to be older, there and in the question.
+TEST_F(UpdateWindowTest, TheSignedVersionCountsAndAnOlderReleaseIsSaidToBeOlder)
+{
+    startServer();
+    configure();
+    put("tarvik_update.inf", "[AppUpdate]\nnewversion=9,9,9,9\ndescription=Tarvik 9\n");
+    putRelease(QByteArray(3000, 'o'), "1,2,0,9");
+    auto w = lookedUp();
+    EXPECT_EQ(w->RzLabel_Release->text(),
+              "Signed release 1,2,0,9: tarviksetup.deb, 3000 bytes (the control file names 9,9,9,9)");
+    EXPECT_EQ(w->RzLabel_Report1->text(),
+              "You already have the latest version installed.\nBut the 'Get update' button is "
+              "enabled for test purposes!!");
+    const std::string older = "The release on the server (1,2,0,9) is older than the installed version (1,3,0,6): "
+                              "installing it goes back to an older program.";
+    EXPECT_TRUE(w->RzLabel_Warning->text().startsWith(QString::fromStdString(older)));
+    ASSERT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
+    messages.answerNext(BtnNo);
+    w->RzBitBtn_GetUpdateClick();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.lastText(), older + "\r\n\r\ntarviksetup.deb  update program loaded\r\nDo you wish to "
+                                           "process with the update ? (TARVIK will terminate)");
 }
 
 TEST_F(UpdateWindowTest, LookingFailsWithTheProgramsWords)
 {
-    startServer();
+    startServer({"--endless", "endless.inf"});
     configure();
     {
         SCOPED_TRACE("no control file on the server");
@@ -173,14 +235,83 @@ TEST_F(UpdateWindowTest, LookingFailsWithTheProgramsWords)
         EXPECT_TRUE(w->RzLabel_Looking->isHidden());
         EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
     }
+    // A control file that is none is not "no update": it is said to be unreadable.
+    putRelease(QByteArray(100, 'p'), "9,9,9,9");
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"binary", [&] { put("tarvik_update.inf", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0", 10)); },
+         "it holds bytes that are not text"},
+        {"padded past the limit",
+         [&] { put("tarvik_update.inf", "[AppUpdate]\nnewversion=9,9,9,9\n" + QByteArray(300 * 1024, ';')); },
+         "it is larger than 262144 bytes"},
+        {"without end",
+         [&] {
+             store->writeString("Update", "remotecontrol", "endless.inf");
+             put("endless.inf", "x");
+         },
+         "it is larger than 262144 bytes"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        messages.clear();
+        r.arrange();
+        auto w = lookedUp();
+        const std::string file = r.name == std::string("without end") ? "endless.inf" : "tarvik_update.inf";
+        EXPECT_EQ(shownTexts(), std::vector<std::string>{"The update control file " + file +
+                                                         " on morvanta.example.org could not be read: " + r.why +
+                                                         "."});
+        EXPECT_EQ(w->RzLabel_Report1->text(), "");
+        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
+        EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+    }
     messages.clear();
     {
         SCOPED_TRACE("no server");
         server.stop();
         auto w = lookedUp();
-        EXPECT_EQ(shownTexts(), std::vector<std::string>{
-                                    "Failed to connect to ftpupdate folder at morvanta.example.org"});
+        // The second line names the cause.
+        ASSERT_EQ(shownTexts().size(), 1u);
+        EXPECT_EQ(shownTexts()[0].rfind("Failed to connect to ftpupdate folder at morvanta.example.org\r\n"
+                                        "The connection was refused: nothing answers at 127.0.0.1 on port ",
+                                        0),
+                  0u)
+            << shownTexts()[0];
         EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+    }
+}
+
+// TLS is required unless the settings allow clear FTP for a server without it.
+TEST_F(UpdateWindowTest, ClearFtpOnlyWhenTheSettingsAllowIt)
+{
+    startServer();
+    configure();
+    put("tarvik_update.inf", Control);
+    putRelease(QByteArray(100, 'p'));
+    store->writeString("Update", "ftptls", "require");
+    {
+        auto w = lookedUp();
+        EXPECT_EQ(shownTexts(),
+                  std::vector<std::string>{"Failed to connect to ftpupdate folder at morvanta.example.org\r\n"
+                                           "TLS: the server offers no secure connection, and one is required."});
+        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
+        EXPECT_EQ(w->RzLabel_Warning->text(), "");
+    }
+    messages.clear();
+    // "require" is what a user who never set it has.
+    EXPECT_EQ(readUpdateSettings(*SettingsStore::file(temp.filePath("fresh.ini").toStdString())).tls, "require");
+    store->writeString("Update", "ftptls", "try");
+    {
+        TfrmUpdate w(frame);
+        // Said while the setting allows it, before anything was fetched.
+        EXPECT_TRUE(w.RzLabel_Warning->text().startsWith("Clear FTP is allowed (Update/ftptls=try)"));
+        w.RzBitBtn_LookClick();
+        EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
+        EXPECT_FALSE(w.RzBitBtn_GetUpdate->isHidden());
+        EXPECT_TRUE(w.RzLabel_Warning->text().startsWith("The update server was reached without TLS"));
     }
 }
 
@@ -190,7 +321,7 @@ TEST_F(UpdateWindowTest, SignedSetupProgramIsDownloadedCheckedAndStarted)
     configure();
     put("tarvik_update.inf", Control);
     QByteArray setup(54321, 's');
-    putSignedSetup(setup);
+    putRelease(setup);
     auto w = lookedUp();
     std::vector<QString> byteTexts;
     std::vector<int> bars;
@@ -223,9 +354,76 @@ TEST_F(UpdateWindowTest, SignedSetupProgramIsDownloadedCheckedAndStarted)
     }));
 }
 
-TEST_F(UpdateWindowTest, SetupProgramFailingTheCheckIsDeletedAndNotStarted)
+// A release without a good signature of the maker is never offered: there would be
+// nothing to start.
+TEST_F(UpdateWindowTest, AReleaseWithoutTheMakersSignatureIsNotOffered)
 {
-    startServer();
+    startServer({"--endless", "endless.deb.manifest.sig"});
+    configure();
+    put("tarvik_update.inf", Control);
+    const QString manifest = served() + "/tarviksetup.deb.manifest";
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+        const char* why;
+    };
+    const Row rows[] = {
+        {"no manifest", [&] { QFile::remove(manifest); },
+         "the update server holds no signed release manifest (tarviksetup.deb.manifest)"},
+        {"manifest without a signature", [&] { QFile::remove(manifest + ".sig"); },
+         "its release manifest is not signed (no tarviksetup.deb.manifest.sig)"},
+        {"signed with another key",
+         [&] {
+             std::string s, p;
+             makeReleaseKeyPair(s, p);
+             store->writeString("Update", "releasekey", p);
+         },
+         "its release manifest is not what the maker signed: it was changed or made by someone else"},
+        {"manifest changed after signing",
+         [&] {
+             QByteArray m = readFile(manifest);
+             m.replace("version=1,4,0,0", "version=1,5,0,0");
+             writeFile(manifest, m);
+         },
+         "its release manifest is not what the maker signed: it was changed or made by someone else"},
+        {"a signature without end",
+         [&] {
+             // The server sends this release's signature for ever.
+             store->writeString("Update", "remotesetup", "endless.deb");
+             put("endless.deb", QByteArray(100, 'e'));
+             std::string err;
+             ASSERT_TRUE(makeReleaseManifest((served() + "/endless.deb").toStdString(), "1,4,0,0",
+                                             temp.filePath("release.key").toStdString(),
+                                             (served() + "/endless.deb.manifest").toStdString(), err));
+         },
+         "its release manifest carries no signature of 64 bytes"},
+        {"larger than the setting allows", [&] { store->writeInt("Update", "setupmaxmb", 1); },
+         "its setup program is larger (2097152 bytes) than the 1 MiB the setting Update/setupmaxmb allows"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        configure();
+        store->writeInt("Update", "setupmaxmb", 512);
+        store->writeString("Update", "remotesetup", "tarviksetup.deb");
+        putRelease(QByteArray(2 << 20, 'g'));
+        r.arrange();
+        messages.clear();
+        auto w = lookedUp();
+        EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
+        EXPECT_EQ(w->RzLabel_Release->text().toStdString(),
+                  std::string("No signed release on the server: ") + r.why + ". It cannot be installed.");
+        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
+        // The control file's texts are still shown.
+        EXPECT_EQ(w->RzLabel_Available->text(), "Tarvik 1.4.0.0");
+        EXPECT_TRUE(tempHoldsNoSetup());
+    }
+}
+
+// A setup program that is not the signed release's is deleted before anything is
+// asked: nothing unchecked ever stands in the temporary folder, under any name.
+TEST_F(UpdateWindowTest, ASetupProgramNotMatchingTheSignedReleaseIsDeletedBeforeAnyQuestion)
+{
+    startServer({"--endless", "endless.deb"});
     configure();
     put("tarvik_update.inf", Control);
     struct Row {
@@ -234,35 +432,41 @@ TEST_F(UpdateWindowTest, SetupProgramFailingTheCheckIsDeletedAndNotStarted)
         const char* why;
     };
     const Row rows[] = {
-        {"unsigned", [&] { QFile::remove(served() + "/tarviksetup.deb.sig"); },
-         "The update server holds no signature of the maker for tarviksetup.deb"},
-        {"tampered", [&] { writeFile(served() + "/tarviksetup.deb", QByteArray(5000, 'T')); },
-         "tarviksetup.deb is not what the maker signed"},
-        {"another key",
+        {"changed after signing, same size", [&] { put("tarviksetup.deb", QByteArray(5000, 'T')); },
+         "tarviksetup.deb is not the file of the signed release: its SHA-256 differs"},
+        {"longer than signed", [&] { put("tarviksetup.deb", QByteArray(6000, 'g')); },
+         "tarviksetup.deb on the server has 6000 bytes, the signed release 5000"},
+        {"sent without end",
          [&] {
-             std::string s, p;
-             makeReleaseKeyPair(s, p);
-             store->writeString("Update", "releasekey", p);
+             // The server says the signed size, then sends for ever.
+             store->writeString("Update", "remotesetup", "endless.deb");
+             store->writeString("Update", "localsetup", "tarviksetup.deb");
+             put("endless.deb", QByteArray(5000, 'g'));
+             std::string err;
+             ASSERT_TRUE(makeReleaseManifest((served() + "/endless.deb").toStdString(), "1,4,0,0",
+                                             temp.filePath("release.key").toStdString(),
+                                             (served() + "/endless.deb.manifest").toStdString(), err));
          },
-         "tarviksetup.deb is not what the maker signed"},
+         "endless.deb is larger than the 5000 bytes of the signed release"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         configure();
-        putSignedSetup(QByteArray(5000, 'g'));
+        store->writeString("Update", "remotesetup", "tarviksetup.deb");
+        putRelease(QByteArray(5000, 'g'));
         r.arrange();
         QFile::remove(temp.filePath("launched.txt"));
         messages.clear();
         auto w = lookedUp();
-        messages.answerNext(BtnYes);
+        ASSERT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
         w->RzBitBtn_GetUpdateClick();
-        ASSERT_EQ(messages.shown().size(), 2u);
-        EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Warning);
-        EXPECT_EQ(messages.lastText().rfind(r.why, 0), 0u) << messages.lastText();
-        EXPECT_NE(messages.lastText().find("The update program has been deleted and was not started."),
-                  std::string::npos);
-        EXPECT_FALSE(QFile::exists(localSetup()));
-        EXPECT_FALSE(QFile::exists(localSetup() + ".sig"));
+        // One warning, no question.
+        ASSERT_EQ(messages.shown().size(), 1u) << messages.lastText();
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+        EXPECT_EQ(messages.lastText(), std::string("The update program does not match the maker's signed release: ") +
+                                           r.why + ".\r\nThe update program has been deleted and was not started.");
+        EXPECT_NE(w->RzLabel_Report1->text(), "tarviksetup.deb  update program loaded into Temp folder");
+        EXPECT_TRUE(tempHoldsNoSetup());
         EXPECT_FALSE(w->setupStarted());
         EXPECT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
         EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
@@ -275,7 +479,7 @@ TEST_F(UpdateWindowTest, NoKeepsTheDownloadAndTheNextOneReplacesIt)
     startServer();
     configure();
     put("tarvik_update.inf", Control);
-    putSignedSetup(QByteArray(3000, '1'));
+    putRelease(QByteArray(3000, '1'));
     auto w = lookedUp();
     messages.answerNext(BtnNo);
     w->RzBitBtn_GetUpdateClick();
@@ -284,7 +488,8 @@ TEST_F(UpdateWindowTest, NoKeepsTheDownloadAndTheNextOneReplacesIt)
     EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
     EXPECT_EQ(w->RzLabel_ActionMsg->text(), "An update is available");
 
-    putSignedSetup(QByteArray(999, '2'));
+    putRelease(QByteArray(999, '2'));
+    w->RzBitBtn_LookClick();
     std::vector<QString> byteTexts;
     hook = [&] { byteTexts.push_back(w->RzLabel_Bytes->text()); };
     messages.answerNext(BtnNo);
@@ -300,13 +505,14 @@ TEST_F(UpdateWindowTest, CancelHalfWayAbortsTheDownload)
     startServer({"--throttle", "40000"});
     configure();
     put("tarvik_update.inf", Control);
-    putSignedSetup(QByteArray(400000, 'c'));
+    putRelease(QByteArray(400000, 'c'));
     auto w = lookedUp();
     bool clicked = false;
     hook = [&] {
         if (!clicked && w->RzLabel_Bytes->text().contains("bytes of")) {
             clicked = true;
             EXPECT_FALSE(w->RzBitBtn_Cancel->isHidden());
+            EXPECT_TRUE(w->RzBitBtn_Cancel->isEnabled());
             w->RzBitBtn_Cancel->click();
         }
     };
@@ -320,7 +526,43 @@ TEST_F(UpdateWindowTest, CancelHalfWayAbortsTheDownload)
     EXPECT_TRUE(w->RzBitBtn_Cancel->isHidden());
     EXPECT_EQ(w->RzLabel_Bytes->text(), "");
     EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
-    EXPECT_FALSE(QFile::exists(localSetup()));
+    EXPECT_TRUE(tempHoldsNoSetup());
+}
+
+// Once the transfer has ended, "Cancel download" cancels nothing: a click then is not
+// answered with "Download aborted." followed by the update's question.
+TEST_F(UpdateWindowTest, CancelIsOfferedOnlyWhileATransferRuns)
+{
+    startServer();
+    configure();
+    put("tarvik_update.inf", Control);
+    putRelease(QByteArray(5000, 'e'));
+    auto w = lookedUp();
+    bool clicked = false;
+    hook = [&] {
+        // The whole file has come: the next moment the window lets events run, the user
+        // clicks.
+        if (!clicked && w->RzLabel_Bytes->text() == "5000 bytes of 5000 bytes") {
+            clicked = true;
+            w->RzBitBtn_Cancel->click();
+        }
+    };
+    messages.answerNext(BtnNo);
+    w->RzBitBtn_GetUpdateClick();
+    ASSERT_TRUE(clicked);
+    const std::vector<std::string> said = shownTexts();
+    const bool aborted = std::find(said.begin(), said.end(), "Download aborted.") != said.end();
+    const bool asked = std::any_of(said.begin(), said.end(),
+                                   [](const std::string& t) { return t.find("update program loaded") != t.npos; });
+    // Either the click came too late to cancel anything, or it cancelled: never both.
+    EXPECT_NE(aborted, asked) << said.size();
+    if (aborted) {
+        EXPECT_EQ(w->RzLabel_Report1->text(), "Download cancelled");
+        EXPECT_TRUE(tempHoldsNoSetup());
+    } else {
+        EXPECT_EQ(readFile(localSetup()), QByteArray(5000, 'e'));
+    }
+    EXPECT_FALSE(w->RzBitBtn_Cancel->isEnabled());
 }
 
 TEST_F(UpdateWindowTest, ServerGoingAwayOrMissingSetupFailsTheDownload)
@@ -328,18 +570,20 @@ TEST_F(UpdateWindowTest, ServerGoingAwayOrMissingSetupFailsTheDownload)
     startServer({"--throttle", "40000"});
     configure();
     put("tarvik_update.inf", Control);
+    putRelease(QByteArray(400000, 'd'));
     auto w = lookedUp();
     const std::string failed = "Failed to find Install/Update file\r\n(tarviksetup.deb)";
     {
         SCOPED_TRACE("no setup program on the server");
+        QFile::remove(served() + "/tarviksetup.deb");
         w->RzBitBtn_GetUpdateClick();
         EXPECT_EQ(shownTexts(), std::vector<std::string>{failed});
-        EXPECT_FALSE(QFile::exists(localSetup()));
+        EXPECT_TRUE(tempHoldsNoSetup());
     }
     messages.clear();
     {
         SCOPED_TRACE("the server goes away mid-transfer");
-        putSignedSetup(QByteArray(400000, 'd'));
+        putRelease(QByteArray(400000, 'd'));
         bool killed = false;
         hook = [&] {
             if (!killed && w->RzLabel_Bytes->text().contains("bytes of")) {
@@ -350,7 +594,7 @@ TEST_F(UpdateWindowTest, ServerGoingAwayOrMissingSetupFailsTheDownload)
         w->RzBitBtn_GetUpdateClick();
         ASSERT_TRUE(killed);
         EXPECT_EQ(shownTexts(), std::vector<std::string>{failed});
-        EXPECT_FALSE(QFile::exists(localSetup()));
+        EXPECT_TRUE(tempHoldsNoSetup());
         EXPECT_TRUE(w->RzProgressBar1->isHidden());
         EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
     }
@@ -362,7 +606,7 @@ TEST_F(UpdateWindowTest, SetupProgramThatCannotStartIsReported)
     configure();
     store->writeString("Update", "installer", temp.filePath("no-such-installer").toStdString());
     put("tarvik_update.inf", Control);
-    putSignedSetup(QByteArray(2000, 'x'));
+    putRelease(QByteArray(2000, 'x'));
     auto w = lookedUp();
     messages.answerNext(BtnYes);
     w->RzBitBtn_GetUpdateClick();
@@ -400,7 +644,7 @@ TEST_F(UpdateWindowTest, CommandLineMakesChecksAndFetchesASignedRelease)
         return runCli(args, out, err);
     };
     std::string out, err;
-    // A key pair, a signed package, its check.
+    // A key pair, a release's manifest, its check.
     const std::string key = temp.filePath("maker.key").toStdString();
     ASSERT_EQ(cli({"release", "keygen", "--secret", key}, out, err), 0) << err;
     const std::string makerPub = QString::fromStdString(out).trimmed().toStdString();
@@ -410,10 +654,12 @@ TEST_F(UpdateWindowTest, CommandLineMakesChecksAndFetchesASignedRelease)
                   QFileDevice::WriteUser);
     put("tarviksetup.deb", QByteArray(4321, 'p'));
     const std::string pkg = (served() + "/tarviksetup.deb").toStdString();
-    ASSERT_EQ(cli({"release", "sign", pkg, "--key", key}, out, err), 0) << err;
+    ASSERT_EQ(cli({"release", "manifest", pkg, "--version", "1,4,0,0", "--key", key}, out, err), 0) << err;
+    EXPECT_EQ(out, pkg + ".manifest\n" + pkg + ".manifest.sig\n");
     EXPECT_EQ(cli({"release", "verify", pkg, "--public-key", makerPub}, out, err), 0) << err;
+    EXPECT_EQ(out, pkg + ": signed release 1,4,0,0, matches\n");
     EXPECT_EQ(cli({"release", "verify", pkg, "--public-key", pub}, out, err), 1);
-    EXPECT_EQ(err, pkg + ": signature does not match: not what the maker signed\n");
+    EXPECT_EQ(err, pkg + ": the manifest is not what the maker signed\n");
 
     // What the window would show, and the fetch with its check.
     ASSERT_EQ(cli({"update", "check", "--settings", settings}, out, err), 0) << err;
@@ -421,12 +667,62 @@ TEST_F(UpdateWindowTest, CommandLineMakesChecksAndFetchesASignedRelease)
               "Version currently installed: Tarvik 1.3.0.6 (1,3,0,6)\n"
               "Latest version on morvanta.example.org: Tarvik 1.4.0.0 (1,4,0,0)\n"
               "An update is available\nNew DSP panel\nFaster loader\nRead the history\n"
-              "update offered\n");
+              "No signed release on the server: its release manifest is not what the maker signed: it was "
+              "changed or made by someone else. It cannot be installed.\n"
+              "The update server was reached without TLS: the password went unprotected.\n"
+              "no signed release\n");
     const std::string to = temp.filePath("fetched").toStdString();
     EXPECT_EQ(cli({"update", "get", "--settings", settings, "--to", to}, out, err), 1);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(to) + "/tarviksetup.deb"));
     store->writeString("Update", "releasekey", makerPub);
     store->sync();
+    ASSERT_EQ(cli({"update", "check", "--settings", settings}, out, err), 0) << err;
+    EXPECT_NE(out.find("Signed release 1,4,0,0: tarviksetup.deb, 4321 bytes\n"), std::string::npos) << out;
+    EXPECT_TRUE(QString::fromStdString(out).endsWith("update offered\n"));
     ASSERT_EQ(cli({"update", "get", "--settings", settings, "--to", to}, out, err), 0) << err;
     EXPECT_EQ(readFile(QString::fromStdString(to) + "/tarviksetup.deb"), QByteArray(4321, 'p'));
+    // An unreadable control file is said to be one, not "no newer version".
+    put("tarvik_update.inf", QByteArray("[AppUpdate]\nnewversion=9,9,9,9\n\0\0", 32));
+    EXPECT_EQ(cli({"update", "check", "--settings", settings}, out, err), 1);
+    EXPECT_EQ(err, "The update control file tarvik_update.inf on morvanta.example.org could not be read: it holds "
+                   "bytes that are not text.\n");
+}
+
+// A download ended from outside leaves no file under the setup program's name: SIGTERM
+// takes its part with it; after SIGKILL the next download removes what was left.
+TEST_F(UpdateWindowTest, AnInterruptedDownloadLeavesNothingBehind)
+{
+    startServer({"--throttle", "20000"});
+    configure();
+    putRelease(QByteArray(2000000, 'k'));
+    store->sync();
+    const QString to = temp.filePath("fetched");
+    const QStringList args = {"update", "get", "--settings", temp.filePath("settings.ini"), "--to", to};
+    auto partsIn = [&] { return QDir(to).entryList({"tarviksetup.deb*"}, QDir::Files); };
+    for (int sig : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGKILL");
+        QProcess p;
+        p.start(TARVIK_CLI, args);
+        ASSERT_TRUE(p.waitForStarted());
+        // The part is there, and growing.
+        ASSERT_TRUE(waitUntil([&] {
+            const QStringList parts = partsIn();
+            return parts.size() == 1 && parts[0].endsWith(".part") && QFileInfo(to + "/" + parts[0]).size() > 0;
+        }, 30000)) << partsIn().join(' ').toStdString();
+        ::kill(pid_t(p.processId()), sig);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        if (sig == SIGTERM) {
+            EXPECT_TRUE(partsIn().isEmpty()) << partsIn().join(' ').toStdString();
+        } else {
+            EXPECT_EQ(partsIn().size(), 1);  // nothing runs when the process is killed outright
+        }
+    }
+    // The next download: the part of the killed run goes, the checked file stays.
+    putRelease(QByteArray(3000, 'n'));
+    QProcess next;
+    next.start(TARVIK_CLI, args);
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_EQ(next.exitCode(), 0) << next.readAllStandardError().toStdString();
+    EXPECT_EQ(partsIn(), QStringList{"tarviksetup.deb"});
+    EXPECT_EQ(readFile(to + "/tarviksetup.deb"), QByteArray(3000, 'n'));
 }

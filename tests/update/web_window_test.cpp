@@ -1,5 +1,7 @@
 // The web window offscreen against a small web server of the tests' own.
 #include <QApplication>
+#include <QDialog>
+#include <QWindow>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -60,6 +62,9 @@ protected:
         base = QString("http://127.0.0.1:%1").arg(server.port());
         store->writeString("Web", "searchquery", (base + "/search?q=%1").toStdString());
         store->writeString("Web", "quelta", (base + "/page2").toStdString());
+        // The engine runs without its sandbox in these tests: pages from the test's
+        // server are let in (the window warns), except where a test says otherwise.
+        store->writeString("Web", "allowwithoutsandbox", "1");
         // The frame's web window is ours.
         frame.setWebViewer([this](const std::string& a) { showWebPage(frame, a); });
     }
@@ -176,6 +181,43 @@ TEST_F(WebWindowTest, WordsAreSearchedAndNothingComesFromACache)
     EXPECT_EQ(hits("/page1"), before + 1);
 }
 
+// Without the engine's sandbox the window shows the program's own pages only and says
+// why; what a page would fetch from the network is not fetched either. The setting
+// lets every page in, with a warning in the window meanwhile.
+TEST_F(WebWindowTest, WithoutTheSandboxOnlyTheProgramsOwnPagesShow)
+{
+    store->writeString("Web", "allowwithoutsandbox", "0");
+    const int before = hits("/page1");
+    TfrmWeb* w = open("qrc:/testhelp/help_page.html");
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->ownPagesOnly());
+    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Help of the tests"; }));
+    EXPECT_FALSE(w->Label_Sandbox->isHidden());
+    EXPECT_TRUE(w->Label_Sandbox->text().contains("shows only the program's own pages"));
+
+    frame.ShowWebPage((base + "/page1").toStdString());
+    EXPECT_TRUE(waitUntil([&] { return w->Label_Sandbox->text().contains(base + "/page1 was not opened"); }));
+    w->Edit_URL->setText(base + "/page2");
+    w->RzBitBtn_Go->click();
+    EXPECT_TRUE(waitUntil([&] { return w->Label_Sandbox->text().contains(base + "/page2 was not opened"); }));
+    // Still the help page, and the server never asked.
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w->WebBrowser1->title(), "Help of the tests");
+    EXPECT_EQ(hits("/page1"), before);
+    EXPECT_EQ(hits("/page2"), 0);
+    w->close();
+    flushDeletes();
+
+    store->writeString("Web", "allowwithoutsandbox", "1");
+    w = open(base + "/page1");
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->ownPagesOnly());
+    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page one"; }));
+    EXPECT_TRUE(w->Label_Sandbox->text().startsWith("Warning: "));
+    EXPECT_FALSE(w->Label_Sandbox->isHidden());
+}
+
 TEST_F(WebWindowTest, HelpPagesFromResourcesAndPdfChaptersShow)
 {
     TfrmWeb* w = open("qrc:/testhelp/help_page.html");
@@ -275,6 +317,7 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     ASSERT_TRUE(http.start("http_server.py", {}));
     const QString base = QString("http://127.0.0.1:%1").arg(http.port());
     store->writeString("Web", "quelta", (base + "/page2").toStdString());
+    store->writeString("Web", "allowwithoutsandbox", "1");
     auto frame = makeFrame();
     // The update subsystem is built: its menu item is usable and the frame's pages go
     // to the program's own window.
@@ -297,5 +340,25 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     // "Quelta home" is the controller page of the settings.
     w->RzBitBtn_QueltaHome->click();
     EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page two"; }, 20000));
+    frame.reset();
+}
+
+TEST_F(WebFrameTest, HelpFromAModalWindowOpensTheBuiltInPageAboveIt)
+{
+    auto frame = makeFrame();
+    frame->show();
+    auto modal = std::make_unique<QDialog>(frame.get());
+    modal->setModal(true);
+    modal->show();
+    QCoreApplication::processEvents();
+    // A page built into the program, offline.
+    frame->ShowWebPage("qrc:/help/update.html");
+    TfrmWeb* w = webWindow(*frame);
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->windowHandle(), nullptr);
+    // In front of the dialog that asked, and not blocked by it.
+    EXPECT_EQ(w->windowHandle()->transientParent(), modal->windowHandle());
+    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Internet updates"; }, 20000));
+    modal.reset();
     frame.reset();
 }

@@ -1,0 +1,13 @@
+#pragma once
+// What the memories window reaches of the rest of the program, made from the
+// subsystems this build has: "Tune" and "Store current" through the DDS panel, "Send to
+// controller" and "Read from controller" through the EEMEM window's transfers.
+namespace tarvik {
+
+class Frame;
+class MemoriesHost;
+
+// Kept with the frame (a child of its widget); lives as long as the frame's windows.
+MemoriesHost* frameMemoriesHost(Frame& frame);
+
+}  // namespace tarvik

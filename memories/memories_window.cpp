@@ -1,0 +1,704 @@
+#include "memories/memories_window.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFont>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeySequence>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <set>
+
+#include "common/file_io.h"
+#include "common/messages.h"
+#include "core/frame.h"
+#include "memories/memories_host.h"
+#include "memories/memory_csv.h"
+#include "memories/memory_store.h"
+
+namespace tarvik {
+
+// ---- The grid ----
+
+MemoryGridModel::MemoryGridModel(const MemoryTable& table, FmGroup group, EditFn edit, QObject* parent)
+    : QAbstractTableModel(parent), table_(table), group_(group), first_(fmGroupFirst(group)), edit_(std::move(edit))
+{
+}
+
+int MemoryGridModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : fmGroupSize(group_);
+}
+
+int MemoryGridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 1 + SlotFieldCount; }
+
+QVariant MemoryGridModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid()) return {};
+    const int slot = slotIndex(index.row());
+    const FmSlotInfo& info = fmSlots()[size_t(slot)];
+    if (index.column() == 0) {
+        if (role == Qt::DisplayRole) return QString::fromStdString(info.row);
+        if (role == Qt::ToolTipRole) return QString::fromStdString(info.label + " (" + info.id + ")");
+        return {};
+    }
+    const SlotField f = fieldOfColumn(index.column());
+    const int32_t v = fieldOf(table_.slot(slot), f);
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: return QString::fromStdString(fieldText(f, v));
+    case Qt::TextAlignmentRole:
+        return f == SlotField::Freq ? QVariant(Qt::AlignRight | Qt::AlignVCenter) : QVariant();
+    case Qt::FontRole: {
+        // Not saved yet: bold.
+        if (fieldOf(table_.baseline(slot), f) == v) return {};
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+    }
+    case Qt::BackgroundRole: {
+        const ValueCheck c = checkField(group_, f, v);
+        if (c.level == ValueCheck::Refused) return QColor(0xFF, 0xC8, 0xC8);
+        if (c.level == ValueCheck::Marked) return QColor(0xFF, 0xF0, 0xB4);
+        return {};
+    }
+    case Qt::ToolTipRole: {
+        const ValueCheck c = checkField(group_, f, v);
+        return c.level == ValueCheck::Ok ? QVariant() : QString::fromStdString(c.reason);
+    }
+    default: return {};
+    }
+}
+
+QVariant MemoryGridModel::headerData(int section, Qt::Orientation o, int role) const
+{
+    if (o != Qt::Horizontal || role != Qt::DisplayRole) return QAbstractTableModel::headerData(section, o, role);
+    return section == 0 ? QString("Slot") : QString(slotFieldTitle(fieldOfColumn(section)));
+}
+
+Qt::ItemFlags MemoryGridModel::flags(const QModelIndex& index) const
+{
+    Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    if (index.column() > 0 && editable_) f |= Qt::ItemIsEditable;
+    return f;
+}
+
+bool MemoryGridModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || index.column() == 0 || !editable_) return false;
+    return edit_(slotIndex(index.row()), fieldOfColumn(index.column()), value.toString());
+}
+
+void MemoryGridModel::slotsChanged(const std::vector<int>& indices)
+{
+    for (int i : indices) {
+        const int row = i - first_;
+        if (row >= 0 && row < rowCount()) emit dataChanged(index(row, 0), index(row, SlotFieldCount));
+    }
+}
+
+namespace {
+
+// Mode, filter, front end and colour: the names to choose from, any number to type.
+QWidget* namesEditor(SlotField f, QWidget* parent)
+{
+    if (f == SlotField::Freq) return nullptr;
+    auto* combo = new QComboBox(parent);
+    combo->setEditable(true);
+    combo->setInsertPolicy(QComboBox::NoInsert);
+    for (const std::string& n : fieldNames(f)) combo->addItem(QString::fromStdString(n));
+    return combo;
+}
+
+}  // namespace
+
+QWidget* MemoryCellDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                          const QModelIndex& index) const
+{
+    if (QWidget* w = namesEditor(MemoryGridModel::fieldOfColumn(index.column()), parent)) return w;
+    return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void MemoryCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    QString text = index.data(Qt::EditRole).toString();
+    if (pendingIndex_.isValid() && pendingIndex_ == index) {
+        text = pending_;
+        pendingIndex_ = QPersistentModelIndex();
+    }
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) combo->setEditText(text);
+    else if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setText(text);
+    else QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void MemoryCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) text = combo->currentText();
+    else if (auto* line = qobject_cast<QLineEdit*>(editor)) text = line->text();
+    else return QStyledItemDelegate::setModelData(editor, model, index);
+    // Text as shown: nothing typed, nothing to take.
+    if (text == model->data(index, Qt::EditRole).toString()) return;
+    if (!model->setData(index, text, Qt::EditRole)) emit refused(index, text);
+}
+
+void MemoryCellDelegate::reopenWith(const QModelIndex& index, const QString& typed)
+{
+    pendingIndex_ = index;
+    pending_ = typed;
+}
+
+namespace {
+
+QPushButton* button(const char* caption, const char* name, QWidget* parent)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// The tabs and the groups on each.
+struct Page {
+    const char* title;
+    std::vector<FmGroup> groups;
+    int columns;  // groups side by side
+};
+const std::vector<Page>& pages()
+{
+    static const std::vector<Page> p = {
+        {"Last used", {FmGroup::Bandlast}, 1},
+        {"SSB stack", {FmGroup::Bandssb}, 1},
+        {"CW stack", {FmGroup::Bandcw}, 1},
+        {"Memories", {FmGroup::Mem67, FmGroup::Mem68, FmGroup::Mem69, FmGroup::Mem60}, 2},
+        {"VFO and power-on", {FmGroup::Vfo, FmGroup::Poweron}, 1},
+    };
+    return p;
+}
+
+int pageOf(FmGroup g)
+{
+    const auto& p = pages();
+    for (size_t i = 0; i < p.size(); ++i)
+        if (std::find(p[i].groups.begin(), p[i].groups.end(), g) != p[i].groups.end()) return int(i);
+    return 0;
+}
+
+}  // namespace
+
+// ---- The window ----
+
+TfrmMemories::TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent)
+    : QDialog(parent), frame_(frame), host_(host)
+{
+    setObjectName("TfrmMemories");
+    setWindowTitle("Memories and band stacks");
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    // The file is the master copy: the window starts from it, not from the image (which
+    // it shows, unchanged, when the file cannot be read).
+    EememIniData_type fresh = frame_.eememIniData();
+    std::string fallbacks;
+    unreadable_ = readMemoryImage(frame_.regIniData().ValeFolder, fresh, &fallbacks);
+    if (unreadable_.empty()) frame_.eememIniData() = fresh;
+    table_.reset(fresh);
+
+    buildControls();
+
+    fileChooser = [this](const FileRequest& r) {
+        QStringList filters;
+        for (const std::string& f : r.filters) filters << QString::fromStdString(f);
+        QFileDialog d(this, QString::fromStdString(r.title), QString::fromStdString(r.start));
+        d.setNameFilters(filters);
+        d.setAcceptMode(r.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        d.setFileMode(r.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        if (r.save) d.setDefaultSuffix("csv");
+        FileChoice c;
+        if (d.exec() != QDialog::Accepted || d.selectedFiles().isEmpty()) return c;
+        c.path = d.selectedFiles().first().toStdString();
+        c.filter = std::max(0, int(filters.indexOf(d.selectedNameFilter())));
+        return c;
+    };
+
+    if (!unreadable_.empty()) {
+        // Never saved over and never sent: the user mends the file first.
+        for (MemoryGridModel* m : models_) m->setEditable(false);
+        note(unreadable_ + "\nNothing is saved or sent from this window until the file can be read.", true);
+    } else if (!fallbacks.empty()) {
+        note("These values in QueltaEemem.ini are not numbers; their defaults are shown in their place:\n" +
+                 fallbacks,
+             true);
+    }
+    updateButtons();
+}
+
+TfrmMemories::~TfrmMemories()
+{
+    // The grids go while the table they show is alive: an open cell editor commits as it
+    // goes (hiding the dialog moves the focus), and what it commits now is dropped.
+    closing_ = true;
+    delete PageControl_Groups;
+}
+
+void TfrmMemories::buildControls()
+{
+    auto* top = new QVBoxLayout(this);
+    PageControl_Groups = new QTabWidget(this);
+    PageControl_Groups->setObjectName("PageControl_Groups");
+    for (const Page& p : pages()) {
+        auto* page = new QWidget(PageControl_Groups);
+        auto* grid = new QGridLayout(page);
+        for (size_t i = 0; i < p.groups.size(); ++i) {
+            const FmGroup g = p.groups[i];
+            QWidget* holder = page;
+            QLayout* into = nullptr;
+            if (p.groups.size() > 1) {
+                auto* box = new QGroupBox(fmGroupTitle(g), page);
+                into = new QVBoxLayout(box);
+                holder = box;
+                grid->addWidget(box, int(i) / p.columns, int(i) % p.columns);
+            }
+            QTableView* view = makeGrid(g, holder);
+            if (into) into->addWidget(view);
+            else grid->addWidget(view, 0, 0);
+        }
+        PageControl_Groups->addTab(page, p.title);
+    }
+    connect(PageControl_Groups, &QTabWidget::currentChanged, this, [this](int page) {
+        current_ = pages()[size_t(page)].groups.front();
+        updateButtons();
+    });
+    top->addWidget(PageControl_Groups, 1);
+
+    RzLabel_Note = new QLabel(this);
+    RzLabel_Note->setObjectName("RzLabel_Note");
+    RzLabel_Note->setWordWrap(true);
+    RzLabel_Note->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(RzLabel_Note);
+
+    auto* row1 = new QHBoxLayout;
+    RzBitBtn_Tune = button("Tune", "RzBitBtn_Tune", this);
+    RzBitBtn_Tune->setToolTip("The row's frequency and mode to the transceiver's active VFO");
+    RzBitBtn_StoreCurrent = button("Store current", "RzBitBtn_StoreCurrent", this);
+    RzBitBtn_StoreCurrent->setToolTip("The row takes VFO A's frequency, mode, filter, front end and colour set");
+    RzBitBtn_Undo = button("Undo", "RzBitBtn_Undo", this);
+    RzBitBtn_Redo = button("Redo", "RzBitBtn_Redo", this);
+    RzBitBtn_Copy = button("Copy", "RzBitBtn_Copy", this);
+    RzBitBtn_Copy->setToolTip("The selected rows, tab-separated as spreadsheets copy them");
+    RzBitBtn_Paste = button("Paste", "RzBitBtn_Paste", this);
+    RzBitBtn_Paste->setToolTip("Rows or cells copied here or in a spreadsheet, from the current cell on");
+    RzBitBtn_Import = button("Import CSV…", "RzBitBtn_Import", this);
+    RzBitBtn_Export = button("Export CSV…", "RzBitBtn_Export", this);
+    for (QPushButton* b : {RzBitBtn_Tune, RzBitBtn_StoreCurrent}) row1->addWidget(b);
+    row1->addSpacing(12);
+    for (QPushButton* b : {RzBitBtn_Undo, RzBitBtn_Redo, RzBitBtn_Copy, RzBitBtn_Paste}) row1->addWidget(b);
+    row1->addSpacing(12);
+    for (QPushButton* b : {RzBitBtn_Import, RzBitBtn_Export}) row1->addWidget(b);
+    row1->addStretch(1);
+    top->addLayout(row1);
+
+    auto* row2 = new QHBoxLayout;
+    RzBitBtn_Save = button("&Save", "RzBitBtn_Save", this);
+    RzBitBtn_Save->setToolTip("The changed slots to QueltaEemem.ini; the file's other lines stay as they are");
+    RzBitBtn_SendToController = button("Send to controller", "RzBitBtn_SendToController", this);
+    RzBitBtn_SendToController->setToolTip("Saves, then loads QueltaEemem.ini into the controller's EEMEM");
+    RzBitBtn_ReadFromController = button("Read from controller", "RzBitBtn_ReadFromController", this);
+    RzBitBtn_ReadFromController->setToolTip("Saves the controller's EEMEM to QueltaEemem.ini and shows it here");
+    RzBitBtn_Exit = button("&Exit", "RzBitBtn_Exit", this);
+    for (QPushButton* b : {RzBitBtn_Save, RzBitBtn_SendToController, RzBitBtn_ReadFromController}) row2->addWidget(b);
+    row2->addStretch(1);
+    row2->addWidget(RzBitBtn_Exit);
+    top->addLayout(row2);
+
+    connect(RzBitBtn_Tune, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_TuneClick);
+    connect(RzBitBtn_StoreCurrent, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_StoreCurrentClick);
+    connect(RzBitBtn_Undo, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_UndoClick);
+    connect(RzBitBtn_Redo, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_RedoClick);
+    connect(RzBitBtn_Copy, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_CopyClick);
+    connect(RzBitBtn_Paste, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_PasteClick);
+    connect(RzBitBtn_Import, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ImportClick);
+    connect(RzBitBtn_Export, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ExportClick);
+    connect(RzBitBtn_Save, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_SaveClick);
+    connect(RzBitBtn_SendToController, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_SendToControllerClick);
+    connect(RzBitBtn_ReadFromController, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ReadFromControllerClick);
+    connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QWidget::close);
+
+    auto shortcut = [this](QKeySequence::StandardKey k, void (TfrmMemories::*fn)()) {
+        auto* s = new QShortcut(QKeySequence(k), this);
+        connect(s, &QShortcut::activated, this, fn);
+    };
+    shortcut(QKeySequence::Undo, &TfrmMemories::RzBitBtn_UndoClick);
+    shortcut(QKeySequence::Redo, &TfrmMemories::RzBitBtn_RedoClick);
+    shortcut(QKeySequence::Copy, &TfrmMemories::RzBitBtn_CopyClick);
+    shortcut(QKeySequence::Paste, &TfrmMemories::RzBitBtn_PasteClick);
+
+    resize(640, 470);
+}
+
+QTableView* TfrmMemories::makeGrid(FmGroup g, QWidget* parent)
+{
+    auto* model = new MemoryGridModel(
+        table_, g, [this](int index, SlotField f, const QString& text) { return takeCell(index, f, text); }, this);
+    models_[size_t(g)] = model;
+    auto* view = new QTableView(parent);
+    view->setObjectName(QString("Grid_") + fmGroupKey(g));
+    view->setModel(model);
+    auto* delegate = new MemoryCellDelegate(view);
+    view->setItemDelegate(delegate);
+    view->verticalHeader()->hide();
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    view->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    view->horizontalHeader()->setStretchLastSection(true);
+    Grids[size_t(g)] = view;
+    connect(view->selectionModel(), &QItemSelectionModel::currentChanged, this, [this, g] {
+        current_ = g;
+        updateButtons();
+    });
+    // A refused cell opens again with what was typed; the note says why.
+    connect(delegate, &MemoryCellDelegate::refused, this, [view, delegate](const QModelIndex& index, const QString& typed) {
+        delegate->reopenWith(index, typed);
+        QPointer<QTableView> v(view);
+        const QPersistentModelIndex at(index);
+        QTimer::singleShot(0, view, [v, at] {
+            if (!v || !at.isValid()) return;
+            v->setCurrentIndex(at);
+            v->edit(at);
+        });
+    });
+    return view;
+}
+
+int TfrmMemories::currentSlot() const
+{
+    const QTableView* v = Grids[size_t(current_)];
+    const QModelIndex i = v->currentIndex();
+    return i.isValid() ? models_[size_t(current_)]->slotIndex(i.row()) : -1;
+}
+
+void TfrmMemories::selectSlot(int index, SlotField field)
+{
+    const FmSlotInfo& info = fmSlots()[size_t(index)];
+    PageControl_Groups->setCurrentIndex(pageOf(info.group));
+    current_ = info.group;
+    QTableView* v = Grids[size_t(info.group)];
+    v->setFocus();
+    v->setCurrentIndex(v->model()->index(info.number - 1, 1 + static_cast<int>(field)));
+    updateButtons();
+}
+
+bool TfrmMemories::takeCell(int index, SlotField f, const QString& text)
+{
+    if (closing_) return false;
+    const FmSlotInfo& info = fmSlots()[size_t(index)];
+    const CellInput in = parseCell(info.group, f, text.toStdString());
+    if (in.check.level == ValueCheck::Refused) {
+        note(info.label + ", " + slotFieldTitle(f) + ": " + in.check.reason + ". The cell keeps " +
+                 fieldText(f, fieldOf(table_.slot(index), f)) + ".",
+             true);
+        return false;
+    }
+    FmSlot s = table_.slot(index);
+    setField(s, f, *in.value);
+    std::vector<std::string> notes;
+    if (in.check.level == ValueCheck::Marked) notes.push_back(info.label + ": " + in.check.reason);
+    applyChanges(std::string(slotFieldTitle(f)) + " of " + info.label, {{index, s}}, notes);
+    return true;
+}
+
+void TfrmMemories::applyChanges(const std::string& label, const std::vector<SlotChange>& changes,
+                                const std::vector<std::string>& notes)
+{
+    std::vector<int> indices;
+    for (const SlotChange& c : changes) indices.push_back(c.index);
+    if (!table_.apply(label, changes)) {
+        note(label + ": nothing changed.");
+        return;
+    }
+    refresh(indices);
+    std::string text = label + ".";
+    for (const std::string& n : notes) text += "\n" + n;
+    note(text);
+}
+
+void TfrmMemories::refresh(const std::vector<int>& indices)
+{
+    for (MemoryGridModel* m : models_) m->slotsChanged(indices);
+    updateButtons();
+}
+
+void TfrmMemories::updateButtons()
+{
+    const bool readable = unreadable_.empty();
+    const bool radio = host_ && host_->hasRadio() && readable;
+    const bool transfers = host_ && host_->hasTransfers() && readable;
+    RzBitBtn_Tune->setEnabled(radio);
+    RzBitBtn_StoreCurrent->setEnabled(radio);
+    RzBitBtn_Undo->setEnabled(readable && table_.canUndo());
+    RzBitBtn_Undo->setToolTip(table_.canUndo() ? QString::fromStdString("Undo " + table_.undoLabel()) : QString());
+    RzBitBtn_Redo->setEnabled(readable && table_.canRedo());
+    RzBitBtn_Redo->setToolTip(table_.canRedo() ? QString::fromStdString("Redo " + table_.redoLabel()) : QString());
+    RzBitBtn_Paste->setEnabled(readable);
+    RzBitBtn_Import->setEnabled(readable);
+    RzBitBtn_Save->setEnabled(readable && table_.modified());
+    RzBitBtn_SendToController->setEnabled(transfers);
+    RzBitBtn_ReadFromController->setEnabled(transfers);
+    setWindowTitle(table_.modified() ? "Memories and band stacks *" : "Memories and band stacks");
+}
+
+void TfrmMemories::note(const std::string& text, bool problem)
+{
+    RzLabel_Note->setText(QString::fromStdString(text));
+    RzLabel_Note->setStyleSheet(problem ? "color: #B00000;" : "color: #006000;");
+}
+
+void TfrmMemories::RzBitBtn_UndoClick()
+{
+    if (!RzBitBtn_Undo->isEnabled()) return;
+    const std::string label = table_.undoLabel();
+    const std::vector<int> changed = table_.undo();
+    refresh(changed);
+    if (!changed.empty()) selectSlot(changed.front());
+    note("Undone: " + label + ".");
+}
+
+void TfrmMemories::RzBitBtn_RedoClick()
+{
+    if (!RzBitBtn_Redo->isEnabled()) return;
+    const std::string label = table_.redoLabel();
+    const std::vector<int> changed = table_.redo();
+    refresh(changed);
+    if (!changed.empty()) selectSlot(changed.front());
+    note("Redone: " + label + ".");
+}
+
+void TfrmMemories::RzBitBtn_CopyClick()
+{
+    QTableView* v = Grids[size_t(current_)];
+    std::set<int> rows;
+    for (const QModelIndex& i : v->selectionModel()->selectedIndexes()) rows.insert(i.row());
+    if (rows.empty() && v->currentIndex().isValid()) rows.insert(v->currentIndex().row());
+    if (rows.empty()) {
+        note("Choose the rows to copy.");
+        return;
+    }
+    std::vector<FmSlot> copied;
+    for (int r : rows) copied.push_back(table_.slot(models_[size_t(current_)]->slotIndex(r)));
+    QGuiApplication::clipboard()->setText(QString::fromStdString(copyRowsText(copied)));
+    note(std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + " copied.");
+}
+
+void TfrmMemories::RzBitBtn_PasteClick()
+{
+    if (!RzBitBtn_Paste->isEnabled()) return;
+    QTableView* v = Grids[size_t(current_)];
+    const QModelIndex at = v->currentIndex();
+    const int row = at.isValid() ? at.row() : 0;
+    const SlotField field = at.isValid() && at.column() > 0 ? MemoryGridModel::fieldOfColumn(at.column()) : SlotField::Freq;
+    const PasteResult p = pasteCells(QGuiApplication::clipboard()->text().toStdString(), current_, row, field,
+                                     [this](int i) { return table_.slot(i); });
+    if (!p.error.empty()) {
+        note(p.error + " Nothing was pasted.", true);
+        return;
+    }
+    applyChanges("Paste into " + std::string(fmGroupTitle(current_)), p.changes, p.notes);
+}
+
+void TfrmMemories::RzBitBtn_ImportClick()
+{
+    if (!RzBitBtn_Import->isEnabled()) return;
+    const FileChoice c = fileChooser({false, "Import memories", {"CSV files (*.csv *.txt)", "All files (*)"},
+                                      frame_.regIniData().ValeFolder});
+    if (c.path.empty()) return;
+    const MemoryImport imp = importMemoriesFile(c.path, [this](int i) { return table_.slot(i); });
+    const std::string name = QFileInfo(QString::fromStdString(c.path)).fileName().toStdString();
+    if (!imp.ok()) {
+        frame_.messages().warning(name + ": nothing was imported.\n" + problemText(imp.errors));
+        note(name + ": nothing was imported.", true);
+        return;
+    }
+    std::vector<std::string> notes;
+    for (const CsvProblem& p : imp.notes) notes.push_back("line " + std::to_string(p.line) + ": " + p.reason);
+    applyChanges("Import of " + name + " (" + std::to_string(imp.changes.size()) + " slots)", imp.changes, notes);
+}
+
+void TfrmMemories::RzBitBtn_ExportClick()
+{
+    const FileChoice c = fileChooser({true, "Export memories", {"CHIRP CSV (*.csv)", "Spreadsheet CSV (*.csv)"},
+                                      frame_.regIniData().ValeFolder});
+    if (c.path.empty()) return;
+    // What the window shows, changes not saved yet included.
+    EememIniData_type d;
+    for (int i = 0; i < FmSlotCount; ++i) fmSlot(d, i) = table_.slot(i);
+    const MemoryCsvFormat format = c.filter == 0 ? MemoryCsvFormat::Chirp : MemoryCsvFormat::Plain;
+    if (!writeFileAtomically(c.path, exportMemoriesCsv(d, format))) {
+        frame_.messages().warning("Unable to write to " + c.path);
+        return;
+    }
+    note(std::to_string(FmSlotCount) + " slots exported to " + c.path +
+         (format == MemoryCsvFormat::Chirp ? " in CHIRP's layout." : "."));
+}
+
+bool TfrmMemories::saveIfModified()
+{
+    if (!unreadable_.empty()) return false;
+    if (!table_.modified()) return true;
+    std::string error;
+    std::vector<int> refreshed;
+    const std::vector<int> saved = table_.modifiedSlots();
+    const SlotWrite w = saveMemoryTable(frame_.regIniData().ValeFolder, table_, frame_.eememIniData(), error, &refreshed);
+    if (w == SlotWrite::Unreadable) frame_.messages().warning(error);
+    if (w != SlotWrite::Written) {
+        note(error, true);
+        return false;
+    }
+    refreshed.insert(refreshed.end(), saved.begin(), saved.end());
+    refresh(refreshed);
+    note(std::to_string(saved.size()) + (saved.size() == 1 ? " slot" : " slots") + " saved to QueltaEemem.ini.");
+    return true;
+}
+
+bool TfrmMemories::RzBitBtn_SaveClick()
+{
+    if (!RzBitBtn_Save->isEnabled()) return false;
+    return saveIfModified();
+}
+
+void TfrmMemories::RzBitBtn_TuneClick()
+{
+    if (!RzBitBtn_Tune->isEnabled()) return;
+    const int index = currentSlot();
+    if (index < 0) {
+        note("Choose the row to tune to.", true);
+        return;
+    }
+    const FmSlot s = table_.slot(index);
+    const std::string label = fmSlots()[size_t(index)].label;
+    // What the DDS panel itself could set: a frequency in its range and one of its modes.
+    if (s.Freq < TunedLowHz || s.Freq > TunedHighHz) {
+        note(label + ": " + mhzText(s.Freq) + " MHz is outside 1.8 to 54 MHz. Nothing was sent.", true);
+        return;
+    }
+    if (!fieldKnown(SlotField::Mode, s.Mode)) {
+        note(label + ": mode " + std::to_string(s.Mode) + " is not one the panel can set. Nothing was sent.", true);
+        return;
+    }
+    if (!frame_.controllerPresent()) {
+        note("No controller: nothing was sent.", true);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    note(label + ": tuning to " + mhzText(s.Freq) + " MHz " + fieldText(SlotField::Mode, s.Mode) + "…");
+    host_->tune(s, [this, alive](const TuneResult& r) {
+        if (alive.lock()) note(r.text, !r.ok);
+    });
+}
+
+void TfrmMemories::RzBitBtn_StoreCurrentClick()
+{
+    if (!RzBitBtn_StoreCurrent->isEnabled()) return;
+    const int index = currentSlot();
+    if (index < 0) {
+        note("Choose the row to store VFO A in.", true);
+        return;
+    }
+    if (!frame_.controllerPresent()) {
+        note("No controller: nothing was stored.", true);
+        return;
+    }
+    std::weak_ptr<int> alive = alive_;
+    host_->readVfoA([this, alive, index](const std::optional<FmSlot>& vfoA) {
+        if (!alive.lock()) return;
+        const FmSlotInfo& info = fmSlots()[size_t(index)];
+        if (!vfoA) {
+            note("VFO A could not be read: nothing was stored in " + info.label + ".", true);
+            return;
+        }
+        const ValueCheck c = checkSlot(info.group, *vfoA);
+        if (c.level == ValueCheck::Refused) {
+            note(info.label + " cannot hold VFO A: " + c.reason + ".", true);
+            return;
+        }
+        std::vector<std::string> notes;
+        if (c.level == ValueCheck::Marked) notes.push_back(info.label + ": " + c.reason);
+        applyChanges("VFO A stored in " + info.label, {{index, *vfoA}}, notes);
+    });
+}
+
+void TfrmMemories::RzBitBtn_SendToControllerClick()
+{
+    if (!RzBitBtn_SendToController->isEnabled()) return;
+    if (!frame_.controllerPresent()) {
+        note("No controller: nothing was sent.", true);
+        return;
+    }
+    // The transfer sends the file: what the window shows goes there first.
+    if (!saveIfModified()) return;
+    note("Sending QueltaEemem.ini to the controller…");
+    std::weak_ptr<int> alive = alive_;
+    host_->sendToController([this, alive](bool ok) {
+        if (alive.lock()) note(ok ? "Sent to the controller." : "Sending to the controller failed.", !ok);
+    });
+}
+
+void TfrmMemories::RzBitBtn_ReadFromControllerClick()
+{
+    if (!RzBitBtn_ReadFromController->isEnabled()) return;
+    if (!frame_.controllerPresent()) {
+        note("No controller: nothing was read.", true);
+        return;
+    }
+    if (table_.modified() &&
+        frame_.messages().show(MsgIcon::Question, "",
+                               "Reading from the controller replaces the changes not saved yet.\nRead now?",
+                               BtnYes | BtnNo) != BtnYes)
+        return;
+    note("Reading the controller's EEMEM…");
+    std::weak_ptr<int> alive = alive_;
+    host_->readFromController([this, alive](bool ok) {
+        if (!alive.lock()) return;
+        if (ok) {
+            // The transfer wrote the file and the image: the window shows them.
+            table_.reset(frame_.eememIniData());
+            std::vector<int> all(FmSlotCount);
+            for (int i = 0; i < FmSlotCount; ++i) all[size_t(i)] = i;
+            refresh(all);
+            note("Read from the controller and saved to QueltaEemem.ini.");
+        } else {
+            note("Reading from the controller failed; the window shows what it showed before.", true);
+        }
+    });
+}
+
+void TfrmMemories::closeEvent(QCloseEvent* e)
+{
+    if (unreadable_.empty() && table_.modified()) {
+        const MsgButton b = frame_.messages().show(MsgIcon::Question, "",
+                                                   "Save the changed slots to QueltaEemem.ini?",
+                                                   BtnYes | BtnNo | BtnCancel);
+        if (b == BtnCancel || (b == BtnYes && !saveIfModified())) {
+            e->ignore();
+            return;
+        }
+    }
+    QDialog::closeEvent(e);
+}
+
+}  // namespace tarvik
