@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLabel>
+#include <QPointer>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -143,18 +144,30 @@ void LiveFrame::answerModal(const QString& window, const QString& button)
 
 void LiveFrame::watchModals()
 {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (!modal) return;
-    for (const auto& [window, button] : answers_) {
-        if (modal->objectName() != window) continue;
-        auto* b = modal->findChild<QAbstractButton*>(button);
-        if (b && b->isEnabled() && b->isVisible()) {
+    if (clicking_) return;
+    std::vector<QWidget*> windows;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        windows.push_back(modal);
+    else
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) windows.push_back(w);
+    for (QWidget* w : windows)
+        for (const auto& [window, button] : answers_) {
+            if (w->objectName() != window) continue;
+            QPointer<QAbstractButton> b = w->findChild<QAbstractButton*>(button);
+            if (!b || !b->isEnabled() || !b->isVisible()) return;
             ++answered_;
+            clicking_ = true;
             // Queued: the click runs from the event loop, as a user's would.
-            QMetaObject::invokeMethod(b, &QAbstractButton::click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                b,
+                [this, b] {
+                    clicking_ = false;
+                    if (b) b->click();
+                },
+                Qt::QueuedConnection);
+            return;
         }
-        return;
-    }
 }
 
 }  // namespace tarvik::test

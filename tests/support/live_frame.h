@@ -53,10 +53,12 @@ public:
     // The frame closes as the user's Exit closes it.
     void close();
 
-    // Modal windows are answered as a user would: the named button is clicked as soon
-    // as it is enabled in the modal window of that object name.
+    // Windows are answered as a user would: the named button is clicked as soon as it
+    // is enabled in the window of that object name, the modal one when there is one
+    // (else a window of that name that is up without being modal, as the loader
+    // window is).
     void answerModal(const QString& window, const QString& button);
-    // How many modal windows were answered so far.
+    // How many windows were answered so far.
     int modalsAnswered() const { return answered_; }
 
 private:
@@ -73,6 +75,7 @@ private:
     int64_t readyAfterMs_ = -1;
     QTimer modalWatch_;
     std::vector<std::pair<QString, QString>> answers_;
+    bool clicking_ = false;  // a click is on its way
     int answered_ = 0;
 };
 
