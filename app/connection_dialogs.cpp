@@ -51,7 +51,8 @@ std::string TfrmComSel::selected() const { return RzCB_comsel->currentText().toS
 void TfrmComSel::AcceptClick() { accept(); }
 void TfrmComSel::RejectClick() { reject(); }
 
-TSetupForm::TSetupForm(TUsb& usb, QWidget* parent) : QDialog(parent), usb_(usb)
+TSetupForm::TSetupForm(std::function<void()> renew, QWidget* parent)
+    : QDialog(parent), renew_(std::move(renew))
 {
     setObjectName("TSetupForm");
     setWindowTitle("USB configuration options");
@@ -96,8 +97,7 @@ TSetupForm::TSetupForm(TUsb& usb, QWidget* parent) : QDialog(parent), usb_(usb)
 
 void TSetupForm::Button_OKClick()
 {
-    usb_.Disconnect();
-    usb_.CheckConnection();
+    if (renew_) renew_();
     accept();
 }
 

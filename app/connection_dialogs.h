@@ -2,6 +2,7 @@
 // The COM port selection (TfrmComSel), the USB connection options (TSetupForm) and
 // the About box.
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "core/program_version.h"
@@ -26,20 +27,19 @@ public slots:
     void RejectClick();
 };
 
-class TUsb;
-
 class TSetupForm : public QDialog {
     Q_OBJECT
 public:
-    // OK renews the session before the dialog closes, so a selection window that the
-    // search brings up (several controllers) opens over this one.
-    explicit TSetupForm(TUsb& usb, QWidget* parent = nullptr);
+    // OK renews the session: renew() asks the link to close the controller and search
+    // for it again between two exchanges (a selection window the search brings up,
+    // with several controllers attached, opens once it runs).
+    explicit TSetupForm(std::function<void()> renew, QWidget* parent = nullptr);
 
 public slots:
     void Button_OKClick();
 
 private:
-    TUsb& usb_;
+    std::function<void()> renew_;
 };
 
 class TAboutBox : public QDialog {

@@ -38,7 +38,8 @@ extern "C" const char* __asan_default_options() { return "new_delete_type_mismat
 
 namespace {
 // In a simulated run, a menu to pull the cable, slow the board down or make it answer
-// short or wrong, so the program's reactions can be seen without a radio.
+// short or wrong, so the program's reactions can be seen without a radio. The board
+// belongs to the link's thread: each change is made there, between two exchanges.
 void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
 {
     // Before Help, which stays the last menu.
@@ -49,34 +50,42 @@ void addSimulatorMenu(TfrmMain& frame, SimBench& bench)
     else
         frame.menuBar()->addMenu(m);
     SimBoard& board = bench.board();
+    UsbLink& link = frame.link();
     const std::string serial = board.serial();
     QAction* plugged = m->addAction("Controller plugged in");
     plugged->setObjectName("Sim_Plugged");
     plugged->setCheckable(true);
     plugged->setChecked(true);
-    QObject::connect(plugged, &QAction::toggled, [&bench, serial](bool on) {
-        if (on)
-            bench.bus().plug(serial);
-        else
-            bench.bus().unplug(serial);
+    QObject::connect(plugged, &QAction::toggled, [&bench, &link, serial](bool on) {
+        link.post([&bench, serial, on] {
+            if (on)
+                bench.bus().plug(serial);
+            else
+                bench.bus().unplug(serial);
+        });
     });
     // Ticked as --sim-fault left them.
     QAction* slow = m->addAction("Answer late");
     slow->setObjectName("Sim_Late");
     slow->setCheckable(true);
     slow->setChecked(board.latencyMs >= SimFaults::LateMs);
-    QObject::connect(slow, &QAction::toggled,
-                     [&board](bool on) { board.latencyMs = on ? SimFaults::LateMs : 8; });
+    QObject::connect(slow, &QAction::toggled, [&board, &link](bool on) {
+        link.post([&board, on] { board.latencyMs = on ? SimFaults::LateMs : 8; });
+    });
     QAction* shortAns = m->addAction("Answer short");
     shortAns->setObjectName("Sim_Short");
     shortAns->setCheckable(true);
     shortAns->setChecked(board.shortBy > 0);
-    QObject::connect(shortAns, &QAction::toggled, [&board](bool on) { board.shortBy = on ? 1 : 0; });
+    QObject::connect(shortAns, &QAction::toggled, [&board, &link](bool on) {
+        link.post([&board, on] { board.shortBy = on ? 1 : 0; });
+    });
     QAction* wrong = m->addAction("Answer wrong");
     wrong->setObjectName("Sim_Wrong");
     wrong->setCheckable(true);
     wrong->setChecked(board.corrupt);
-    QObject::connect(wrong, &QAction::toggled, [&board](bool on) { board.corrupt = on; });
+    QObject::connect(wrong, &QAction::toggled, [&board, &link](bool on) {
+        link.post([&board, on] { board.corrupt = on; });
+    });
 }
 struct Options {
     QCommandLineOption simulate{"simulate", "Run against the built-in simulated controller and DSP."};
@@ -212,25 +221,26 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tarvik: %s\n", link.error().c_str());
         if (platformCanShowWindows()) messages.show(MsgIcon::Warning, "", link.error(), BtnOk);
     }
-    link.usb().setChooser(chooseControllerDialog);
 
     // A simulated run keeps its own settings, so it never changes those of a real one.
     auto settings = SettingsStore::native(settingsProfile(lo.simulate));
     PlatformPlaces places = PlatformPlaces::current();
     setErrorLogFile(places.errorLogFile);
 
-    QTimer dspPoll;
-    if (SimBench* bench = link.bench()) {
-        // The simulated DSP hangs on a pseudo-terminal whose name changes every run.
-        settings->writeString("RS232", "Comport", bench->dsp().portPath());
-        QObject::connect(&dspPoll, &QTimer::timeout, [bench] { bench->dsp().poll(); });
-        dspPoll.start(20);
-        bench->startDspStreaming();
-    }
+    // The simulated DSP hangs on a pseudo-terminal whose name changes every run.
+    if (SimBench* bench = link.bench()) settings->writeString("RS232", "Comport", bench->dsp().portPath());
 
-    TfrmMain frame(link.usb(), *settings, places);
+    // The frame, with the controller link on a thread of its own.
+    TfrmMain frame(link.usb(), *settings, places, nullptr, 0, 0, UsbLink::Mode::Thread);
+    // Several controllers attached: the status poll asks the user on the window's thread.
+    link.usb().setChooser([&frame](const std::vector<std::string>& lines) {
+        return frame.link().callOnUi([&lines] { return chooseControllerDialog(lines); }, 0);
+    });
     if (SimBench* bench = link.bench()) {
         addSimulatorMenu(frame, *bench);
+        // The simulated DSP's serial side is served on the link's thread with the rest of
+        // the simulated hardware.
+        frame.link().setIdleWork([bench] { bench->serviceDsp(); });
         frame.noteSimulatedRun();
     }
     frame.show();
@@ -268,6 +278,8 @@ int main(int argc, char** argv)
         });
     }
     int rc = app.exec();
+    // Nothing is on the wire any more when the boards' state is written.
+    frame.link().stop();
     std::string saveError;
     if (!link.saveSimState(&saveError)) {
         std::fprintf(stderr, "tarvik: %s\n", saveError.c_str());

@@ -70,9 +70,10 @@ std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int
 }
 
 TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places,
-                   QWidget* parent, int screenW, int screenH)
-    : QMainWindow(parent), usb_(usb), settings_(settings), places_(places),
-      screenW_(screenW), screenH_(screenH)
+                   QWidget* parent, int screenW, int screenH, UsbLink::Mode linkMode)
+    : QMainWindow(parent), EememIniData(Shared.eememImage()),
+      Link(usb, Queue, Exchanges, linkMode), Params(Shared.params()), usb_(usb),
+      settings_(settings), places_(places), screenW_(screenW), screenH_(screenH)
 {
     setObjectName("TfrmMain");
     Closing = false;
@@ -132,12 +133,12 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     resize(std::max(RegIniData.MainFormWidth, minimumWidth()), RegIniData.MainFormHeight);
 
     Queue.clearAll();
-    VersionPending = true;
-    TelemetrySource = RegIniData.DspTelemetry != 0 ? 'S' : 'U';
+    Shared.setTelemetrySource(RegIniData.DspTelemetry != 0 ? 'S' : 'U');
 
-    // The main window's own exchanges.
-    Exchanges.set(0, [this] { StatusPoll(); });
-    Exchanges.set(17, [this] { runMoxExchange(usb_, TelemetrySource); });
+    // The status poll runs on the link; its result comes back here, and the
+    // controller menus follow the presence it finds.
+    connect(&Link, &UsbLink::polled, this, &TfrmMain::StatusPoll);
+    connect(&Shared, &Model::presenceChanged, this, [this](bool present) { setControllerMenus(present); });
 
     Timer_Startup = new QTimer(this);
     Timer_Startup->setObjectName("Timer_Startup");
@@ -150,12 +151,17 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     Timer_USBstatus->setInterval(500);
     connect(Timer_USBstatus, &QTimer::timeout, this, &TfrmMain::Timer_USBstatusTimer);
 
+    // The queue timer: on the link's own thread in the program; with an inline link
+    // (tests) each tick runs here.
     Timer_USBqueue = new QTimer(this);
     Timer_USBqueue->setObjectName("Timer_USBqueue");
-    Timer_USBqueue->setInterval(10);
+    Timer_USBqueue->setInterval(UsbLink::TickMs);
     Timer_USBqueue->setSingleShot(true);  // re-armed at the end of each tick
     connect(Timer_USBqueue, &QTimer::timeout, this, &TfrmMain::Timer_USBqueueTimer);
-    Timer_USBqueue->start();
+    if (Link.mode() == UsbLink::Mode::Inline)
+        Timer_USBqueue->start();
+    else
+        Link.start();
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
@@ -167,12 +173,14 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
 
     installFeatures(*this);
 
-    appClock().processMessages();
     Timer_Startup->start();
 }
 
 TfrmMain::~TfrmMain()
 {
+    // The link's thread ends first: nothing runs on the wire once the windows whose
+    // requests it serves are going.
+    Link.stop();
     // The MDI area outlives this class's part of the frame while the base classes
     // tear down: its last activation signals must not reach the merge.
     disconnect(mdi_, nullptr, this, nullptr);
@@ -207,7 +215,7 @@ void TfrmMain::markBuilt(QAction* action)
     else if (!controllerItem)
         action->setEnabled(true);
     // Until the first poll every built item is usable; afterwards the poll decides.
-    setControllerMenus(ControllerPresent || !pollDone_);
+    setControllerMenus(Shared.controllerPresent() || !pollDone_);
 }
 
 void TfrmMain::buildMenus()
@@ -435,7 +443,8 @@ void TfrmMain::updateClockPane() { RzClockStatus1->setText(clockText(QDateTime::
 
 void TfrmMain::Timer_StartupTimer()
 {
-    usb_.device().UsbErrorReport = false;
+    // The session belongs to the link's thread: the switch is set there.
+    Link.post([&usb = usb_] { usb.device().UsbErrorReport = false; });
     Timer_Startup->stop();
     TempFolder = joinPath(places_.programDataFolder, "Temp");
     QDir().mkpath(QString::fromStdString(TempFolder));
@@ -448,43 +457,36 @@ void TfrmMain::Timer_StartupTimer()
 
 void TfrmMain::Timer_USBstatusTimer()
 {
-    if (!Closing) Queue.request(0);
+    if (!Closing) Link.requestStatusPoll();
 }
 
 void TfrmMain::Timer_USBqueueTimer()
 {
-    // Off for the whole tick, so nothing a running exchange does (message processing,
-    // a modal window) can start a second exchange.
+    // An inline link's tick (tests, or a frame built without the link's thread). Off
+    // for the whole tick, so nothing an old-style exchange does (message processing, a
+    // modal window) can start a second exchange.
     Timer_USBqueue->stop();
-    Queue.tick(usb_.Connected, [this](int slot) { Exchanges.run(slot); });
+    if (Link.mode() != UsbLink::Mode::Inline) return;
+    Link.tick();
     Timer_USBqueue->start();
 }
 
-void TfrmMain::StatusPoll()
+void TfrmMain::StatusPoll(const LinkPresence& p)
 {
     pollDone_ = true;
-    if (usb_.CheckConnection()) {
+    if (p.present) {
         RzStatusPane_left->setText(
-            QString::fromStdString("USB: " + usb_.Description + "  s/n: " + usb_.SerialNumber));
-        ControllerPresent = true;
-        if (VersionPending) {
-            std::string version;
-            usb_.ReadVersion(version);
-            if (!version.empty()) {
-                RzStatusPane_Quelta->setStyleSheet("color: black;");
-                RzStatusPane_Quelta->setText(QString::fromStdString("Quelta v" + version + " ready"));
-                VersionPending = false;
-            }
+            QString::fromStdString("USB: " + p.description + "  s/n: " + p.serialNumber));
+        if (!p.version.empty()) {
+            RzStatusPane_Quelta->setStyleSheet("color: black;");
+            RzStatusPane_Quelta->setText(QString::fromStdString("Quelta v" + p.version + " ready"));
         }
-        setControllerMenus(true);
     } else {
         RzStatusPane_left->setText("USB: Quelta not detected");
-        VersionPending = true;
-        Queue.clearAll();
-        ControllerPresent = false;
         RzStatusPane_Quelta->clear();
-        setControllerMenus(false);
     }
+    // The model tells the menus and every window that follows the controller.
+    Shared.setController(p);
 }
 
 void TfrmMain::setControllerMenus(bool enabled)
@@ -548,18 +550,6 @@ void TfrmMain::comPortClosed()
     Menu_DSP_direct->setEnabled(false);
 }
 
-void TfrmMain::stopUsbTimers()
-{
-    Timer_USBstatus->stop();
-    Timer_USBqueue->stop();
-}
-
-void TfrmMain::startUsbTimers()
-{
-    Timer_USBstatus->start();
-    Timer_USBqueue->start();
-}
-
 Messages& TfrmMain::messages() { return appMessages(); }
 
 void TfrmMain::showComPane(const QString& text, bool ok)
@@ -618,7 +608,13 @@ void TfrmMain::Menu_ComPortClick()
 
 void TfrmMain::Menu_UsbConnectionClick()
 {
-    TSetupForm dlg(usb_, this);
+    // The reconnection runs on the link, between two exchanges.
+    TSetupForm dlg([this] {
+        Link.post([&usb = usb_] {
+            usb.Disconnect();
+            usb.CheckConnection();
+        });
+    }, this);
     dlg.exec();
 }
 

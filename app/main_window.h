@@ -1,8 +1,10 @@
 #pragma once
-// TfrmMain: the MDI frame. Owns the request slots and their timers, the serial port
-// to the DSP and the program-wide settings records; runs the status poll; opens every
-// other window. The controller session is handed in, so the same frame runs on the
-// real device layer and on the simulated board. Subsystems see it only as a Frame.
+// TfrmMain: the MDI frame. Owns the request slots and the link that serves them (on a
+// thread of its own in the program, inline in tests), the model the windows share, the
+// serial port to the DSP and the program-wide settings records; asks for the status
+// poll and shows its result; opens every other window. The controller session is
+// handed in, so the same frame runs on the real device layer and on the simulated
+// board. Subsystems see it only as a Frame.
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
@@ -11,7 +13,9 @@
 #include <vector>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "core/settings.h"
+#include "link/usb_link.h"
 #include "link/usb_queue.h"
 
 class QAction;
@@ -34,33 +38,39 @@ class TfrmMain : public QMainWindow, public Frame, public FrameItems {
     Q_OBJECT
 public:
     // screenW/screenH: 0 takes the primary screen's size (tests pass their own).
+    // linkMode: Thread in the program; Inline in tests, whose queue ticks are the
+    // calls of Timer_USBqueueTimer().
     TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places,
-             QWidget* parent = nullptr, int screenW = 0, int screenH = 0);
+             QWidget* parent = nullptr, int screenW = 0, int screenH = 0,
+             UsbLink::Mode linkMode = UsbLink::Mode::Inline);
     ~TfrmMain() override;
 
     // Program-wide state.
-    bool ControllerPresent = false;
-    char TelemetrySource = 'U';
     bool Closing = false;
-    bool VersionPending = true;
     bool ComPortOpen = false;
     std::string TempFolder;
     std::string DataFileName;
 
+    // What the windows share (first: the members below refer into it).
+    Model Shared;
+
     RegIniData_type RegIniData;
     DebugFormData_type DebugFormData;
     KvxIniData_type KvxIniData;
-    EememIniData_type EememIniData;
+    // The model's EEMEM image and DSP parameter set, by their old names.
+    EememIniData_type& EememIniData;
     bool RegistryKeyOk = true;
     // No place of the frame was stored: the program runs for the first time here.
     bool FirstStart = false;
 
     UsbQueue Queue;
     SlotExchanges Exchanges;
-    // The DSP parameter set, created with the frame once its subsystem is built.
-    std::shared_ptr<TParams> Params;
+    UsbLink Link;
+    std::shared_ptr<TParams>& Params;
 
     // Frame
+    UsbLink& link() override { return Link; }
+    Model& model() override { return Shared; }
     UsbQueue& queue() override { return Queue; }
     SlotExchanges& exchanges() override { return Exchanges; }
     TUsb& usb() override { return usb_; }
@@ -68,9 +78,9 @@ public:
     bool comPortOpen() const override { return ComPortOpen; }
     void comPortClosed() override;
     void OpenDspPort() override;
-    bool controllerPresent() const override { return ControllerPresent; }
-    char telemetrySource() const override { return TelemetrySource; }
-    void setTelemetrySource(char route) override { TelemetrySource = route; }
+    bool controllerPresent() const override { return Shared.controllerPresent(); }
+    char telemetrySource() const override { return Shared.telemetrySource(); }
+    void setTelemetrySource(char route) override { Shared.setTelemetrySource(route); }
     bool closing() const override { return Closing; }
     RegIniData_type& regIniData() override { return RegIniData; }
     KvxIniData_type& kvxIniData() override { return KvxIniData; }
@@ -85,8 +95,6 @@ public:
     QMdiArea* mdiArea() override { return mdi_; }
     const FrameItems& items() const override { return *this; }
     void markBuilt(QAction* action) override;
-    void stopUsbTimers() override;
-    void startUsbTimers() override;
     bool ValeFolderTest() override;
     void ShowWebPage(const std::string& address) override;
     void setWebViewer(std::function<void(const std::string&)> viewer) override;
@@ -128,7 +136,8 @@ public slots:
     void Timer_StartupTimer();
     void Timer_USBstatusTimer();
     void Timer_USBqueueTimer();
-    void StatusPoll();
+    // A status poll's result (the link's polled signal).
+    void StatusPoll(const tarvik::LinkPresence& p);
     void Menu_ComPortClick();
     void Menu_UsbConnectionClick();
     void Menu_AboutClick();

@@ -73,7 +73,8 @@ static void BM_CatGetFreqRoundTrips(benchmark::State& state)
         DeviceLayer device(bench.bus());
         device.UsbErrorReport = false;
         TUsb usb(device);
-        HeadlessCatHost host(usb);
+        // The link inline, on this thread: the board's command list is read here.
+        HeadlessCatHost host(usb, UsbLink::Mode::Inline);
         CatRig rig(host);
         CatServer server(rig);
         CatSettings_type s;

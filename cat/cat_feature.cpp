@@ -12,30 +12,29 @@
 #include "cat/cat_usb_host.h"
 #include "common/runtime.h"
 #include "core/frame.h"
-#include "trxpanel/trxpanel_feature.h"
+#include "core/model.h"
 
 namespace tarvik {
 
 namespace {
 
-// The frame as the CAT server's host: its request slots, its status poll's verdict,
-// its telemetry route, and the state its DDS panel shares.
+// The frame as the CAT server's host: its link, its status poll's verdict, its
+// telemetry route, and the transceiver's status its DDS panel shares in the model.
 class FrameCatHost final : public CatHost {
 public:
-    explicit FrameCatHost(Frame& f) : frame_(f), radio_(f.usb()), shared_(ddsShared(f)) {}
-    UsbQueue& queue() override { return frame_.queue(); }
-    SlotExchanges& exchanges() override { return frame_.exchanges(); }
+    explicit FrameCatHost(Frame& f) : frame_(f), radio_(f.usb()), shared_(f.model().shared<DdsShared>()) {}
+    UsbLink& link() override { return frame_.link(); }
     bool controllerPresent() const override { return frame_.controllerPresent(); }
     char telemetrySource() const override { return frame_.telemetrySource(); }
     RadioIo& radio() override { return radio_; }
-    DdsShared& shared() override { return shared_; }
+    DdsShared& shared() override { return *shared_; }
     // The program's image: what QueltaEemem.ini held when last read or written.
     const EememIniData_type* memories() const override { return &frame_.eememIniData(); }
 
 private:
     Frame& frame_;
     UsbRadioIo radio_;
-    DdsShared& shared_;
+    std::shared_ptr<DdsShared> shared_;
 };
 
 // Kept with the frame: the host, the rig and the server, made once.

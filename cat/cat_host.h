@@ -1,13 +1,13 @@
 #pragma once
-// What the CAT server needs of the program it runs in: the request slots, whether the
-// controller answers, the telemetry route, the transceiver's exchanges and the state
-// the DDS panel shares. The frame provides it in the program; `tarvik-cli serve` has
-// a small host of its own (cat_usb_host.h).
+// What the CAT server needs of the program it runs in: the link that serves its request
+// slot, whether the controller answers, the telemetry route, the transceiver's
+// exchanges and the state the DDS panel shares. The frame provides it in the program;
+// `tarvik-cli serve` has a small host of its own (cat_usb_host.h).
 #include <cstdint>
 
 #include "core/eemem_ini.h"
 #include "link/exchange.h"
-#include "link/usb_queue.h"
+#include "link/usb_link.h"
 #include "trxpanel/dds_command.h"
 #include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_status.h"
@@ -15,8 +15,9 @@
 
 namespace tarvik {
 
-// The transceiver's exchanges the CAT server runs from its slot; each is one exchange
-// frame (or, for a command, the panel's command with the status read after it).
+// The transceiver's exchanges the CAT server runs from its slot, on the link's thread;
+// each is one exchange frame (or, for a command, the panel's command with the status
+// read after it).
 class RadioIo {
 public:
     virtual ~RadioIo() = default;
@@ -32,8 +33,7 @@ public:
 class CatHost {
 public:
     virtual ~CatHost() = default;
-    virtual UsbQueue& queue() = 0;
-    virtual SlotExchanges& exchanges() = 0;
+    virtual UsbLink& link() = 0;
     virtual bool controllerPresent() const = 0;
     virtual char telemetrySource() const = 0;
     virtual RadioIo& radio() = 0;

@@ -88,26 +88,23 @@ CatAnswer withKeys(const CatCommand& cmd, std::vector<std::string> values)
 
 CatRig::CatRig(CatHost& host) : host_(host) {}
 
-// The host may be gone already (the frame tears its request slots down before its
-// child objects): nothing of it is touched here, and the registered exchange holds
-// only a token that dies with this object.
+// The host may be gone already (the frame's link goes before its child objects):
+// nothing of it is touched here. A request still queued goes with owner_.
 CatRig::~CatRig() = default;
 
 void CatRig::start()
 {
     if (started_) return;
     started_ = true;
-    std::weak_ptr<int> alive = token_;
-    host_.exchanges().set(Slot, [this, alive] {
-        if (alive.lock()) serve();
-    });
+    ++generation_;
 }
 
 void CatRig::stop()
 {
     if (!started_) return;
-    host_.exchanges().clear(Slot);
-    host_.queue().cancel(Slot);
+    host_.link().cancel(Slot);
+    requested_ = false;
+    ++generation_;
     failAll(rigerr::Io);
     started_ = false;
 }
@@ -309,13 +306,17 @@ void CatRig::execute(const CatCommand& cmd, const std::vector<std::string>& args
     }
     if ((c.need == Need::Status && statusFresh()) || (c.need == Need::Power && powerFresh())) {
         ++counters_.answeredAtOnce;
-        return finish(done, c.need == Need::Status ? fromStatus(c, host_.shared().status()) : fromPower(c));
+        return finish(done, c.need == Need::Status ? fromStatus(c, host_.shared().status(), splitTx_)
+                                                   : fromPower(c, power_, fullScaleFwd_, fullScaleZero_));
     }
-    pending_.push_back({c, std::move(done), appClock().nowMs() + AnswerDeadlineMs});
-    host_.queue().request(Slot);
+    pending_.push_back({nextId_++, c, std::move(done), appClock().nowMs() + AnswerDeadlineMs});
+    if (!requested_) requestSlot();
 }
 
-Vfo CatRig::txVfo(const DdsStatus& s) const { return splitTx_ ? *splitTx_ : otherVfo(s.ActiveVfo); }
+Vfo CatRig::txVfo(const DdsStatus& s, const std::optional<Vfo>& splitTx)
+{
+    return splitTx ? *splitTx : otherVfo(s.ActiveVfo);
+}
 
 bool CatRig::statusFresh() const
 {
@@ -328,11 +329,11 @@ bool CatRig::powerFresh() const
     return powerAtMs_ >= 0 && appClock().nowMs() - powerAtMs_ <= FreshMs;
 }
 
-CatAnswer CatRig::fromStatus(const Call& c, const DdsStatus& s) const
+CatAnswer CatRig::fromStatus(const Call& c, const DdsStatus& s, const std::optional<Vfo>& splitTx)
 {
     const CatCommand& cmd = *c.cmd;
     const Vfo active = s.ActiveVfo;
-    const Vfo v = c.target == Target::Active ? active : txVfo(s);
+    const Vfo v = c.target == Target::Active ? active : txVfo(s, splitTx);
     switch (cmd.op) {
     case CatOp::GetFreq:
     case CatOp::GetSplitFreq:
@@ -347,7 +348,7 @@ CatAnswer CatRig::fromStatus(const Call& c, const DdsStatus& s) const
     case CatOp::GetVfo: return withKeys(cmd, {vfoText(active)});
     case CatOp::GetPtt: return withKeys(cmd, {s.DdsTransmitting ? "1" : "0"});
     case CatOp::GetSplitVfo:
-        return withKeys(cmd, {s.Split ? "1" : "0", vfoText(s.Split ? txVfo(s) : active)});
+        return withKeys(cmd, {s.Split ? "1" : "0", vfoText(s.Split ? txVfo(s, splitTx) : active)});
     case CatOp::GetRit:
     case CatOp::GetXit:
         // Off is an offset of 0; while on, the controller does not say by how much.
@@ -361,154 +362,15 @@ CatAnswer CatRig::fromStatus(const Call& c, const DdsStatus& s) const
     }
 }
 
-CatAnswer CatRig::fromPower(const Call& c) const
+CatAnswer CatRig::fromPower(const Call& c, const PowerReading& p, uint16_t fullScaleFwd,
+                            bool fullScaleZero)
 {
-    if (c.level == Level::Swr) return withKeys(*c.cmd, {decimal(power_.Swr / 100.0)});
+    if (c.level == Level::Swr) return withKeys(*c.cmd, {decimal(p.Swr / 100.0)});
     // The forward power as a part of the meter's full scale ("$$$SWR_F"); a controller
     // never calibrated (full scale 0) reads 0, as the panel's bar lights nothing.
-    const uint16_t fs = fullScaleFwd_ ? fullScaleFwd_ : DdsFallbackFullScaleFwd;
-    const double part = fullScaleZero_ ? 0.0 : std::clamp(double(power_.Forward) / fs, 0.0, 1.0);
+    const uint16_t fs = fullScaleFwd ? fullScaleFwd : DdsFallbackFullScaleFwd;
+    const double part = fullScaleZero ? 0.0 : std::clamp(double(p.Forward) / fs, 0.0, 1.0);
     return withKeys(*c.cmd, {decimal(part)});
-}
-
-bool CatRig::readStatus(DdsStatus& s)
-{
-    ++counters_.statusReads;
-    if (!host_.radio().readStatus(s)) {
-        host_.shared().forget();  // the next reader asks again rather than hear old news
-        return false;
-    }
-    host_.shared().publish(s, appClock().nowMs(), this);
-    return true;
-}
-
-bool CatRig::currentStatus(DdsStatus& s)
-{
-    if (statusFresh()) {
-        s = host_.shared().status();
-        return true;
-    }
-    return readStatus(s);
-}
-
-bool CatRig::panelCommand(char letter, Vfo v, uint8_t value, DdsStatus& s)
-{
-    const DdsCommand cmd{letter, static_cast<uint8_t>(v), value};
-    DdsStatus after;
-    bool statusRead = false;
-    if (!host_.radio().command(cmd, after, statusRead)) return false;
-    ++counters_.statusReads;
-    if (!statusRead) {
-        host_.shared().forget();
-        return false;
-    }
-    host_.shared().publish(after, appClock().nowMs(), this);
-    s = after;
-    return true;
-}
-
-bool CatRig::readPower()
-{
-    if (fullScaleFwd_ == 0 && !fullScaleZero_) {
-        uint16_t fs = 0;
-        if (host_.radio().readFullScale(fs)) {
-            fullScaleFwd_ = fs;
-            fullScaleZero_ = fs == 0;
-        }
-    }
-    if (!host_.radio().readPower(power_)) {
-        powerAtMs_ = -1;
-        return false;
-    }
-    powerAtMs_ = appClock().nowMs();
-    return true;
-}
-
-CatAnswer CatRig::runJob(const Call& c)
-{
-    const auto ok = CatAnswer::ok();
-    const auto io = CatAnswer::fail(rigerr::Io);
-    // Not taken: the controller answered, but its status does not show the change.
-    const auto rejected = CatAnswer::fail(rigerr::Rejected);
-    DdsStatus s;
-    if (!currentStatus(s)) return io;
-    const Vfo active = s.ActiveVfo;
-    const Vfo other = otherVfo(active);
-    const Vfo v = c.target == Target::Active ? active : txVfo(s);
-    switch (c.cmd->op) {
-    case CatOp::SetFreq:
-    case CatOp::SetSplitFreq:
-        if (!host_.radio().writeFrequency(v, c.hz) || !readStatus(s)) return io;
-        return s.vfo(v).Frequency == c.hz ? ok : rejected;
-    case CatOp::SetMode:
-    case CatOp::SetSplitMode: {
-        if (s.vfo(v).Mode != c.mode && !panelCommand('M', v, c.mode, s)) return io;
-        const auto filter = filterForPassband(c.mode, c.passband);
-        auto filterOk = [&] { return !filter || (s.vfo(v).Filter != 0) == (*filter != 0); };
-        if (s.vfo(v).Mode == c.mode && !filterOk() && !panelCommand('F', v, *filter, s)) return io;
-        return s.vfo(v).Mode == c.mode && filterOk() ? ok : rejected;
-    }
-    case CatOp::SetVfo: {
-        Vfo want = active;
-        if (c.vfo == VfoName::A) want = Vfo::A;
-        if (c.vfo == VfoName::B) want = Vfo::B;
-        if (c.vfo == VfoName::Tx && s.Split) want = txVfo(s);
-        if (want != active && !panelCommand(want == Vfo::A ? 'A' : 'B', Vfo::A, 0, s)) return io;
-        return s.ActiveVfo == want ? ok : rejected;
-    }
-    case CatOp::SetPtt:
-        switch (host_.radio().ptt(host_.telemetrySource(), c.on)) {
-        case MoxSetResult::NotOnUsb: return CatAnswer::fail(rigerr::NotAvailable);
-        case MoxSetResult::ReadFailed:
-        case MoxSetResult::SendFailed: return io;
-        case MoxSetResult::AlreadyThere:
-        case MoxSetResult::Switched: break;
-        }
-        // The switch went out: the meters read anew, the status shows it to the panel
-        // and the next reader.
-        powerAtMs_ = -1;
-        readStatus(s);
-        return ok;
-    case CatOp::SetSplitVfo: {
-        if (c.on) {
-            // Split receives on the active VFO and transmits on the other: a client
-            // naming the active one as its transmit VFO asks for what cannot be.
-            const Vfo tx = c.vfo == VfoName::A ? Vfo::A
-                         : c.vfo == VfoName::B ? Vfo::B
-                         : c.vfo == VfoName::Rx ? active
-                                                : other;
-            if (tx == active) return CatAnswer::fail(rigerr::Invalid);
-            splitTx_ = tx;
-        } else {
-            splitTx_.reset();
-        }
-        if (s.Split != c.on && !panelCommand('S', Vfo::A, 0, s)) return io;
-        return s.Split == c.on ? ok : rejected;
-    }
-    case CatOp::SetRit:
-    case CatOp::SetXit:
-    case CatOp::SetFunc:
-        // The panel's RIT, XIT and NR TK buttons: each command switches over.
-        if (flagOf(s, c.letter) != c.on && !panelCommand(c.letter, Vfo::A, 0, s)) return io;
-        return flagOf(s, c.letter) == c.on ? ok : rejected;
-    case CatOp::SetMem:
-    case CatOp::GetChannel: {
-        const CatAnswer a = tuneToMemory(c, s);
-        if (a.error != rigerr::Ok) return a;
-        channel_ = c.channel;
-        return c.cmd->op == CatOp::SetMem ? a : channelAnswer(c.channel);
-    }
-    default: return CatAnswer::fail(rigerr::Invalid);
-    }
-}
-
-CatAnswer CatRig::tuneToMemory(const Call& c, DdsStatus& s)
-{
-    const Vfo v = s.ActiveVfo;
-    if (!host_.radio().writeFrequency(v, c.hz) || !readStatus(s)) return CatAnswer::fail(rigerr::Io);
-    if (s.vfo(v).Mode != c.mode && !panelCommand('M', v, c.mode, s)) return CatAnswer::fail(rigerr::Io);
-    const bool taken = s.vfo(v).Frequency == c.hz && s.vfo(v).Mode == c.mode;
-    return taken ? CatAnswer::ok() : CatAnswer::fail(rigerr::Rejected);
 }
 
 CatAnswer CatRig::channelAnswer(int channel) const
@@ -534,41 +396,325 @@ CatAnswer CatRig::channelAnswer(int channel) const
     return a;
 }
 
-void CatRig::serve()
+// ---- The slot's exchange, on the link's thread ----
+
+// What the exchange is given when the slot is asked for: the first waiting call and
+// the rig's state it needs. It runs on the link's thread and touches nothing else.
+struct CatRig::Job {
+    uint64_t id = 0;
+    Call call;
+    int64_t deadline = 0;
+    RadioIo* radio = nullptr;
+    char route = 'U';
+    // The shared status when the slot was asked for (readAtMs -1: none).
+    DdsStatus status;
+    int64_t statusAtMs = -1;
+    std::optional<Vfo> splitTx;
+    uint16_t fullScaleFwd = 0;
+    bool fullScaleZero = false;
+    PowerReading power;
+
+    Outcome run();
+
+private:
+    bool fresh() const { return statusAtMs >= 0 && appClock().nowMs() - statusAtMs <= FreshMs; }
+    bool readStatus(DdsStatus& s);
+    bool currentStatus(DdsStatus& s);
+    bool panelCommand(char letter, Vfo v, uint8_t value, DdsStatus& s);
+    bool readPower();
+    CatAnswer runJob();
+    // A memory's frequency and mode onto the active VFO: the frequency write, then the
+    // mode command when the mode differs, each checked against the status after it.
+    CatAnswer tuneToMemory(DdsStatus& s);
+    Outcome* out_ = nullptr;
+};
+
+// What it found, taken by the rig on the user-interface thread.
+struct CatRig::Outcome {
+    uint64_t id = 0;
+    uint64_t generation = 0;
+    bool ran = false;  // false: the call was past its deadline when the slot came
+    CatAnswer answer;
+    bool statusFailed = false, powerFailed = false;
+    // The last word on the transceiver's status: read (to publish) or failed (forget).
+    enum class News { None, Read, Failed } news = News::None;
+    DdsStatus status;
+    int64_t statusAtMs = -1;
+    uint64_t statusReads = 0;
+    bool powerRead = false, powerStale = false;
+    PowerReading power;
+    int64_t powerAtMs = -1;
+    bool fullScaleRead = false;
+    uint16_t fullScaleFwd = 0;
+    std::optional<Vfo> splitTx;
+    bool splitTxSet = false;
+    int channelTuned = 0;  // the channel memory now on the active VFO (0: none)
+};
+
+bool CatRig::Job::readStatus(DdsStatus& s)
 {
-    if (!started_ || running_) return;
-    running_ = true;
-    ++counters_.slotRuns;
-    expire();
+    ++out_->statusReads;
+    if (!radio->readStatus(s)) {
+        // The next reader asks again rather than hear old news.
+        statusAtMs = -1;
+        out_->news = Outcome::News::Failed;
+        return false;
+    }
+    status = s;
+    statusAtMs = appClock().nowMs();
+    out_->news = Outcome::News::Read;
+    out_->status = s;
+    out_->statusAtMs = statusAtMs;
+    return true;
+}
+
+bool CatRig::Job::currentStatus(DdsStatus& s)
+{
+    if (fresh()) {
+        s = status;
+        return true;
+    }
+    return readStatus(s);
+}
+
+bool CatRig::Job::panelCommand(char letter, Vfo v, uint8_t value, DdsStatus& s)
+{
+    const DdsCommand cmd{letter, static_cast<uint8_t>(v), value};
+    DdsStatus after;
+    bool statusRead = false;
+    if (!radio->command(cmd, after, statusRead)) return false;
+    ++out_->statusReads;
+    if (!statusRead) {
+        statusAtMs = -1;
+        out_->news = Outcome::News::Failed;
+        return false;
+    }
+    status = after;
+    statusAtMs = appClock().nowMs();
+    out_->news = Outcome::News::Read;
+    out_->status = after;
+    out_->statusAtMs = statusAtMs;
+    s = after;
+    return true;
+}
+
+bool CatRig::Job::readPower()
+{
+    if (fullScaleFwd == 0 && !fullScaleZero) {
+        uint16_t fs = 0;
+        if (radio->readFullScale(fs)) {
+            fullScaleFwd = fs;
+            fullScaleZero = fs == 0;
+            out_->fullScaleRead = true;
+            out_->fullScaleFwd = fs;
+        }
+    }
+    if (!radio->readPower(power)) {
+        out_->powerStale = true;
+        return false;
+    }
+    out_->powerRead = true;
+    out_->power = power;
+    out_->powerAtMs = appClock().nowMs();
+    return true;
+}
+
+CatAnswer CatRig::Job::runJob()
+{
+    const auto ok = CatAnswer::ok();
+    const auto io = CatAnswer::fail(rigerr::Io);
+    // Not taken: the controller answered, but its status does not show the change.
+    const auto rejected = CatAnswer::fail(rigerr::Rejected);
+    const Call& c = call;
+    DdsStatus s;
+    if (!currentStatus(s)) return io;
+    const Vfo active = s.ActiveVfo;
+    const Vfo other = otherVfo(active);
+    const Vfo v = c.target == Target::Active ? active : txVfo(s, splitTx);
+    switch (c.cmd->op) {
+    case CatOp::SetFreq:
+    case CatOp::SetSplitFreq:
+        if (!radio->writeFrequency(v, c.hz) || !readStatus(s)) return io;
+        return s.vfo(v).Frequency == c.hz ? ok : rejected;
+    case CatOp::SetMode:
+    case CatOp::SetSplitMode: {
+        if (s.vfo(v).Mode != c.mode && !panelCommand('M', v, c.mode, s)) return io;
+        const auto filter = filterForPassband(c.mode, c.passband);
+        auto filterOk = [&] { return !filter || (s.vfo(v).Filter != 0) == (*filter != 0); };
+        if (s.vfo(v).Mode == c.mode && !filterOk() && !panelCommand('F', v, *filter, s)) return io;
+        return s.vfo(v).Mode == c.mode && filterOk() ? ok : rejected;
+    }
+    case CatOp::SetVfo: {
+        Vfo want = active;
+        if (c.vfo == VfoName::A) want = Vfo::A;
+        if (c.vfo == VfoName::B) want = Vfo::B;
+        if (c.vfo == VfoName::Tx && s.Split) want = txVfo(s, splitTx);
+        if (want != active && !panelCommand(want == Vfo::A ? 'A' : 'B', Vfo::A, 0, s)) return io;
+        return s.ActiveVfo == want ? ok : rejected;
+    }
+    case CatOp::SetPtt:
+        switch (radio->ptt(route, c.on)) {
+        case MoxSetResult::NotOnUsb: return CatAnswer::fail(rigerr::NotAvailable);
+        case MoxSetResult::ReadFailed:
+        case MoxSetResult::SendFailed: return io;
+        case MoxSetResult::AlreadyThere:
+        case MoxSetResult::Switched: break;
+        }
+        // The switch went out: the meters read anew, the status shows it to the panel
+        // and the next reader.
+        out_->powerStale = true;
+        readStatus(s);
+        return ok;
+    case CatOp::SetSplitVfo: {
+        if (c.on) {
+            // Split receives on the active VFO and transmits on the other: a client
+            // naming the active one as its transmit VFO asks for what cannot be.
+            const Vfo tx = c.vfo == VfoName::A ? Vfo::A
+                         : c.vfo == VfoName::B ? Vfo::B
+                         : c.vfo == VfoName::Rx ? active
+                                                : other;
+            if (tx == active) return CatAnswer::fail(rigerr::Invalid);
+            splitTx = tx;
+        } else {
+            splitTx.reset();
+        }
+        out_->splitTx = splitTx;
+        out_->splitTxSet = true;
+        if (s.Split != c.on && !panelCommand('S', Vfo::A, 0, s)) return io;
+        return s.Split == c.on ? ok : rejected;
+    }
+    case CatOp::SetRit:
+    case CatOp::SetXit:
+    case CatOp::SetFunc:
+        // The panel's RIT, XIT and NR TK buttons: each command switches over.
+        if (flagOf(s, c.letter) != c.on && !panelCommand(c.letter, Vfo::A, 0, s)) return io;
+        return flagOf(s, c.letter) == c.on ? ok : rejected;
+    case CatOp::SetMem:
+    case CatOp::GetChannel: {
+        // The rig notes the channel and, for `h`, answers with it (from its image).
+        const CatAnswer a = tuneToMemory(s);
+        if (a.error == rigerr::Ok) out_->channelTuned = c.channel;
+        return a;
+    }
+    default: return CatAnswer::fail(rigerr::Invalid);
+    }
+}
+
+CatAnswer CatRig::Job::tuneToMemory(DdsStatus& s)
+{
+    const Vfo v = s.ActiveVfo;
+    if (!radio->writeFrequency(v, call.hz) || !readStatus(s)) return CatAnswer::fail(rigerr::Io);
+    if (s.vfo(v).Mode != call.mode && !panelCommand('M', v, call.mode, s)) return CatAnswer::fail(rigerr::Io);
+    const bool taken = s.vfo(v).Frequency == call.hz && s.vfo(v).Mode == call.mode;
+    return taken ? CatAnswer::ok() : CatAnswer::fail(rigerr::Rejected);
+}
+
+CatRig::Outcome CatRig::Job::run()
+{
+    Outcome o;
+    out_ = &o;
+    o.id = id;
+    // A call that waited past its deadline (behind a long transfer) is not run late:
+    // its client has heard "timeout" already, or will at the next poll.
+    if (appClock().nowMs() > deadline) return o;
+    o.ran = true;
+    switch (call.need) {
+    case Need::Job: o.answer = runJob(); break;
+    case Need::Status: {
+        DdsStatus st;
+        o.statusFailed = !readStatus(st);
+        o.answer = o.statusFailed ? CatAnswer::fail(rigerr::Io) : fromStatus(call, st, splitTx);
+        break;
+    }
+    case Need::Power:
+        o.powerFailed = !readPower();
+        o.answer = o.powerFailed ? CatAnswer::fail(rigerr::Io)
+                                 : fromPower(call, power, fullScaleFwd, fullScaleZero);
+        break;
+    }
+    out_ = nullptr;
+    return o;
+}
+
+// ---- The rig, on the user-interface thread ----
+
+void CatRig::requestSlot()
+{
+    expire();  // may answer a call, whose client may bring the next one (and ask)
+    if (!started_ || requested_ || pending_.empty()) return;
     if (!host_.controllerPresent()) {
         failAll(rigerr::Io);
-        running_ = false;
         return;
     }
-    if (!pending_.empty()) {
-        Pending first = std::move(pending_.front());
-        pending_.pop_front();
-        bool statusFailed = false, powerFailed = false;
-        CatAnswer a;
-        switch (first.call.need) {
-        case Need::Job: a = runJob(first.call); break;
-        case Need::Status: {
-            DdsStatus s;
-            statusFailed = !readStatus(s);
-            a = statusFailed ? CatAnswer::fail(rigerr::Io) : fromStatus(first.call, s);
-            break;
-        }
-        case Need::Power:
-            powerFailed = !readPower();
-            a = powerFailed ? CatAnswer::fail(rigerr::Io) : fromPower(first.call);
-            break;
-        }
-        ++counters_.answeredBySlot;
-        finish(first.done, a);
-        answerWaiting(statusFailed, powerFailed);
+    const Pending& first = pending_.front();
+    Job job;
+    job.id = first.id;
+    job.call = first.call;
+    job.deadline = first.deadline;
+    job.radio = &host_.radio();
+    job.route = host_.telemetrySource();
+    if (host_.shared().known()) {
+        job.status = host_.shared().status();
+        job.statusAtMs = host_.shared().readAtMs();
     }
-    if (started_ && !pending_.empty()) host_.queue().request(Slot);
-    running_ = false;
+    job.splitTx = splitTx_;
+    job.fullScaleFwd = fullScaleFwd_;
+    job.fullScaleZero = fullScaleZero_;
+    job.power = power_;
+    requested_ = true;
+    const uint64_t generation = generation_;
+    host_.link().request<Outcome>(
+        Slot, &owner_,
+        [job, generation](TUsb&) mutable {
+            Outcome o = job.run();
+            o.generation = generation;
+            return o;
+        },
+        [this](const Outcome& o) { take(o); },
+        // A failed status poll dropped the request: poll() asks again or fails the
+        // calls when the controller has gone.
+        [this] { requested_ = false; });
+}
+
+void CatRig::take(const Outcome& o)
+{
+    if (o.generation != generation_ || !started_) return;  // from before a stop()
+    requested_ = false;
+    ++counters_.slotRuns;
+    counters_.statusReads += o.statusReads;
+    if (o.news == Outcome::News::Read)
+        host_.shared().publish(o.status, o.statusAtMs, this);
+    else if (o.news == Outcome::News::Failed)
+        host_.shared().forget();
+    if (o.fullScaleRead) {
+        fullScaleFwd_ = o.fullScaleFwd;
+        fullScaleZero_ = o.fullScaleFwd == 0;
+    }
+    if (o.powerRead) {
+        power_ = o.power;
+        powerAtMs_ = o.powerAtMs;
+    } else if (o.powerStale) {
+        powerAtMs_ = -1;
+    }
+    if (o.splitTxSet) splitTx_ = o.splitTx;
+    if (o.channelTuned) channel_ = o.channelTuned;
+    if (o.ran) {
+        for (auto it = pending_.begin(); it != pending_.end(); ++it)
+            if (it->id == o.id) {
+                Pending first = std::move(*it);
+                pending_.erase(it);
+                ++counters_.answeredBySlot;
+                // `h` with a tune answers with the channel it tuned to.
+                if (o.channelTuned && first.call.cmd->op == CatOp::GetChannel)
+                    finish(first.done, channelAnswer(o.channelTuned));
+                else
+                    finish(first.done, o.answer);
+                break;
+            }
+    }
+    answerWaiting(o.statusFailed, o.powerFailed);
+    expire();
+    if (started_ && !pending_.empty() && !requested_) requestSlot();
 }
 
 void CatRig::answerWaiting(bool statusFailed, bool powerFailed)
@@ -581,10 +727,11 @@ void CatRig::answerWaiting(bool statusFailed, bool powerFailed)
         const Need n = p.call.need;
         if (n == Need::Status && (statusFailed || statusFresh())) {
             CatAnswer a = statusFailed ? CatAnswer::fail(rigerr::Io)
-                                       : fromStatus(p.call, host_.shared().status());
+                                       : fromStatus(p.call, host_.shared().status(), splitTx_);
             ready.emplace_back(std::move(p), std::move(a));
         } else if (n == Need::Power && (powerFailed || powerFresh())) {
-            CatAnswer a = powerFailed ? CatAnswer::fail(rigerr::Io) : fromPower(p.call);
+            CatAnswer a = powerFailed ? CatAnswer::fail(rigerr::Io)
+                                      : fromPower(p.call, power_, fullScaleFwd_, fullScaleZero_);
             ready.emplace_back(std::move(p), std::move(a));
         } else {
             keep.push_back(std::move(p));
@@ -631,7 +778,7 @@ void CatRig::poll()
     }
     expire();
     // A failed status poll of the frame drops every pending request, ours too.
-    if (!pending_.empty() && !running_ && !host_.queue().isPending(Slot)) host_.queue().request(Slot);
+    if (!pending_.empty() && !requested_) requestSlot();
 }
 
 void CatRig::finish(Done& done, const CatAnswer& a)

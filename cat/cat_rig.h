@@ -1,16 +1,19 @@
 #pragma once
 // CatRig: what each CAT command does with the transceiver. It answers reads from the
 // status the program last read when that is fresh, and otherwise, like every write,
-// through its request slot: the exchange of slot 29 runs when the frame's queue
-// reaches it, so a client can never put a second exchange on the wire, and one status
-// read there answers every client waiting for one.
+// through its request slot: the exchange of slot 29 runs on the link's thread when the
+// queue reaches it, so a client can never put a second exchange on the wire, and one
+// status read there answers every client waiting for one. The rig itself lives on the
+// user-interface thread: the slot's work takes what it needs when the slot is asked
+// for and brings back what it read, and the rig answers from that.
 //
-// Plain C++: the server, the tests and the fuzz target drive it alike.
+// Plain C++ over the link: the server, the tests and the fuzz target drive it alike.
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <QObject>
 #include <string>
 #include <vector>
 
@@ -58,8 +61,6 @@ public:
     // again when a failed status poll dropped the request, and answers everything with
     // an error when the controller has gone.
     void poll();
-    // The exchange of slot 29.
-    void serve();
 
     struct Counters {
         uint64_t answeredAtOnce = 0;   // from a fresh status, or refused at once
@@ -69,6 +70,10 @@ public:
     };
     const Counters& counters() const { return counters_; }
     size_t waiting() const { return pending_.size(); }
+
+    // What one exchange of the slot was given and what it found (cat_rig.cpp).
+    struct Job;
+    struct Outcome;
 
 private:
     enum class Target { Active, Other };
@@ -90,10 +95,12 @@ private:
         int channel = 0;  // a channel memory, 1 to 24
     };
     struct Pending {
+        uint64_t id;
         Call call;
         Done done;
         int64_t deadline;
     };
+    friend struct Job;
 
     // The decoded call, or the error to answer at once.
     std::optional<CatAnswer> decode(const CatCommand& cmd, const std::vector<std::string>& args,
@@ -103,23 +110,18 @@ private:
     // The VFO a split transmits on, as the split commands name it: the one a client
     // chose with `S 1 VFO`, else the one that is not active. (A Hamlib client reads
     // the split frequency with the VFO it names made active for the moment.)
-    Vfo txVfo(const DdsStatus& s) const;
+    static Vfo txVfo(const DdsStatus& s, const std::optional<Vfo>& splitTx);
     bool statusFresh() const;
     bool powerFresh() const;
-    CatAnswer fromStatus(const Call& c, const DdsStatus& s) const;
-    CatAnswer fromPower(const Call& c) const;
-    CatAnswer runJob(const Call& c);
+    static CatAnswer fromStatus(const Call& c, const DdsStatus& s, const std::optional<Vfo>& splitTx);
+    static CatAnswer fromPower(const Call& c, const PowerReading& p, uint16_t fullScaleFwd,
+                               bool fullScaleZero);
     // `h`: the channel as rigctld's get_channel shows one.
     CatAnswer channelAnswer(int channel) const;
-    // A memory's frequency and mode onto the active VFO: the frequency write, then the
-    // mode command when the mode differs, each checked against the status after it.
-    CatAnswer tuneToMemory(const Call& c, DdsStatus& s);
 
-    // The exchanges, each publishing what it read.
-    bool readStatus(DdsStatus& s);
-    bool currentStatus(DdsStatus& s);
-    bool panelCommand(char letter, Vfo v, uint8_t value, DdsStatus& s);
-    bool readPower();
+    // Asks for the slot with the first waiting call; takes what the exchange brought.
+    void requestSlot();
+    void take(const Outcome& o);
 
     void answerWaiting(bool statusFailed, bool powerFailed);
     void failAll(int error);
@@ -128,7 +130,12 @@ private:
 
     CatHost& host_;
     bool started_ = false;
-    bool running_ = false;
+    // The slot is asked for, or its exchange runs: no second request meanwhile.
+    bool requested_ = false;
+    // Which start the slot was asked for under: an answer from before a stop() is
+    // not taken.
+    uint64_t generation_ = 0;
+    uint64_t nextId_ = 1;
     std::deque<Pending> pending_;
     std::optional<Vfo> splitTx_;
     int channel_ = 1;  // the channel memory `e` reports: the one last selected
@@ -136,9 +143,10 @@ private:
     int64_t powerAtMs_ = -1;
     uint16_t fullScaleFwd_ = 0;  // 0: not read since the controller came
     bool fullScaleZero_ = false;  // read, and 0: a meter never calibrated
-    // Held by the registered slot exchange, which runs nothing once this is gone.
-    std::shared_ptr<int> token_ = std::make_shared<int>(0);
     Counters counters_;
+    // The owner of the slot's requests: what is still queued goes with the rig, and
+    // an answer arriving after it has gone is dropped.
+    QObject owner_;
 };
 
 }  // namespace tarvik

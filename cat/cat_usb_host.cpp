@@ -21,7 +21,6 @@ bool UsbRadioIo::writeFrequency(Vfo v, int32_t hz) { return tarvik::writeFrequen
 bool UsbRadioIo::command(const DdsCommand& c, DdsStatus& after, bool& statusRead)
 {
     // The panel's command exchange (slot 19): the command, 50 ms, the status.
-    appClock().processMessages();
     const auto bytes = c.encode();
     statusRead = false;
     if (!writeExchange(usb_, "$$$DDS_B", 0, bytes.data(), DdsCommand::Size)) return false;
@@ -47,38 +46,41 @@ bool UsbRadioIo::readFullScale(uint16_t& forward)
     return ok;
 }
 
-HeadlessCatHost::HeadlessCatHost(TUsb& usb, QObject* parent)
-    : QObject(parent), usb_(usb), radio_(usb)
+HeadlessCatHost::HeadlessCatHost(TUsb& usb, UsbLink::Mode mode, QObject* parent)
+    : QObject(parent), usb_(usb), link_(usb, queue_, exchanges_, mode), radio_(usb)
 {
-    exchanges_.set(0, [this] {
-        present_ = usb_.CheckConnection();
-        if (!present_) {
-            queue_.clearAll();
-            shared_.forget();
-        }
+    // The status poll runs on the link; a failed one drops every pending request.
+    connect(&link_, &UsbLink::polled, this, [this](const LinkPresence& p) {
+        present_ = p.present;
+        if (!present_) shared_.forget();
     });
     statusTimer_ = new QTimer(this);
     statusTimer_->setInterval(500);
     connect(statusTimer_, &QTimer::timeout, this, &HeadlessCatHost::statusPoll);
     queueTimer_ = new QTimer(this);
-    queueTimer_->setInterval(10);
+    queueTimer_->setInterval(UsbLink::TickMs);
     queueTimer_->setSingleShot(true);  // re-armed after each tick, as the frame's
     connect(queueTimer_, &QTimer::timeout, this, &HeadlessCatHost::queueTick);
-    // The first look at the controller is taken before any client can ask, so a client
-    // that connects at once hears the radio, not "absent" from a poll not yet made.
+    // The first look at the controller is taken before any client can ask (and before
+    // the link's thread owns the session), so a client that connects at once hears the
+    // radio, not "absent" from a poll not yet made.
     present_ = usb_.CheckConnection();
     statusTimer_->start();
-    queueTimer_->start();
+    if (link_.mode() == UsbLink::Mode::Inline)
+        queueTimer_->start();
+    else
+        link_.start();
 }
 
-HeadlessCatHost::~HeadlessCatHost() = default;
+HeadlessCatHost::~HeadlessCatHost() { link_.stop(); }
 
-void HeadlessCatHost::statusPoll() { queue_.request(0); }
+void HeadlessCatHost::statusPoll() { link_.requestStatusPoll(); }
 
 void HeadlessCatHost::queueTick()
 {
     queueTimer_->stop();
-    queue_.tick(usb_.Connected, [this](int slot) { exchanges_.run(slot); });
+    if (link_.mode() != UsbLink::Mode::Inline) return;
+    link_.tick();
     queueTimer_->start();
 }
 

@@ -27,17 +27,18 @@ private:
     TUsb& usb_;
 };
 
-// The host of a server without the frame: its own request slots served every 10 ms,
-// the status poll every 500 ms (a failed poll drops every pending request, as the
-// frame's does), the route through the controller.
+// The host of a server without the frame: its own request slots served by a link of
+// its own (on its own thread in `tarvik-cli serve`), the status poll every 500 ms (a
+// failed poll drops every pending request, as the frame's does), the route through
+// the controller.
 class HeadlessCatHost final : public QObject, public CatHost {
     Q_OBJECT
 public:
-    explicit HeadlessCatHost(TUsb& usb, QObject* parent = nullptr);
+    explicit HeadlessCatHost(TUsb& usb, UsbLink::Mode mode = UsbLink::Mode::Thread,
+                             QObject* parent = nullptr);
     ~HeadlessCatHost() override;
 
-    UsbQueue& queue() override { return queue_; }
-    SlotExchanges& exchanges() override { return exchanges_; }
+    UsbLink& link() override { return link_; }
     bool controllerPresent() const override { return present_; }
     char telemetrySource() const override { return 'U'; }
     RadioIo& radio() override { return radio_; }
@@ -45,7 +46,8 @@ public:
     const EememIniData_type* memories() const override { return memories_ ? &*memories_ : nullptr; }
     void setMemories(const EememIniData_type& image) { memories_ = image; }
 
-    // The status poll (slot 0) and one queue tick, as the frame's timers run them.
+    // The status poll (slot 0) and one queue tick (an inline link's), as the frame's
+    // timers run them.
     void statusPoll();
     void queueTick();
 
@@ -53,6 +55,7 @@ private:
     TUsb& usb_;
     UsbQueue queue_;
     SlotExchanges exchanges_;
+    UsbLink link_;
     UsbRadioIo radio_;
     DdsShared shared_;
     std::optional<EememIniData_type> memories_;

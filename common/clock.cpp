@@ -21,8 +21,9 @@ int64_t RealClock::nowMs() const { return steadyMs() - origin_; }
 
 void RealClock::pause(int ms)
 {
-    // The controller needs the gap on the wire; the caller's thread waits, as the
-    // board's protocol expects one command at a time with nothing in between.
+    // The controller needs the gap on the wire; the caller's thread (the link's own)
+    // waits, as the board's protocol expects one command at a time with nothing in
+    // between.
     if (ms > 0) QThread::msleep(static_cast<unsigned long>(ms));
 }
 
@@ -36,6 +37,12 @@ void VirtualClock::pause(int ms)
     if (ms > 0) {
         now_ += ms;
         paused_ += ms;
+    }
+    if (pauseHook_) {
+        // Once: what the hook does may pause in turn (an exchange it runs inline).
+        auto hook = std::move(pauseHook_);
+        hook(ms);
+        if (!pauseHook_) pauseHook_ = std::move(hook);
     }
 }
 

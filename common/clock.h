@@ -1,7 +1,9 @@
 #pragma once
-// One clock for every pause of an exchange and every "let pending messages run".
-// The program runs on RealClock; tests and the simulator share a VirtualClock so a
-// twelve-second transfer is checked in milliseconds and with exact timing.
+// One clock for every pause of an exchange (and, for exchanges not yet moved to the
+// link's thread, every "let pending messages run").
+// The program runs on RealClock, whose pauses are sleeps of the link's thread; tests
+// and the simulator share a VirtualClock so a twelve-second transfer is checked in
+// milliseconds and with exact timing.
 #include <cstdint>
 #include <functional>
 
@@ -12,9 +14,11 @@ public:
     virtual ~Clock() = default;
     // Milliseconds since an arbitrary origin, monotonic.
     virtual int64_t nowMs() const = 0;
-    // The pause of an exchange: "reset the delay event and wait n ms". Blocks the caller.
+    // The pause of an exchange: "reset the delay event and wait n ms". Blocks the caller
+    // (the link's thread). Safe from any thread.
     virtual void pause(int ms) = 0;
-    // Let pending window messages run (repaints, timers of other windows).
+    // Let pending window messages run (repaints, timers of other windows). Only the old
+    // exchanges that still run on the user-interface thread call it.
     virtual void processMessages() = 0;
 };
 
@@ -31,6 +35,9 @@ private:
 
 // Time moves only when someone pauses or advances it. processMessages() runs the hook
 // (by default nothing), so tests decide whether the event loop runs inside exchanges.
+// The pause hook runs at the end of every pause: with the link inline, it is where a
+// test does what the user-interface thread would do while the link's thread sleeps.
+// One thread only (tests run the link inline).
 class VirtualClock final : public Clock {
 public:
     explicit VirtualClock(int64_t start = 0) : now_(start) {}
@@ -39,12 +46,14 @@ public:
     void processMessages() override;
     void advance(int64_t ms) { now_ += ms; }
     void setMessageHook(std::function<void()> hook) { hook_ = std::move(hook); }
+    void setPauseHook(std::function<void(int ms)> hook) { pauseHook_ = std::move(hook); }
     int64_t pausedTotalMs() const { return paused_; }
 
 private:
     int64_t now_;
     int64_t paused_ = 0;
     std::function<void()> hook_;
+    std::function<void(int)> pauseHook_;
 };
 
 }  // namespace tarvik

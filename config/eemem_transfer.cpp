@@ -11,19 +11,43 @@
 
 namespace tarvik {
 
+EememBlocks readEememBlocks(TUsb& usb, const EememTransferHooks& hooks)
+{
+    EememBlocks r;
+    uint8_t EememBuffer[EememBufferSize] = {};
+    for (int i = 0; i < EememBlockCount; ++i) {
+        if (hooks.stop && hooks.stop()) {
+            r.outcome = {EememResult::Abandoned};
+            return r;
+        }
+        const EememBlockInfo& b = eememBlocks()[size_t(i)];
+        if (!readExchange(usb, b.saveCommand, b.savePauseMs, EememBuffer, uint32_t(b.bytes))) {
+            r.outcome = {EememResult::ReadFailed, i + 1};
+            return r;
+        }
+        r.blocks.emplace_back(EememBuffer, EememBuffer + b.bytes);
+        if (hooks.progress) hooks.progress(i + 1);
+    }
+    return r;
+}
+
+EememIniData_type eememImageFromBlocks(const std::vector<std::vector<uint8_t>>& blocks,
+                                       const EememIniData_type& fromFile)
+{
+    EememIniData_type image = fromFile;
+    for (size_t i = 0; i < blocks.size() && i < size_t(EememBlockCount); ++i)
+        unpackEememBlock(int(i), blocks[i].data(), image);
+    return image;
+}
+
 std::string eememBackupPath(const std::string& valeFolder) { return eememIniPath(valeFolder) + ".bak"; }
 
-EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+EememOutcome storeSavedEemem(const std::vector<std::vector<uint8_t>>& blocks, EememIniData_type& image,
+                             const std::string& valeFolder)
 {
     EememIniData_type read;
     ReadEememIni(valeFolder, read);
-    uint8_t EememBuffer[EememBufferSize] = {};
-    for (int i = 0; i < EememBlockCount; ++i) {
-        const EememBlockInfo& b = eememBlocks()[size_t(i)];
-        if (!readExchange(usb, b.saveCommand, b.savePauseMs, EememBuffer, uint32_t(b.bytes)))
-            return {EememResult::ReadFailed, i + 1};
-        unpackEememBlock(i, EememBuffer, read);
-    }
+    read = eememImageFromBlocks(blocks, read);
     // The board's image replaces the file, hand-made labels and all: the file as it was
     // is kept beside it, one generation deep.
     const std::string path = eememIniPath(valeFolder);
@@ -43,6 +67,13 @@ EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& v
     EememOutcome o{EememResult::Saved};
     o.backedUp = backedUp;
     return o;
+}
+
+EememOutcome SaveEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder)
+{
+    const EememBlocks r = readEememBlocks(usb);
+    if (r.outcome.result != EememResult::Saved) return r.outcome;
+    return storeSavedEemem(r.blocks, image, valeFolder);
 }
 
 EememIniRead CheckEememLoad(const std::string& valeFolder)
@@ -81,33 +112,75 @@ EememLoadConsent eememConsentFor(const EememIniRead& r)
     return {r.missing(), r.fallbacks};
 }
 
-EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder,
-                       const EememLoadConsent& consent)
+bool packEememLoad(const EememIniData_type& image, std::vector<std::vector<uint8_t>>& blocks)
 {
-    EememIniData_type fresh = image;
-    EememIniRead read = ReadEememIni(valeFolder, fresh);
-    if (!read.read()) return {EememResult::FileUnreadable, 0, std::move(read)};
-    // Defaults reach the controller only as agreed: the file may have changed since
-    // the question was asked.
-    if ((read.missing() && !consent.factoryDefaults) ||
-        (!read.fallbacks.empty() && read.fallbacks != consent.fallbacks))
-        return {EememResult::NotConfirmed, 0, std::move(read)};
-    image = fresh;
+    blocks.clear();
     int8_t half = 0;
-    if (!localTimeOffsetHalfHours(image.LocalTimeOffset, half))
-        return {EememResult::BadTimeOffset, 0, std::move(read)};
+    if (!localTimeOffsetHalfHours(image.LocalTimeOffset, half)) return false;
     uint8_t EememBuffer[EememBufferSize] = {};
     for (int i = 0; i < EememBlockCount; ++i) {
         const EememBlockInfo& b = eememBlocks()[size_t(i)];
         packEememBlock(i, image, EememBuffer);
-        if (!writeExchange(usb, b.loadCommand, 0, EememBuffer, uint32_t(b.bytes)))
-            return {EememResult::SendFailed, i + 1, std::move(read)};
+        blocks.emplace_back(EememBuffer, EememBuffer + b.bytes);
+    }
+    return true;
+}
+
+EememLoadPlan planEememLoad(const EememIniData_type& image, const std::string& valeFolder,
+                            const EememLoadConsent& consent)
+{
+    EememLoadPlan p;
+    p.image = image;
+    EememIniRead read = ReadEememIni(valeFolder, p.image);
+    if (!read.read()) {
+        p.refusal = {EememResult::FileUnreadable, 0, std::move(read)};
+        return p;
+    }
+    // Defaults reach the controller only as agreed: the file may have changed since
+    // the question was asked.
+    if ((read.missing() && !consent.factoryDefaults) ||
+        (!read.fallbacks.empty() && read.fallbacks != consent.fallbacks)) {
+        p.refusal = {EememResult::NotConfirmed, 0, std::move(read)};
+        return p;
+    }
+    p.imageTaken = true;
+    if (!packEememLoad(p.image, p.blocks)) {
+        p.refusal = {EememResult::BadTimeOffset, 0, std::move(read)};
+        return p;
+    }
+    p.refusal.read = std::move(read);
+    return p;
+}
+
+EememOutcome writeEememBlocks(TUsb& usb, const std::vector<std::vector<uint8_t>>& blocks,
+                              const EememTransferHooks& hooks)
+{
+    for (int i = 0; i < EememBlockCount && i < int(blocks.size()); ++i) {
+        // Stopped between blocks: the controller has taken every block sent so far
+        // whole, and nothing follows the last of them.
+        if (hooks.stop && hooks.stop()) return {EememResult::Abandoned};
+        const EememBlockInfo& b = eememBlocks()[size_t(i)];
+        const std::vector<uint8_t>& block = blocks[size_t(i)];
+        if (!writeExchange(usb, b.loadCommand, 0, block.data(), uint32_t(block.size())))
+            return {EememResult::SendFailed, i + 1};
+        if (hooks.progress) hooks.progress(i + 1);
         // The controller writes the block into its EEPROM meanwhile.
         if (i + 1 < EememBlockCount) appClock().pause(EememLoadPauseMs);
     }
     // Nothing follows the last block that would notice a device gone with it.
-    if (!usb.WritesDelivered()) return {EememResult::SendFailed, EememBlockCount, std::move(read)};
-    return {EememResult::Loaded, 0, std::move(read)};
+    if (!usb.WritesDelivered()) return {EememResult::SendFailed, EememBlockCount};
+    return {EememResult::Loaded};
+}
+
+EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder,
+                       const EememLoadConsent& consent)
+{
+    EememLoadPlan p = planEememLoad(image, valeFolder, consent);
+    if (p.imageTaken) image = p.image;
+    if (!p.sendable()) return std::move(p.refusal);
+    EememOutcome o = writeEememBlocks(usb, p.blocks);
+    o.read = std::move(p.refusal.read);
+    return o;
 }
 
 bool eememSucceeded(const EememOutcome& o)
@@ -135,6 +208,7 @@ std::string eememResultText(const EememOutcome& o, const EememIniData_type& imag
                    fallbackList(o.read);
         return "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta";
     case EememResult::SendFailed: return "Quelta internal EEPROM data load FAILED";
+    case EememResult::Abandoned: return {};  // the program is closing: nothing is shown
     case EememResult::BadTimeOffset:
         return "Quelta internal EEPROM data load FAILED\r\nThe local time offset \"" +
                image.LocalTimeOffset +

@@ -1,7 +1,13 @@
 #pragma once
 // The two EEMEM transfers, shared by the EEMEM window's slots (20 and 21) and
 // tarvik-cli. Neither shows anything: the caller turns the result into its box or text.
-#include <cstddef>
+//
+// Each is split where the threads meet: what touches the file and the image runs where
+// the caller is (the window: the user-interface thread), the thirteen exchanges run on
+// the link (readEememBlocks / writeEememBlocks), reporting each block as it goes and
+// stopping between two blocks when asked to.
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +26,7 @@ enum class EememResult {
     SendFailed,      // a load command or its block failed; the blocks before it went out
     FileUnreadable,  // QueltaEemem.ini is there but cannot be read: nothing was sent
     NotConfirmed,    // the defaults a Load would send were not agreed to: nothing was sent
+    Abandoned,       // stopped between two blocks (the program closing); no file written
 };
 
 struct EememOutcome {
@@ -61,6 +68,50 @@ EememLoadConsent eememConsentFor(const EememIniRead& read);
 // block the bytes must have left and the device still be there.
 EememOutcome LoadEemem(TUsb& usb, EememIniData_type& image, const std::string& valeFolder,
                        const EememLoadConsent& consent = {});
+
+// Told after each block with the number of blocks done (1 to 13); asked before each
+// block whether to stop there.
+struct EememTransferHooks {
+    std::function<void(int blocksDone)> progress;
+    std::function<bool()> stop;
+};
+
+// The thirteen save exchanges: each block as it came (ReadFailed at the first that did
+// not, Abandoned when stopped; Saved means every block arrived).
+struct EememBlocks {
+    EememOutcome outcome{EememResult::Saved};
+    std::vector<std::vector<uint8_t>> blocks;
+};
+EememBlocks readEememBlocks(TUsb& usb, const EememTransferHooks& hooks = {});
+// The image unpacked over what the file holds (what no block carries, the 6 m slots,
+// keeps the file's values).
+EememIniData_type eememImageFromBlocks(const std::vector<std::vector<uint8_t>>& blocks,
+                                       const EememIniData_type& fromFile);
+// The second half of a Save, where the file is: the blocks unpacked over a fresh read of
+// the file, the file as it was kept as QueltaEemem.ini.bak, the new one written, and
+// then the image replaced. Saved, or WriteFailed with file and image as they were.
+EememOutcome storeSavedEemem(const std::vector<std::vector<uint8_t>>& blocks, EememIniData_type& image,
+                             const std::string& valeFolder);
+
+// The first half of a Load, where the file is: the file read over a copy of the image,
+// checked against the consent and the time offset, and the thirteen blocks packed.
+struct EememLoadPlan {
+    EememOutcome refusal{EememResult::Loaded};  // why nothing may be sent, unless Loaded
+    bool sendable() const { return refusal.result == EememResult::Loaded; }
+    bool imageTaken = false;  // image is the file's (also with a bad time offset)
+    EememIniData_type image;
+    std::vector<std::vector<uint8_t>> blocks;
+};
+EememLoadPlan planEememLoad(const EememIniData_type& image, const std::string& valeFolder,
+                            const EememLoadConsent& consent);
+// The thirteen blocks packed from the image; false (nothing to send) when its time
+// offset is not a number of hours.
+bool packEememLoad(const EememIniData_type& image, std::vector<std::vector<uint8_t>>& blocks);
+// The second half, on the link: the thirteen load exchanges with the controller's
+// 1000 ms between blocks; after the last block the bytes must have left and the device
+// still be there.
+EememOutcome writeEememBlocks(TUsb& usb, const std::vector<std::vector<uint8_t>>& blocks,
+                              const EememTransferHooks& hooks = {});
 
 // The window's result text for an outcome, and whether it is a success.
 std::string eememResultText(const EememOutcome& o, const EememIniData_type& image);

@@ -4,12 +4,15 @@
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "common/runtime.h"
+#include "config/eemem_blocks.h"
 #include "core/frame.h"
+#include "core/model.h"
+#include "link/usb_link.h"
 
 namespace tarvik {
 
@@ -31,12 +34,6 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent)
     return b;
 }
 
-// The hourglass for the length of a transfer.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 void showOutcome(Frame& frame, const EememOutcome& o)
 {
     frame.messages().show(eememSucceeded(o) ? MsgIcon::Information : MsgIcon::Warning, "",
@@ -44,29 +41,6 @@ void showOutcome(Frame& frame, const EememOutcome& o)
 }
 
 }  // namespace
-
-bool SaveEememExchange(Frame& frame)
-{
-    EememOutcome o{EememResult::ReadFailed};
-    {
-        WaitCursor wait;
-        o = SaveEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder);
-        appClock().processMessages();
-    }
-    showOutcome(frame, o);
-    return eememSucceeded(o);
-}
-
-bool LoadEememExchange(Frame& frame, const EememLoadConsent& consent)
-{
-    EememOutcome o{EememResult::SendFailed};
-    {
-        WaitCursor wait;
-        o = LoadEemem(frame.usb(), frame.eememIniData(), frame.regIniData().ValeFolder, consent);
-    }
-    showOutcome(frame, o);
-    return eememSucceeded(o);
-}
 
 TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
@@ -100,6 +74,19 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
         top->addWidget(text(t, "green", this));
     top->addStretch(1);
 
+    auto* progress = new QHBoxLayout;
+    RzProgressBar_Eemem = new QProgressBar(this);
+    RzProgressBar_Eemem->setObjectName("RzProgressBar_Eemem");
+    RzProgressBar_Eemem->setRange(0, EememBlockCount);
+    RzProgressBar_Eemem->setFormat(QString("block %v of %1").arg(EememBlockCount));
+    RzProgressBar_Eemem->setValue(0);
+    RzProgressBar_Eemem->setVisible(false);
+    RzLabel_EememBytes = new QLabel(this);
+    RzLabel_EememBytes->setObjectName("RzLabel_EememBytes");
+    progress->addWidget(RzProgressBar_Eemem, 1);
+    progress->addWidget(RzLabel_EememBytes);
+    top->addLayout(progress);
+
     auto* row = new QHBoxLayout;
     RzBitBtn_SaveEemem = button("Save from EEMEM", "RzBitBtn_SaveEemem", this);
     RzBitBtn_LoadEemem = button("Load to EEMEM", "RzBitBtn_LoadEemem", this);
@@ -117,30 +104,55 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
     connect(RzBitBtn_LoadEemem, &QPushButton::clicked, this, &TfrmEEMEM::RzBitBtn_LoadEememClick);
     connect(RzBitBtn_Help, &QPushButton::clicked, this, &TfrmEEMEM::RzBitBtn_HelpClick);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QWidget::close);
-
-    // This window is the one the two slots serve while it is open.
-    QPointer<TfrmEEMEM> self(this);
-    Frame* fr = &frame_;
-    frame_.exchanges().set(SlotSave, [self, fr] {
-        if (!self) return;
-        const bool ok = SaveEememExchange(*fr);
-        if (self) emit self->transferDone(false, ok);
-    });
-    frame_.exchanges().set(SlotLoad, [self, fr] {
-        if (!self) return;
-        const bool ok = LoadEememExchange(*fr, self->loadConsent_);
-        if (self) emit self->transferDone(true, ok);
-    });
 }
 
-TfrmEEMEM::~TfrmEEMEM() = default;
+TfrmEEMEM::~TfrmEEMEM()
+{
+    if (started_) QApplication::restoreOverrideCursor();
+}
 
-void TfrmEEMEM::RzBitBtn_SaveEememClick() { frame_.queue().request(SlotSave); }
+EememTransferHooks TfrmEEMEM::hooks()
+{
+    UsbLink& link = frame_.link();
+    auto progress = link.toUi<int>(this, [this](const int& n) {
+        if (n == 0)
+            transferStarted();
+        else
+            showProgress(n);
+    });
+    EememTransferHooks h;
+    h.progress = progress;
+    // The program closing: the transfer ends between two blocks.
+    h.stop = [&link] { return link.stopping(); };
+    return h;
+}
+
+void TfrmEEMEM::RzBitBtn_SaveEememClick()
+{
+    if (transferring()) return;
+    const std::string vale = frame_.regIniData().ValeFolder;
+    EememTransferHooks h = hooks();
+    frame_.link().request<EememBlocks>(
+        SlotSave, this,
+        [h](TUsb& usb) {
+            h.progress(0);
+            return readEememBlocks(usb, h);
+        },
+        [this, vale](const EememBlocks& r) { saveDone(r, vale); },
+        [this] {
+            endTransfer();
+            emit transferDone(false, false);
+        });
+    beginTransfer(SlotSave);
+}
+
 bool TfrmEEMEM::RzBitBtn_LoadEememClick()
 {
+    if (transferring()) return false;
     // What would be sent is looked at before the Load is asked for: a file that cannot
     // be read is named and nothing goes; defaults go only when the user says so.
-    const EememIniRead read = CheckEememLoad(frame_.regIniData().ValeFolder);
+    const std::string vale = frame_.regIniData().ValeFolder;
+    const EememIniRead read = CheckEememLoad(vale);
     if (!read.read()) {
         showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
         return false;
@@ -149,20 +161,121 @@ bool TfrmEEMEM::RzBitBtn_LoadEememClick()
     if (!question.empty() &&
         frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
         return false;
-    loadConsent_ = eememConsentFor(read);
-    frame_.queue().request(SlotLoad);
+    // What goes out is the file as it is now, which becomes the program's image.
+    EememLoadPlan plan = planEememLoad(frame_.eememIniData(), vale, eememConsentFor(read));
+    if (plan.imageTaken) frame_.model().setEememImage(plan.image);
+    if (!plan.sendable()) {
+        showOutcome(frame_, plan.refusal);
+        return false;
+    }
+    EememTransferHooks h = hooks();
+    frame_.link().request<EememOutcome>(
+        SlotLoad, this,
+        [h, blocks = std::move(plan.blocks)](TUsb& usb) {
+            h.progress(0);
+            return writeEememBlocks(usb, blocks, h);
+        },
+        [this, fileRead = plan.refusal.read](const EememOutcome& o) {
+            EememOutcome shown = o;
+            shown.read = fileRead;  // what the file held names the defaults sent
+            loadDone(shown);
+        },
+        [this] {
+            endTransfer();
+            emit transferDone(true, false);
+        });
+    beginTransfer(SlotLoad);
     return true;
 }
+
 void TfrmEEMEM::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
+
+bool TfrmEEMEM::transferRunning() const
+{
+    return transferring() && (started_ || !frame_.link().isPending(slot_));
+}
+
+void TfrmEEMEM::beginTransfer(int slot)
+{
+    slot_ = slot;
+    started_ = false;
+    RzBitBtn_SaveEemem->setEnabled(false);
+    RzBitBtn_LoadEemem->setEnabled(false);
+    RzProgressBar_Eemem->setValue(0);
+    RzProgressBar_Eemem->setVisible(true);
+    RzLabel_EememBytes->clear();
+}
+
+void TfrmEEMEM::transferStarted()
+{
+    if (!transferring() || started_) return;
+    started_ = true;
+    // Not to be interrupted: Exit is off until the transfer has ended.
+    RzBitBtn_Exit->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void TfrmEEMEM::showProgress(int blocksDone)
+{
+    RzProgressBar_Eemem->setValue(blocksDone);
+    int bytes = 0;
+    for (int i = 0; i < blocksDone && i < EememBlockCount; ++i) bytes += eememBlocks()[size_t(i)].bytes;
+    RzLabel_EememBytes->setText(QString("%1 of %2 bytes").arg(bytes).arg(eememTotalBytes()));
+}
+
+void TfrmEEMEM::endTransfer()
+{
+    if (started_) QApplication::restoreOverrideCursor();
+    slot_ = -1;
+    started_ = false;
+    RzBitBtn_SaveEemem->setEnabled(true);
+    RzBitBtn_LoadEemem->setEnabled(true);
+    RzBitBtn_Exit->setEnabled(true);
+    RzProgressBar_Eemem->setVisible(false);
+}
+
+void TfrmEEMEM::saveDone(const EememBlocks& r, const std::string& valeFolder)
+{
+    endTransfer();
+    EememOutcome o = r.outcome;
+    if (o.result == EememResult::Abandoned) {
+        emit transferDone(false, false);
+        return;
+    }
+    if (o.result == EememResult::Saved) {
+        // The file (kept as QueltaEemem.ini.bak first) and the image change only when
+        // all thirteen blocks arrived.
+        EememIniData_type image = frame_.eememIniData();
+        o = storeSavedEemem(r.blocks, image, valeFolder);
+        if (o.result == EememResult::Saved) frame_.model().setEememImage(image);
+    }
+    showOutcome(frame_, o);
+    emit transferDone(false, eememSucceeded(o));
+}
+
+void TfrmEEMEM::loadDone(const EememOutcome& o)
+{
+    endTransfer();
+    if (o.result != EememResult::Abandoned) showOutcome(frame_, o);
+    emit transferDone(true, eememSucceeded(o));
+}
+
+void TfrmEEMEM::reject()
+{
+    if (transferRunning()) return;
+    QDialog::reject();
+}
 
 void TfrmEEMEM::closeEvent(QCloseEvent* e)
 {
+    if (transferRunning()) {
+        e->ignore();
+        return;
+    }
     // A transfer asked for but not started goes with the window: nothing is sent or
     // written after the user has closed it.
-    for (int s : {SlotSave, SlotLoad}) {
-        frame_.queue().cancel(s);
-        frame_.exchanges().clear(s);
-    }
+    for (int s : {SlotSave, SlotLoad}) frame_.link().cancel(s);
+    slot_ = -1;
     QDialog::closeEvent(e);
 }
 

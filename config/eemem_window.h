@@ -1,15 +1,19 @@
 #pragma once
 // TfrmEEMEM, "Load /save data to/from Quelta internal EEPROM": moves the whole EEMEM
-// image between the controller and QueltaEemem.ini. Its buttons only mark slot 20
-// (Save) or 21 (Load); the transfers run from the frame's queue and work on the
-// frame's image, never on the window, so closing the window under a running transfer
-// is harmless. Load first looks at the file: one that cannot be read is refused there,
-// and defaults in place of a missing file or of values that are not numbers are sent
-// only after the user agreed.
+// image between the controller and QueltaEemem.ini. Its buttons request slot 20 (Save)
+// or 21 (Load); the thirteen exchanges run on the link's thread while the window shows
+// their progress and stays responsive. A transfer asked for but not started goes with
+// the window; once it runs, Exit is disabled and the window cannot be closed until it
+// has ended (neither transfer offers Cancel: a load stopped halfway would leave the
+// controller with two images mixed, and a save takes three seconds). Load first looks at
+// the file: one that cannot be read is refused there, and defaults in place of a
+// missing file or of values that are not numbers are sent only after the user agreed.
 #include <QDialog>
 
 #include "config/eemem_transfer.h"
 
+class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace tarvik {
@@ -30,27 +34,46 @@ public:
     QPushButton* RzBitBtn_LoadEemem;  // "Load to EEMEM"
     QPushButton* RzBitBtn_Help;
     QPushButton* RzBitBtn_Exit;
+    // Block n of 13 and the bytes moved, while a transfer runs.
+    QProgressBar* RzProgressBar_Eemem;
+    QLabel* RzLabel_EememBytes;
 
     void RzBitBtn_SaveEememClick();
-    // False when nothing was asked for (a file that cannot be read, defaults declined).
+    // False when nothing was asked for (a file that cannot be read, defaults declined,
+    // a time offset that is not a number of hours, a transfer already under way).
     bool RzBitBtn_LoadEememClick();
     void RzBitBtn_HelpClick();
 
+    // A transfer is asked for or running.
+    bool transferring() const { return slot_ >= 0; }
+    // It is on the wire (the link has taken its slot).
+    bool transferRunning() const;
+
+public slots:
+    // Escape: refused while a transfer runs.
+    void reject() override;
+
 signals:
-    // A transfer of this window has run (its result box has been shown): load is
-    // "Load to EEMEM", else "Save from EEMEM".
+    // A transfer of this window has ended (its result box has been shown): load is
+    // "Load to EEMEM", else "Save from EEMEM". Also when it ended with nothing on the
+    // wire (a failed status poll dropped it) or was abandoned (the program closing).
     void transferDone(bool load, bool ok);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    Frame& frame_;
-    EememLoadConsent loadConsent_;  // what the user agreed to for the Load asked for
-};
+    void beginTransfer(int slot);
+    void transferStarted();
+    void showProgress(int blocksDone);
+    void endTransfer();
+    void saveDone(const EememBlocks& r, const std::string& valeFolder);
+    void loadDone(const EememOutcome& o);
+    EememTransferHooks hooks();
 
-// The two exchanges, with the hourglass and the result box; whether they succeeded.
-bool SaveEememExchange(Frame& frame);                                        // slot 20
-bool LoadEememExchange(Frame& frame, const EememLoadConsent& consent = {});  // slot 21
+    Frame& frame_;
+    int slot_ = -1;  // the slot of the transfer asked for, -1 none
+    bool started_ = false;
+};
 
 }  // namespace tarvik

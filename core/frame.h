@@ -19,8 +19,10 @@ class QWidget;
 namespace tarvik {
 
 class Messages;
+class Model;
 class TParams;
 class TUsb;
+class UsbLink;
 class ValeComPort;
 
 // The frame's menu items and toolbar buttons that subsystems hook into. An item starts
@@ -58,19 +60,26 @@ class Frame {
 public:
     virtual ~Frame() = default;
 
-    // The request slots: windows mark and cancel their slots on queue() and register
-    // the exchange each slot runs on exchanges() while they are open.
+    // The controller link: a window requests its slot with the work of its exchange
+    // and gets the result back as a call on the user-interface thread (usb_link.h).
+    virtual UsbLink& link() = 0;
+    // What the windows share, with signals when it changes (model.h).
+    virtual Model& model() = 0;
+    // The request slots underneath. Windows not yet moved to link() mark their slots
+    // here and register exchanges that run on the user-interface thread.
     virtual UsbQueue& queue() = 0;
     virtual SlotExchanges& exchanges() = 0;
-    // The controller session and the DSP's serial port.
+    // The controller session: only for exchanges running on the link (a work, a
+    // registered exchange, or one under a LinkHold), never from a window's handler.
     virtual TUsb& usb() = 0;
+    // The DSP's serial port.
     virtual ValeComPort& comPort() = 0;
     virtual bool comPortOpen() const = 0;
     // An exchange closed the DSP's port (the direct senders do): the frame follows.
     virtual void comPortClosed() = 0;
     virtual void OpenDspPort() = 0;
 
-    // Program-wide state.
+    // Program-wide state (kept in the model).
     virtual bool controllerPresent() const = 0;
     virtual char telemetrySource() const = 0;  // 'U' through the controller, 'S' serial
     virtual void setTelemetrySource(char route) = 0;
@@ -96,9 +105,6 @@ public:
     virtual const FrameItems& items() const = 0;
     // A built window's item becomes usable (controller items follow the status poll).
     virtual void markBuilt(QAction* action) = 0;
-    // The status and queue timers, stopped around a window that must own the link.
-    virtual void stopUsbTimers() = 0;
-    virtual void startUsbTimers() = 0;
 
     // "Cannot find your Vale folder :  " + folder, and false, when it is missing.
     virtual bool ValeFolderTest() = 0;

@@ -298,15 +298,16 @@ void TfrmDebug::RzBitBtn_VarClick() { ButtonRequest(RequestVars); }
 void TfrmDebug::ButtonRequest(int flags)
 {
     if (Closing) return;
-    if (busy_ > 0 || frame_.queue().onWire()) {
-        // Clicked while an exchange lets messages run: this one goes right after it,
+    // At once, with the queue held so that no slot exchange starts meanwhile; the hold
+    // is taken only when the wire is free, in one step with the link's thread.
+    LinkHold hold(frame_.queue(), std::try_to_lock);
+    if (busy_ > 0 || !hold.held()) {
+        // Clicked while an exchange is on the wire: this one goes right after it,
         // through the monitor's slot, instead of into the middle of it.
         pendingButtons_ |= flags;
         frame_.queue().request(SlotDebug);
         return;
     }
-    // At once, with the queue held so that no slot exchange starts meanwhile.
-    LinkHold hold(frame_.queue());
     RequestDebugData(flags);
 }
 
@@ -374,7 +375,8 @@ void TfrmDebug::closeEvent(QCloseEvent* e)
     Closing = true;
     // The reset drops what is left of a reply in the chip. During another window's
     // exchange it would drop that exchange's answer instead: then it waits for slot 37.
-    if (busy_ > 0 || !frame_.queue().onWire())
+    LinkHold hold(frame_.queue(), std::try_to_lock);
+    if (busy_ > 0 || hold.held())
         frame_.usb().device().ResetDevice();
     else
         ResetPending = true;

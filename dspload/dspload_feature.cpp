@@ -10,6 +10,7 @@
 #include "dspload/loader_window.h"
 #include "dspload/params.h"
 #include "dspload/vale_folder_window.h"
+#include "link/usb_link.h"
 #include "link/vale_com_port.h"
 
 namespace tarvik {
@@ -65,12 +66,12 @@ std::string prepareDemoValeFolder(const PlatformPlaces& places)
     return dst.string();
 }
 
-void runLoaderSlot(Frame& frame, int slot)
+TfrmLoading* startUsbLoader(Frame& frame, int slot)
 {
     int flags = 0;
     for (const SlotLoader& s : SlotLoaders)
         if (s.slot == slot) flags = s.flags;
-    if (flags == 0) return;
+    if (flags == 0) return nullptr;
     ensureParams(frame);
     std::unique_ptr<QDialog> dlg;
     switch (slot) {
@@ -79,11 +80,17 @@ void runLoaderSlot(Frame& frame, int slot)
     case 50: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
     default: dlg = std::make_unique<TfrmDownloadParams>(*frame.params(), frame.frameWidget()); break;
     }
-    if (dlg->exec() != QDialog::Accepted) return;
+    // Asked here, before anything is requested of the link.
+    if (dlg->exec() != QDialog::Accepted) return nullptr;
     dlg.reset();
-    TfrmLoading loading(*frame.params(), &frame.usb(), nullptr, frame.frameWidget());
-    loading.SetUp({LoaderUsb, flags, frame.regIniData().ValeFolder, ""});
-    loading.exec();
+    // The loader window shows the transfer as the link runs it; the program goes on.
+    auto* loading = new TfrmLoading(*frame.params(), nullptr, nullptr, frame.frameWidget());
+    loading->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(loading, &QDialog::finished, loading, &QObject::deleteLater);
+    loading->UseLink(frame.link(), slot);
+    loading->SetUp({LoaderUsb, flags, frame.regIniData().ValeFolder, ""});
+    loading->show();
+    return loading;
 }
 
 void Menu_DSP_directClick(Frame& frame)
@@ -123,9 +130,8 @@ void installDspLoad(Frame& frame)
                                               {frame.items().Menu_UploadParams, 51}};
     for (auto [action, slot] : menus) {
         QObject::connect(action, &QAction::triggered, frame.frameWidget(), [&frame, slot = slot] {
-            if (frame.ValeFolderTest()) frame.queue().request(slot);
+            if (frame.ValeFolderTest()) startUsbLoader(frame, slot);
         });
-        frame.exchanges().set(slot, [&frame, slot = slot] { runLoaderSlot(frame, slot); });
         frame.markBuilt(action);
     }
     QObject::connect(frame.items().Menu_DSP_direct, &QAction::triggered, frame.frameWidget(),

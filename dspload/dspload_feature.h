@@ -8,12 +8,14 @@ namespace tarvik {
 class Frame;
 struct PlatformPlaces;
 class SettingsStore;
+class TfrmLoading;
 
 void installDspLoad(Frame& frame);
 
-// The slot exchanges of the four USB loaders (slots 43, 44, 50, 51): the dialog,
-// then, when confirmed, the loader window.
-void runLoaderSlot(Frame& frame, int slot);
+// The four USB loaders (slots 43, 44, 50, 51): the confirmation dialog, then, when
+// confirmed, the loader window (not modal), which asks the link for the slot. The
+// window, or null when the user cancelled.
+TfrmLoading* startUsbLoader(Frame& frame, int slot);
 // "DSP direct loader (comport)".
 void Menu_DSP_directClick(Frame& frame);
 

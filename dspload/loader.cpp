@@ -30,7 +30,6 @@ std::string DspLoader::caption(int mode, int flags, const std::string& comPort)
 
 std::string DspLoader::setUp(const LoaderSetup& setup)
 {
-    appClock().processMessages();
     setup_ = setup;
     kvxError_.clear();
     if (!ReadKvxIni(setup.valeFolder, kvx_, &kvxError_)) LogError(51, kvxError_);
@@ -111,118 +110,162 @@ void DspLoader::refuseParams()
 
 DspLoader::Result DspLoader::run()
 {
-    Clock& clock = appClock();
-    clock.processMessages();
-    Result r = Result::Done;
-    // Everything a transfer will send is read and checked before its first command:
-    // a load that cannot be complete sends nothing (a "$$$DSP_P" without its image
-    // would make the controller take later commands as presets).
-    if (setup_.flags & LoaderCode) {
+    if (setup_.mode == LoaderDirect) {
+        // Everything a transfer will send is read and checked before its first byte.
         LoadImage img;
-        const bool direct = setup_.mode == LoaderDirect;
-        if (!buildImage(direct ? LoadPrefix::Direct : LoadPrefix::Usb, img)) {
+        if (!(setup_.flags & LoaderCode)) return Result::Done;
+        if (!buildImage(LoadPrefix::Direct, img)) {
             nothingSent = true;
-            r = Result::Abort;
-        } else if ((setup_.flags & LoaderParams) && !prepareParams()) {
-            r = Result::Done;
-        } else {
-            r = direct ? sendDirect(img) : sendUsb(img);
+            return Result::Abort;
         }
-    } else if (setup_.flags & LoaderParams) {
-        set(LoaderLabel::Bytes1, "Sending default parameters to Quelta");
-        if (prepareParams()) sendParamsOnly();
-    } else if (setup_.flags & LoaderUpload) {
-        upload();
+        if ((setup_.flags & LoaderParams) && !prepareParams()) return Result::Done;
+        return sendDirect(img);
     }
-    clock.processMessages();
-    return r;
-}
-
-DspLoader::Result DspLoader::sendUsb(const LoadImage& img)
-{
-    Clock& clock = appClock();
-    const std::vector<uint8_t>& bytes = img.bytes;
-    const uint16_t len = static_cast<uint16_t>(bytes.size());
-    codeChecksum = loadTransferChecksum(bytes);
-
-    usb_->device().PurgeRx();
-    const uint8_t lenBlock[2] = {static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF)};
-    if (usb_->SendCommand("$$$DSP_C") && usb_->WriteBlock(lenBlock, 2)) {
-        // As fast as the driver takes it: the controller buffers a page at a time.
-        size_t sent = 0;
-        for (size_t off = 0; off < bytes.size(); off += PieceSize) {
-            const uint32_t n = uint32_t(std::min(PieceSize, bytes.size() - off));
-            if (!usb_->WriteBlock(bytes.data() + off, n)) {
-                // The device refused a piece (unplugged, powered off): the rest cannot
-                // follow, and "sent" would not be true.
-                pieceFailed = true;
-                break;
-            }
-            if (n == PieceSize) sent += n;
-            set(LoaderLabel::Bytes1, "bytes:  " + std::to_string(sent));
-            clock.processMessages();
-        }
-        codeSent = !pieceFailed;
-        if (codeSent)
-            set(LoaderLabel::Bytes1, "DSP code: " + std::to_string(len) + " bytes sent");
-        else
-            set(LoaderLabel::Bytes1, "DSP code transmission by USB failed after " +
-                                         std::to_string(sent) + " bytes");
-    } else {
-        headerFailed = true;
-        set(LoaderLabel::Bytes1, "DSP header transmission by USB failed");
-    }
-    clock.pause(10);
-    uint16_t word = 0;
-    controllerChecksumRead = usb_->ReadWord(word);
-    controllerChecksum = word;
-
-    if (setup_.flags & LoaderParams) {
-        // Only the controller's checksum, equal to ours, says it has taken the whole
-        // image and stopped collecting code: parameters sent while it may still be
-        // collecting would be stored as code.
-        if (!codeSent || !controllerChecksumRead || controllerChecksum != codeChecksum) {
-            set(LoaderLabel::Bytes2, "DSP params not sent: " + codeFailure());
-        } else {
-            usb_->device().PurgeRx();
-            paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamImageUsb(*usb_, paramImage_);
-            set(LoaderLabel::Bytes2,
-                paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
-        }
-    }
-    if (codeSent) {
-        set(LoaderLabel::ChecksumPc,
-            "Checksum on code bytes as sent from PC  =  " + std::to_string(codeChecksum));
-        // A word that never came is no number the user could compare.
-        set(LoaderLabel::ChecksumAvr,
-            "Checksum on code bytes as received by Qeulta  =  " +
-                (controllerChecksumRead ? std::to_string(controllerChecksum) : std::string("no answer")));
-        show(LoaderLabel::Checksum);
-    }
+    UsbLoadPlan plan;
+    Result r = Result::Done;
+    if (!prepareUsb(plan, r)) return r;
+    finishUsb(transferUsb(*usb_, plan, [this](LoaderLabel l, const std::string& t, bool showIt) { set(l, t, showIt); }));
     return Result::Done;
 }
 
-std::string DspLoader::codeFailure() const
+bool DspLoader::prepareUsb(UsbLoadPlan& plan, Result& result)
 {
-    if (headerFailed) return "the DSP header transmission by USB failed";
-    if (pieceFailed) return "the code transfer failed";
-    if (!controllerChecksumRead) return "Quelta did not answer with the code's checksum";
+    // Everything a transfer will send is read and checked before its first command:
+    // a load that cannot be complete sends nothing (a "$$$DSP_P" without its image
+    // would make the controller take later commands as presets).
+    result = Result::Done;
+    plan.flags = setup_.flags;
+    if (setup_.flags & LoaderCode) {
+        LoadImage img;
+        if (!buildImage(LoadPrefix::Usb, img)) {
+            nothingSent = true;
+            result = Result::Abort;
+            return false;
+        }
+        if ((setup_.flags & LoaderParams) && !prepareParams()) return false;
+        plan.code = img.bytes;
+        plan.codeChecksum = loadTransferChecksum(img.bytes);
+        codeChecksum = plan.codeChecksum;
+        if (setup_.flags & LoaderParams) plan.paramImage = paramImage_;
+        return true;
+    }
+    if (setup_.flags & LoaderParams) {
+        set(LoaderLabel::Bytes1, "Sending default parameters to Quelta");
+        if (!prepareParams()) return false;
+        plan.paramImage = paramImage_;
+        return true;
+    }
+    if (setup_.flags & LoaderUpload) {
+        set(LoaderLabel::Bytes1, "Uploading parameters from Quelta");
+        // The files the presets are written into are read first: a table that was not
+        // read from them must not replace them.
+        uploadLoaded_ = params_.LoadParams();
+        uploadLoadError_ = params_.lastError();
+        return true;
+    }
+    return false;
+}
+
+namespace {
+
+// Why the code of a load did not arrive as sent, for the parameters' label.
+std::string codeFailure(const UsbLoadOutcome& o)
+{
+    if (o.headerFailed) return "the DSP header transmission by USB failed";
+    if (o.pieceFailed) return "the code transfer failed";
+    if (!o.controllerChecksumRead) return "Quelta did not answer with the code's checksum";
     return "the code's checksums differ";
 }
 
-void DspLoader::sendParamsOnly()
+}  // namespace
+
+UsbLoadOutcome DspLoader::transferUsb(TUsb& usb, const UsbLoadPlan& plan, const Say& say)
 {
-    usb_->device().PurgeRx();
-    paramsOk = usb_->SendCommand("$$$DSP_P") && params_.SendParamImageUsb(*usb_, paramImage_);
-    set(LoaderLabel::Bytes2, paramsOk ? "DSP params sent ok" : "DSP params transmission failed");
+    UsbLoadOutcome o;
+    if (plan.flags & LoaderCode) {
+        Clock& clock = appClock();
+        const std::vector<uint8_t>& bytes = plan.code;
+        const uint16_t len = static_cast<uint16_t>(bytes.size());
+        usb.device().PurgeRx();
+        const uint8_t lenBlock[2] = {static_cast<uint8_t>(len >> 8), static_cast<uint8_t>(len & 0xFF)};
+        if (usb.SendCommand("$$$DSP_C") && usb.WriteBlock(lenBlock, 2)) {
+            // As fast as the driver takes it: the controller buffers a page at a time.
+            size_t sent = 0;
+            for (size_t off = 0; off < bytes.size(); off += PieceSize) {
+                const uint32_t n = uint32_t(std::min(PieceSize, bytes.size() - off));
+                if (!usb.WriteBlock(bytes.data() + off, n)) {
+                    // The device refused a piece (unplugged, powered off): the rest
+                    // cannot follow, and "sent" would not be true.
+                    o.pieceFailed = true;
+                    break;
+                }
+                if (n == PieceSize) sent += n;
+                say(LoaderLabel::Bytes1, "bytes:  " + std::to_string(sent), true);
+            }
+            o.codeSent = !o.pieceFailed;
+            if (o.codeSent)
+                say(LoaderLabel::Bytes1, "DSP code: " + std::to_string(len) + " bytes sent", true);
+            else
+                say(LoaderLabel::Bytes1,
+                    "DSP code transmission by USB failed after " + std::to_string(sent) + " bytes", true);
+        } else {
+            o.headerFailed = true;
+            say(LoaderLabel::Bytes1, "DSP header transmission by USB failed", true);
+        }
+        clock.pause(10);
+        uint16_t word = 0;
+        o.controllerChecksumRead = usb.ReadWord(word);
+        o.controllerChecksum = word;
+
+        if (plan.flags & LoaderParams) {
+            // Only the controller's checksum, equal to ours, says it has taken the whole
+            // image and stopped collecting code: parameters sent while it may still be
+            // collecting would be stored as code.
+            if (!o.codeSent || !o.controllerChecksumRead || o.controllerChecksum != plan.codeChecksum) {
+                say(LoaderLabel::Bytes2, "DSP params not sent: " + codeFailure(o), true);
+            } else {
+                usb.device().PurgeRx();
+                o.paramsOk = usb.SendCommand("$$$DSP_P") && sendParamImageUsb(usb, plan.paramImage);
+                say(LoaderLabel::Bytes2, o.paramsOk ? "DSP params sent ok" : "DSP params transmission failed",
+                    true);
+            }
+        }
+        if (o.codeSent) {
+            say(LoaderLabel::ChecksumPc,
+                "Checksum on code bytes as sent from PC  =  " + std::to_string(plan.codeChecksum), true);
+            // A word that never came is no number the user could compare.
+            say(LoaderLabel::ChecksumAvr,
+                "Checksum on code bytes as received by Qeulta  =  " +
+                    (o.controllerChecksumRead ? std::to_string(o.controllerChecksum) : std::string("no answer")),
+                true);
+        }
+    } else if (plan.flags & LoaderParams) {
+        usb.device().PurgeRx();
+        o.paramsOk = usb.SendCommand("$$$DSP_P") && sendParamImageUsb(usb, plan.paramImage);
+        say(LoaderLabel::Bytes2, o.paramsOk ? "DSP params sent ok" : "DSP params transmission failed", true);
+    } else if (plan.flags & LoaderUpload) {
+        usb.device().PurgeRx();
+        o.uploadAsked = usb.SendCommand("$$$DSP_S");
+        if (o.uploadAsked) o.uploadBlocks = readParamUpload(usb, o.uploadError);
+    }
+    return o;
 }
 
-void DspLoader::upload()
+void DspLoader::finishUsb(const UsbLoadOutcome& o)
 {
-    set(LoaderLabel::Bytes1, "Uploading parameters from Quelta");
-    usb_->device().PurgeRx();
-    const bool asked = usb_->SendCommand("$$$DSP_S");
-    paramsOk = asked && params_.UploadParams(*usb_);
+    codeSent = o.codeSent;
+    headerFailed = o.headerFailed;
+    pieceFailed = o.pieceFailed;
+    controllerChecksumRead = o.controllerChecksumRead;
+    controllerChecksum = o.controllerChecksum;
+    paramsOk = o.paramsOk;
+    if (setup_.flags & LoaderCode) {
+        if (codeSent) show(LoaderLabel::Checksum);
+        return;
+    }
+    if (!(setup_.flags & LoaderUpload) || (setup_.flags & LoaderParams)) return;
+    paramsOk = o.uploadAsked &&
+               params_.takeParamUpload(o.uploadBlocks, o.uploadError, uploadLoaded_, uploadLoadError_);
     if (paramsOk) {
         set(LoaderLabel::Checksum, "DSP params received ok", false);
         set(LoaderLabel::Bytes2, "Params saved to: " + params_.UserParamPath);
@@ -231,7 +274,7 @@ void DspLoader::upload()
         set(LoaderLabel::Checksum, "DSP params reception failed", false);
         // Why, when the parameter set knows (e.g. received but not saved); its reason
         // is only this upload's when the command went out.
-        if (asked && !params_.lastError().empty()) set(LoaderLabel::Bytes3, params_.lastError());
+        if (o.uploadAsked && !params_.lastError().empty()) set(LoaderLabel::Bytes3, params_.lastError());
     }
     show(LoaderLabel::Checksum);
 }
@@ -255,6 +298,8 @@ DspLoader::Result DspLoader::sendDirect(const LoadImage& img)
         if (bytes[i] == '$') clock.pause(20);
         allWritten = port_->writeByte(bytes[i]) && allWritten;
         if (i % 100 == 0) set(LoaderLabel::Bytes1, "bytes:  " + std::to_string(i));
+        // The DSP's own port, not the controller's link: this load still runs on the
+        // window's thread and lets the window repaint as it goes.
         clock.processMessages();
     }
     set(LoaderLabel::Bytes1,

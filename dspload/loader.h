@@ -2,6 +2,11 @@
 // The loader's transfers without widgets: code and parameters to the controller over
 // USB, the preset upload, and the direct load to the DSP over its COM port. The
 // loader window and tarvik-cli both drive a DspLoader and show its label texts.
+//
+// A USB transfer is split where the threads meet: prepareUsb reads and checks the
+// files (the caller's thread), transferUsb is the wire alone (the link's thread for
+// the window: it captures what it sends and says its labels through a function), and
+// finishUsb takes what it brought (the upload's files). run() does the three in place.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -32,6 +37,26 @@ struct LoaderSetup {
     std::string comPortName;  // direct mode
 };
 
+// What a USB transfer sends, read and checked before its first command.
+struct UsbLoadPlan {
+    int flags = 0;
+    std::vector<uint8_t> code;        // LoaderCode: the load image
+    uint16_t codeChecksum = 0;        // over code
+    std::vector<uint8_t> paramImage;  // LoaderParams: the parameter image
+};
+// What it brought.
+struct UsbLoadOutcome {
+    bool codeSent = false;
+    bool headerFailed = false;
+    bool pieceFailed = false;
+    bool controllerChecksumRead = false;
+    uint16_t controllerChecksum = 0;
+    bool paramsOk = false;
+    bool uploadAsked = false;  // "$$$DSP_S" went out
+    std::vector<std::vector<uint8_t>> uploadBlocks;
+    std::string uploadError;
+};
+
 class DspLoader {
 public:
     enum class Result { Done, Abort };
@@ -43,6 +68,16 @@ public:
     std::string setUp(const LoaderSetup& setup);
     // The one transfer. Labels change through onLabel as it runs.
     Result run();
+
+    // The USB transfer's three parts (see the top of this file). prepareUsb: false when
+    // nothing is to be sent (the labels say why; result Abort when the code files are
+    // missing, else Done).
+    bool prepareUsb(UsbLoadPlan& plan, Result& result);
+    using Say = std::function<void(LoaderLabel, const std::string&, bool show)>;
+    static UsbLoadOutcome transferUsb(TUsb& usb, const UsbLoadPlan& plan, const Say& say);
+    void finishUsb(const UsbLoadOutcome& o);
+    // A label as the transfer says it.
+    void say(LoaderLabel l, const std::string& text, bool showIt) { set(l, text, showIt); }
 
     // Label texts and visibility as the window would show them.
     struct Label {
@@ -74,12 +109,7 @@ public:
 private:
     void set(LoaderLabel l, const std::string& text, bool show = true);
     void show(LoaderLabel l);
-    Result sendUsb(const LoadImage& img);
     Result sendDirect(const LoadImage& img);
-    // Why the code of a load did not arrive as sent, for the parameters' label.
-    std::string codeFailure() const;
-    void sendParamsOnly();
-    void upload();
     bool buildImage(LoadPrefix prefix, LoadImage& img);
     // Reads and checks the parameter files before anything goes out: the image for
     // USB, the table for the direct send. False (labels set, nothing sent) when they
@@ -95,6 +125,8 @@ private:
     std::string kvxError_;  // kvx.ini exists but could not be read
     std::string codePath_, filterPath_;
     std::vector<uint8_t> paramImage_;
+    bool uploadLoaded_ = false;  // the parameter files were read before an upload
+    std::string uploadLoadError_;
     std::array<Label, LoaderLabelCount> labels_{};
 };
 

@@ -8,6 +8,7 @@
 
 #include "common/runtime.h"
 #include "dspload/params.h"
+#include "link/usb_link.h"
 
 namespace tarvik {
 
@@ -72,6 +73,51 @@ void TfrmLoading::SetUp(const LoaderSetup& setup)
     setWindowTitle(QString::fromStdString(loader_.setUp(setup)));
 }
 
+void TfrmLoading::UseLink(UsbLink& link, int slot)
+{
+    link_ = &link;
+    slot_ = slot;
+}
+
+namespace {
+// A label as the transfer says it on the link's thread.
+struct SaidLabel {
+    LoaderLabel label;
+    std::string text;
+    bool show;
+};
+}  // namespace
+
+void TfrmLoading::startOnLink()
+{
+    UsbLoadPlan plan;
+    DspLoader::Result r = DspLoader::Result::Done;
+    if (!loader_.prepareUsb(plan, r)) return ended(r);
+    auto said = link_->toUi<SaidLabel>(this, [this](const SaidLabel& l) { loader_.say(l.label, l.text, l.show); });
+    link_->request<UsbLoadOutcome>(
+        slot_, this,
+        [plan = std::move(plan), said](TUsb& usb) {
+            return DspLoader::transferUsb(usb, plan, [&said](LoaderLabel l, const std::string& t, bool show) {
+                said({l, t, show});
+            });
+        },
+        [this](const UsbLoadOutcome& o) {
+            loader_.finishUsb(o);
+            ended(DspLoader::Result::Done);
+        },
+        // A failed status poll dropped the request: nothing went out.
+        [this] {
+            loader_.say(LoaderLabel::Bytes1, "Nothing was sent to Quelta", true);
+            ended(DspLoader::Result::Done);
+        });
+}
+
+void TfrmLoading::ended(DspLoader::Result r)
+{
+    RzBitBtn_Exit->setEnabled(true);
+    if (r == DspLoader::Result::Abort) done(LoaderAbortResult);
+}
+
 void TfrmLoading::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
@@ -89,10 +135,8 @@ void TfrmLoading::Timer_LoadingStartTimer()
     Timer_LoadingStart->stop();
     if (started_) return;
     started_ = true;
-    appClock().processMessages();
-    const DspLoader::Result r = loader_.run();
-    RzBitBtn_Exit->setEnabled(true);
-    if (r == DspLoader::Result::Abort) done(LoaderAbortResult);
+    if (link_) return startOnLink();
+    ended(loader_.run());
 }
 
 // ---------------------------------------------------------------------------

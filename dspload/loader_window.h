@@ -1,5 +1,13 @@
 #pragma once
 // TfrmLoading, the loader window, and the five confirmation dialogs in front of it.
+//
+// A USB load asks first (its confirmation dialog, on the user-interface thread), then
+// opens the loader window, which asks the link for the loader's slot with what it read
+// from the files: the transfer runs on the link's thread, its labels come to the
+// window as it goes, and Exit stays disabled until it has ended (a code load is never
+// cut short: the controller would keep half a program; the program closing lets it
+// finish). The direct load to the DSP's COM port still runs in the window (not the
+// controller's link).
 #include <QDialog>
 #include <memory>
 #include <string>
@@ -15,6 +23,7 @@ namespace tarvik {
 
 class TParams;
 class TUsb;
+class UsbLink;
 class ValeComPort;
 
 // The result a loader window closes with when its files are missing.
@@ -26,6 +35,8 @@ public:
     TfrmLoading(TParams& params, TUsb* usb, ValeComPort* port, QWidget* parent = nullptr);
     // Mode, flags and files, before the window is shown.
     void SetUp(const LoaderSetup& setup);
+    // A USB load runs on the link, as the exchange of this slot.
+    void UseLink(UsbLink& link, int slot);
     DspLoader& loader() { return loader_; }
 
     QLabel* RzLabel_bytes1;
@@ -50,8 +61,12 @@ protected:
 
 private:
     QLabel* labelOf(LoaderLabel l) const;
+    void startOnLink();
+    void ended(DspLoader::Result r);
     DspLoader loader_;
     bool started_ = false;
+    UsbLink* link_ = nullptr;
+    int slot_ = -1;
 };
 
 // A confirmation dialog: fixed texts, "&Proceed" (OK) and "&Cancel".

@@ -581,25 +581,23 @@ bool TParams::SendParamsUsb(TUsb& usb)
     return SendParamImageUsb(usb, img);
 }
 
-bool TParams::SendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& img)
+bool sendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& img)
 {
     Clock& clock = appClock();
-    clock.processMessages();
     for (size_t off = 0; off < img.size(); off += ParamPieceSize) {
         const uint32_t n = static_cast<uint32_t>(std::min<size_t>(ParamPieceSize, img.size() - off));
-        if (!usb.WriteBlock(img.data() + off, n)) {
-            lastError_ = "DSP params transmission failed";
-            return false;
-        }
-        clock.processMessages();
+        if (!usb.WriteBlock(img.data() + off, n)) return false;
         clock.pause(20);
     }
     // Nothing answers the image: only the device can say whether its last bytes left.
-    if (!usb.WritesDelivered()) {
-        lastError_ = "DSP params transmission failed";
-        return false;
-    }
-    return true;
+    return usb.WritesDelivered();
+}
+
+bool TParams::SendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& img)
+{
+    if (sendParamImageUsb(usb, img)) return true;
+    lastError_ = "DSP params transmission failed";
+    return false;
 }
 
 bool TParams::StoreUploadBlock(const uint8_t* block, int colour, int mode)
@@ -611,23 +609,37 @@ bool TParams::StoreUploadBlock(const uint8_t* block, int colour, int mode)
     return true;
 }
 
-bool TParams::UploadParams(TUsb& usb)
+std::vector<std::vector<uint8_t>> readParamUpload(TUsb& usb, std::string& error)
 {
-    const bool loaded = LoadParams();
-    const std::string loadError = lastError_;
+    std::vector<std::vector<uint8_t>> blocks;
+    error.clear();
     appClock().pause(200);
-    for (int mode = ModeSsb; mode <= ModeCw; ++mode) {
-        for (int colour = ColourGreen; colour <= ColourRed; ++colour) {
-            uint8_t block[ParamUploadBlockSize];
-            if (!usb.ReadBlock(block, ParamUploadBlockSize)) {
-                lastError_ = "A parameter block did not arrive";
-                return false;
-            }
-            if (!StoreUploadBlock(block, colour, mode)) {
-                lastError_ = "A parameter block did not begin with its 10 \"#\"";
-                return false;
-            }
+    for (int i = 0; i < (ModeCw - ModeSsb + 1) * (ColourRed - ColourGreen + 1); ++i) {
+        std::vector<uint8_t> block(ParamUploadBlockSize);
+        if (!usb.ReadBlock(block.data(), ParamUploadBlockSize)) {
+            error = "A parameter block did not arrive";
+            return blocks;
         }
+        if (std::count(block.begin(), block.begin() + 10, uint8_t('#')) != 10) {
+            error = "A parameter block did not begin with its 10 \"#\"";
+            return blocks;
+        }
+        blocks.push_back(std::move(block));
+    }
+    return blocks;
+}
+
+bool TParams::takeParamUpload(const std::vector<std::vector<uint8_t>>& blocks, const std::string& readError,
+                              bool loaded, const std::string& loadError)
+{
+    // The blocks that came are taken, in their order, up to one that did not.
+    size_t i = 0;
+    for (int mode = ModeSsb; mode <= ModeCw; ++mode)
+        for (int colour = ColourGreen; colour <= ColourRed; ++colour)
+            if (i < blocks.size()) StoreUploadBlock(blocks[i++].data(), colour, mode);
+    if (!readError.empty()) {
+        lastError_ = readError;
+        return false;
     }
     if (!loaded) {
         // Sound form: writing the files from a table that was not read from them
@@ -636,6 +648,15 @@ bool TParams::UploadParams(TUsb& usb)
         return false;
     }
     return SaveParams(false);
+}
+
+bool TParams::UploadParams(TUsb& usb)
+{
+    const bool loaded = LoadParams();
+    const std::string loadError = lastError_;
+    std::string readError;
+    const auto blocks = readParamUpload(usb, readError);
+    return takeParamUpload(blocks, readError, loaded, loadError);
 }
 
 bool TParams::SendDirectParam(ValeComPort& port, uint8_t number, uint8_t value)

@@ -129,6 +129,11 @@ public:
     // SaveParams(false). Sound form: when LoadParams failed, the presets are read
     // into memory but no file is written and the result is false (lastError()).
     bool UploadParams(TUsb& usb);
+    // The upload's halves around the wire (readParamUpload): what the blocks that came
+    // are taken into, the files written only when they were read (loaded) before.
+    // readError is the read's failure ("" when all six came and began with "#").
+    bool takeParamUpload(const std::vector<std::vector<uint8_t>>& blocks, const std::string& readError,
+                         bool loaded, const std::string& loadError);
     // Green SSB presets straight to the DSP over the COM port, framed by
     // parameter 108 = 1 / 0. Opens the port on portName when closed; closes it.
     // False when nothing or not all of it went out (files unreadable, port not
@@ -179,5 +184,13 @@ private:
     void buildPaths(const std::string& valeFolder, const std::string& paramsFile);
     std::string lastError_;
 };
+
+// The parameter image after its "$$$DSP_P", in pieces of ParamPieceSize with 20 ms
+// after each; true when every byte left the device.
+bool sendParamImageUsb(TUsb& usb, const std::vector<uint8_t>& image);
+// The preset upload's read after its "$$$DSP_S": 200 ms, then six blocks of
+// ParamUploadBlockSize (SSB green, yellow, red, then CW), each beginning with ten "#".
+// Stops at the first that does not come or does not begin so; error says which.
+std::vector<std::vector<uint8_t>> readParamUpload(TUsb& usb, std::string& error);
 
 }  // namespace tarvik

@@ -8,6 +8,7 @@
 #include "common/runtime.h"
 #include "dspload/params.h"
 #include "dsppanel/dsp_panel_logic.h"
+#include "link/usb_link.h"
 
 namespace tarvik {
 
@@ -42,16 +43,22 @@ TfrmCalCurve::TfrmCalCurve(Frame& frame, QWidget* parent) : QDialog(parent), fra
         frame_.params()->LoadAd603Table();
         SendBuffer = frame_.params()->Ad603Table;
     }
-    frame_.exchanges().set(SlotAd603, [this] { SendCurve(); });
 }
 
-TfrmCalCurve::~TfrmCalCurve() { frame_.exchanges().clear(SlotAd603); }
+// A send still waiting goes with the window (its owner).
+TfrmCalCurve::~TfrmCalCurve() = default;
 
-void TfrmCalCurve::RzBitBtn_LoadClick() { frame_.queue().request(SlotAd603); }
-
-void TfrmCalCurve::SendCurve()
+void TfrmCalCurve::RzBitBtn_LoadClick()
 {
-    if (SendAd603Table(frame_.usb(), SendBuffer))
+    // The second before the table is the link's: the window stays free meanwhile.
+    frame_.link().request<bool>(
+        SlotAd603, this, [table = SendBuffer](TUsb& usb) { return SendAd603Table(usb, table); },
+        [this](const bool& sent) { ShowSent(sent); });
+}
+
+void TfrmCalCurve::ShowSent(bool sent)
+{
+    if (sent)
         appMessages().show(MsgIcon::Information, "", "AD603 calibration sent", BtnOk);
     else
         appMessages().show(MsgIcon::Warning, "", "Failed to send AD603 calibration", BtnOk);

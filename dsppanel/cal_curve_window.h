@@ -1,6 +1,6 @@
 #pragma once
 // TfrmCalCurve, "Load AD603 calibration the Quelta": sends the AD603 table of the Vale
-// folder to the controller through slot 40.
+// folder to the controller through slot 40, on the link's thread.
 #include <QDialog>
 #include <array>
 #include <cstdint>
@@ -24,8 +24,8 @@ public:
 
 public slots:
     void RzBitBtn_LoadClick();
-    // The slot 40 exchange.
-    void SendCurve();
+    // What the slot 40 exchange did, in a box.
+    void ShowSent(bool sent);
 
 private:
     Frame& frame_;

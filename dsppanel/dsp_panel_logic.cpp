@@ -24,9 +24,7 @@ void DspPanelLogic::InitPanel()
     LastValue.fill(Sentinel);
     LastEncoder.fill(Sentinel);
     SetValues.fill(0);
-    LastMode = 99;
-    LastColourSet = 0;
-    LastEncoders.fill(0);
+    Tracker = DspRebuildTracker{};
     ParamColumn = 0;
     EditHold = false;
     EditHoldCount = 0;
@@ -39,7 +37,28 @@ void DspPanelLogic::InitPanel()
     ResetMaxMin();
 }
 
+bool DspRebuildTracker::rebuildFor(const DspStatus& s)
+{
+    const int mode = s.mode(), colourSet = s.colourSet();
+    if (mode != LastMode || colourSet != LastColourSet) {
+        LastMode = mode;
+        LastColourSet = colourSet;
+        return true;
+    }
+    std::array<uint8_t, 10> encoders{};
+    for (int k = 1; k <= 10; ++k) encoders[size_t(k - 1)] = s.encoder(k);
+    const bool changed = encoders != LastEncoders;
+    LastEncoders = encoders;
+    return changed;
+}
+
 bool DspPanelLogic::takeStatus(const uint8_t* block)
+{
+    takeFields(block);
+    return Tracker.rebuildFor(Status);
+}
+
+void DspPanelLogic::takeFields(const uint8_t* block)
 {
     std::copy(block, block + DspStatusSize, Status.b.begin());
     StatusSeen = true;
@@ -50,16 +69,6 @@ bool DspPanelLogic::takeStatus(const uint8_t* block)
     for (int k = 1; k <= 10; ++k) Encoders[size_t(k - 1)] = Status.encoder(k);
     MetersBlue = Status.metersBlue();
     ParamColumn = Mode < 2 ? 1 : 2;
-    if (Mode != LastMode) return true;
-    if (ColourSet != LastColourSet) return true;
-    return EncodersChanged();
-}
-
-bool DspPanelLogic::EncodersChanged()
-{
-    const bool changed = Encoders != LastEncoders;
-    LastEncoders = Encoders;
-    return changed;
 }
 
 int DspPanelLogic::EncoderOf(int userNo) const
@@ -149,7 +158,23 @@ void DspPanelLogic::RequestWrite(uint8_t index, uint8_t value)
     }
     WriteIndex = index;
     WriteValue = value;
-    if (Queue) Queue->request(SlotDspWrite);
+    requestSlot(SlotDspWrite);
+}
+
+void DspPanelLogic::requestSlot(int slot)
+{
+    if (Request)
+        Request(slot);
+    else if (Queue)
+        Queue->request(slot);
+}
+
+void DspPanelLogic::cancelSlot(int slot)
+{
+    if (Cancel)
+        Cancel(slot);
+    else if (Queue)
+        Queue->cancel(slot);
 }
 
 void DspPanelLogic::ShowSwitches()
@@ -178,10 +203,10 @@ DspPanelLogic::Click DspPanelLogic::SwitchClicked(SwitchBox box, bool checked)
         return Click::Sent;
     }
     if (Queue && Queue->isPending(SlotDspWrite)) return Click::NotSent;
-    if (Queue) Queue->cancel(SlotDspStatus);
+    cancelSlot(SlotDspStatus);
     WriteIndex = switchIndexOf(box);
     WriteValue = value;
-    if (Queue) Queue->request(SlotDspWrite);
+    requestSlot(SlotDspWrite);
     return Click::Sent;
 }
 
@@ -217,9 +242,9 @@ bool DspPanelLogic::WidthSpotClicked()
 bool DspPanelLogic::SelectColourSet(uint8_t n)
 {
     if (Queue && Queue->isPending(SlotDspColourSet)) return false;
-    if (Queue) Queue->cancel(SlotDspStatus);
+    cancelSlot(SlotDspStatus);
     RequestedColourSet = n;
-    if (Queue) Queue->request(SlotDspColourSet);
+    requestSlot(SlotDspColourSet);
     return true;
 }
 
@@ -285,16 +310,64 @@ void DspPanelLogic::setFullScale(bool ok, const uint8_t* b)
 
 // ---- Exchanges ----
 
-DspPanelLogic::StatusResult DspPanelLogic::ReadStatus(TUsb& usb)
+DspStatusRead readDspStatus(TUsb& usb, DspRebuildTracker& tracker)
+{
+    DspStatusRead r;
+    if (!readExchange(usb, "$$$DSP_A", 50, r.status.data(), DspStatusSize)) return r;
+    r.ok = true;
+    DspStatus s;
+    std::copy(r.status.begin(), r.status.end(), s.b.begin());
+    r.rebuild = tracker.rebuildFor(s);
+    if (r.rebuild)
+        r.setValuesOk = readExchange(usb, "$$$DSP_G", 50, r.setValues.data(), DspSetValuesSize);
+    return r;
+}
+
+DspTelemetryRead readDspTelemetry(TUsb& usb)
+{
+    DspTelemetryRead r;
+    r.ok = readExchange(usb, "$$$DSP_T", 50, r.block.b.data(), DspTelemetrySize);
+    return r;
+}
+
+DspFullScaleRead readDspFullScale(TUsb& usb)
+{
+    DspFullScaleRead r;
+    r.ok = readExchange(usb, "$$$SWR_F", 50, r.bytes.data(), 4);
+    return r;
+}
+
+bool writeDspParam(TUsb& usb, uint8_t index, uint8_t value)
+{
+    const uint8_t b[2] = {index, value};
+    usb.device().PurgeRx();
+    return usb.SendCommand("$$$DSP_Q") && usb.WriteBlock(b, 2);
+}
+
+bool writeDspParamFromBackup(TUsb& usb, uint8_t paramNo, uint8_t colourSet, uint8_t mode)
+{
+    const uint8_t b[3] = {paramNo, colourSet, mode};
+    usb.device().PurgeRx();
+    return usb.SendCommand("$$$DSP_B") && usb.WriteBlock(b, 3);
+}
+
+bool copyDspToBackup(TUsb& usb) { return commandExchange(usb, "$$$DSP_W"); }
+
+bool writeDspColourSet(TUsb& usb, uint8_t colourSet)
+{
+    const uint8_t b[2] = {colourSet, 0};
+    usb.device().PurgeRx();
+    return usb.SendCommand("$$$DSP_L") && usb.WriteBlock(b, 2);
+}
+
+DspPanelLogic::StatusResult DspPanelLogic::takeStatusRead(const DspStatusRead& r)
 {
     StatusResult res;
-    uint8_t block[DspStatusSize];
-    if (!readExchange(usb, "$$$DSP_A", 50, block, DspStatusSize, {true})) return res;
+    if (!r.ok) return res;
     res.ok = true;
-    if (takeStatus(block)) {
-        ReadSetValues(usb);
-        LastMode = Mode;
-        LastColourSet = ColourSet;
+    takeFields(r.status.data());
+    if (r.rebuild) {
+        if (r.setValuesOk) storeSetValues(SetValues, r.setValues.data());
         BuildRows();
         ForceRefresh = true;
         res.rebuilt = true;
@@ -306,50 +379,38 @@ DspPanelLogic::StatusResult DspPanelLogic::ReadStatus(TUsb& usb)
     return res;
 }
 
-bool DspPanelLogic::ReadSetValues(TUsb& usb)
+void DspPanelLogic::takeTelemetryRead(const DspTelemetryRead& r)
 {
-    uint8_t block[DspSetValuesSize];
-    if (!readExchange(usb, "$$$DSP_G", 50, block, DspSetValuesSize, {true})) return false;
-    storeSetValues(SetValues, block);
-    return true;
+    if (r.ok) Telemetry = r.block;
+    ShowTelemetry();
 }
 
-bool DspPanelLogic::WriteParam(TUsb& usb)
+DspPanelLogic::StatusResult DspPanelLogic::ReadStatus(TUsb& usb)
 {
-    const uint8_t b[2] = {WriteIndex, WriteValue};
-    usb.device().PurgeRx();
-    return usb.SendCommand("$$$DSP_Q") && usb.WriteBlock(b, 2);
+    return takeStatusRead(readDspStatus(usb, Tracker));
 }
+
+bool DspPanelLogic::WriteParam(TUsb& usb) { return writeDspParam(usb, WriteIndex, WriteValue); }
 
 bool DspPanelLogic::WriteParamFromBackup(TUsb& usb)
 {
-    const uint8_t b[3] = {EditParamNo, ColourSet, Mode};
-    usb.device().PurgeRx();
-    return usb.SendCommand("$$$DSP_B") && usb.WriteBlock(b, 3);
+    return writeDspParamFromBackup(usb, EditParamNo, ColourSet, Mode);
 }
 
-bool DspPanelLogic::CopyToBackup(TUsb& usb) { return commandExchange(usb, "$$$DSP_W"); }
+bool DspPanelLogic::CopyToBackup(TUsb& usb) { return copyDspToBackup(usb); }
 
-bool DspPanelLogic::WriteColourSet(TUsb& usb)
-{
-    const uint8_t b[2] = {RequestedColourSet, 0};
-    usb.device().PurgeRx();
-    return usb.SendCommand("$$$DSP_L") && usb.WriteBlock(b, 2);
-}
+bool DspPanelLogic::WriteColourSet(TUsb& usb) { return writeDspColourSet(usb, RequestedColourSet); }
 
 bool DspPanelLogic::ReadTelemetry(TUsb& usb)
 {
-    appClock().processMessages();
-    const bool ok =
-        readExchange(usb, "$$$DSP_T", 50, Telemetry.b.data(), DspTelemetrySize, {true});
-    ShowTelemetry();
-    return ok;
+    const DspTelemetryRead r = readDspTelemetry(usb);
+    takeTelemetryRead(r);
+    return r.ok;
 }
 
 bool DspPanelLogic::ReadTelemetryFrame(const std::function<int()>& readByte,
                                        FrameSearchLimits limits)
 {
-    appClock().processMessages();
     if (!readTelemetryFrame(readByte, [] { return appClock().nowMs(); }, Telemetry.b.data(),
                             limits))
         return false;
@@ -359,10 +420,9 @@ bool DspPanelLogic::ReadTelemetryFrame(const std::function<int()>& readByte,
 
 bool DspPanelLogic::ReadFullScale(TUsb& usb)
 {
-    uint8_t b[4];
-    const bool ok = readExchange(usb, "$$$SWR_F", 50, b, 4, {true});
-    setFullScale(ok, b);
-    return ok;
+    const DspFullScaleRead r = readDspFullScale(usb);
+    setFullScale(r.ok, r.bytes.data());
+    return r.ok;
 }
 
 bool SendAd603Table(TUsb& usb, const std::array<uint8_t, Ad603Entries>& table)

@@ -4,6 +4,12 @@
 // their pending flags, the write requests of both routes, the meter and gain rows
 // and the exchanges with the controller. The window only mirrors this state into its
 // controls; tarvik-cli runs the same exchanges.
+//
+// The exchanges are plain functions over the session (readDspStatus, writeDspParam,
+// ...) that take what they send as arguments and return what they read: the window
+// runs them on the link's thread and hands their results to the logic on the
+// user-interface thread (takeStatusRead, takeTelemetryRead, setFullScale);
+// tarvik-cli and the logic's own tests run them in place (ReadStatus, WriteParam, ...).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -79,6 +85,45 @@ enum SwitchBox : int {
 };
 uint8_t switchIndexOf(SwitchBox box);
 
+// What decides whether a status read is followed by the set values: the mode, colour
+// set and encoders the rows were last built for. Lives where the status is read (the
+// link's thread for the window).
+struct DspRebuildTracker {
+    int LastMode = 99;
+    int LastColourSet = 0;
+    std::array<uint8_t, 10> LastEncoders{};
+    // True when the rows must be rebuilt for this status. The tests stop at the first
+    // change that holds, so an encoder change that comes with a mode or colour-set
+    // change is seen one poll later.
+    bool rebuildFor(const DspStatus& s);
+};
+
+// One status exchange: "$$$DSP_A" and, when the rows must be rebuilt, "$$$DSP_G".
+struct DspStatusRead {
+    bool ok = false;
+    std::array<uint8_t, DspStatusSize> status{};
+    bool rebuild = false;
+    bool setValuesOk = false;
+    std::array<uint8_t, DspSetValuesSize> setValues{};
+};
+DspStatusRead readDspStatus(TUsb& usb, DspRebuildTracker& tracker);
+// "$$$DSP_T": the 24 telemetry bytes (ok false: none came).
+struct DspTelemetryRead {
+    bool ok = false;
+    DspTelemetryBlock block;
+};
+DspTelemetryRead readDspTelemetry(TUsb& usb);
+// "$$$SWR_F": the two full scales.
+struct DspFullScaleRead {
+    bool ok = false;
+    std::array<uint8_t, 4> bytes{};
+};
+DspFullScaleRead readDspFullScale(TUsb& usb);
+bool writeDspParam(TUsb& usb, uint8_t index, uint8_t value);                       // "$$$DSP_Q"
+bool writeDspParamFromBackup(TUsb& usb, uint8_t paramNo, uint8_t colourSet, uint8_t mode);  // "$$$DSP_B"
+bool copyDspToBackup(TUsb& usb);                                                   // "$$$DSP_W"
+bool writeDspColourSet(TUsb& usb, uint8_t colourSet);                              // "$$$DSP_L"
+
 class DspPanelLogic {
 public:
     static constexpr int Sentinel = -1;  // no byte takes it: the first status fills every row
@@ -87,14 +132,12 @@ public:
 
     // ---- Parameter grids ----
     void InitPanel();
-    // Takes the panel's fields from a status block; true when the rows must be rebuilt.
-    // The tests stop at the first change that holds, so an encoder change that comes
-    // with a mode or colour-set change is seen one poll later.
+    // Takes the panel's fields from a status block; true when the rows must be rebuilt
+    // (by the logic's own tracker).
     bool takeStatus(const uint8_t* block);
     void BuildRows();
     // Rows (1..55) whose value or encoder changed (all of them after a rebuild).
     std::vector<int> RefreshValues();
-    bool EncodersChanged();
     int EncoderOf(int userNo) const;
     const DspGridRow& row(int r) const { return Rows[size_t(r)]; }
     bool setValueIs254(int r) const { return SetValues[size_t(Rows[size_t(r)].PARAMNO) % 101] == 254; }
@@ -108,7 +151,13 @@ public:
 
     // ---- Writes ----
     char Route = 'U';
+    // The queue the panel's slots are marked on (whether one is pending).
     UsbQueue* Queue = nullptr;
+    // How a slot is asked for and withdrawn: the window asks its link, with what the
+    // logic holds at that moment (WriteIndex and WriteValue for 42, RequestedColourSet
+    // for 41). Unset, the slot is only marked on Queue.
+    std::function<void(int slot)> Request;
+    std::function<void(int slot)> Cancel;
     // The serial route's writer; a control frame is followed by a 30 ms pause.
     std::function<bool(const uint8_t*, size_t)> ComWrite;
     void SendControlFrame(uint8_t index, uint8_t value);
@@ -138,14 +187,19 @@ public:
     void ShowTelemetry();
     void setFullScale(bool ok, const uint8_t* four);
 
-    // ---- Exchanges (run from the slots) ----
+    // ---- Exchanges ----
     struct StatusResult {
         bool ok = false;
         bool rebuilt = false;
         std::vector<int> changedRows;
     };
+    // A status exchange's result into the rows, switches and set values.
+    StatusResult takeStatusRead(const DspStatusRead& r);
+    // A telemetry exchange's result: a failed read leaves the previous block, which is
+    // shown again.
+    void takeTelemetryRead(const DspTelemetryRead& r);
+    // In place, with the logic's own tracker (tarvik-cli, tests).
     StatusResult ReadStatus(TUsb& usb);
-    bool ReadSetValues(TUsb& usb);
     bool WriteParam(TUsb& usb);
     bool WriteParamFromBackup(TUsb& usb);
     bool CopyToBackup(TUsb& usb);
@@ -162,10 +216,9 @@ public:
     DspSetValues SetValues{};
     DspStatus Status;
     uint8_t Mode = 0, FilterWidth = 0, QroQrp = 0, ColourSet = 0;
-    std::array<uint8_t, 10> Encoders{}, LastEncoders{};
+    std::array<uint8_t, 10> Encoders{};
     int ParamColumn = 0;
-    int LastMode = 99;
-    int LastColourSet = 0;
+    DspRebuildTracker Tracker;
     std::array<int, DspRowCount + 1> LastValue{}, LastEncoder{};
     bool ForceRefresh = false;
     bool MetersBlue = false;
@@ -186,6 +239,12 @@ public:
     PowerBars Power;
     uint16_t FullScaleFwd = 0, FullScaleRef = 0;
     std::array<uint8_t, Ad603Entries> Ad603Table{};
+
+private:
+    void requestSlot(int slot);
+    void cancelSlot(int slot);
+    // The fields of a status block (no rebuild decision).
+    void takeFields(const uint8_t* block);
 };
 
 // The curve window's exchange: one second, "$$$DSP_V", the 42 table bytes.

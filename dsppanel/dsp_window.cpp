@@ -17,10 +17,12 @@
 #include <QVBoxLayout>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "common/runtime.h"
 #include "dspload/params.h"
 #include "dsppanel/dsp_delegates.h"
 #include "dsppanel/dsp_models.h"
+#include "link/usb_link.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
 #include "widgets/dim_overlay.h"
@@ -91,6 +93,8 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     setWindowTitle("Brenvale DSP control");
     setAttribute(Qt::WA_DeleteOnClose, false);
     logic_.Queue = &frame_.queue();
+    logic_.Request = [this](int slot) { requestSlot(slot); };
+    logic_.Cancel = [this](int slot) { frame_.link().cancel(slot); };
     logic_.ComWrite = [this](const uint8_t* d, size_t n) {
         return frame_.comPort().writeBytes(d, n);
     };
@@ -142,40 +146,47 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     RzChBox_LockXparams->setChecked(true);
     Timer_Close->stop();
     SetTelemetrySource(frame_.regIniData().DspTelemetry != 0 ? 'S' : 'U');
-    if (logic_.Route == 'U') frame_.queue().request(SlotDspFullScale);
+    if (logic_.Route == 'U') RequestFullScale();
     if (frame_.params()) {
         frame_.params()->LoadAd603Table();
         logic_.Ad603Table = frame_.params()->Ad603Table;
     }
     RzChBox_Lock->setChecked(false);
     ShowPresence(frame_.controllerPresent(), true);
-    registerExchanges();
+    connect(&frame_.model(), &Model::presenceChanged, this, [this](bool present) { ShowPresence(present); });
     Timer_DSP->start();
     Timer_Telem->start();
     Timer_UnblockChBoxClicks->start();
 }
 
-TfrmDSP::~TfrmDSP() { clearExchanges(); }
+TfrmDSP::~TfrmDSP() = default;
 
-void TfrmDSP::registerExchanges()
+void TfrmDSP::requestSlot(int slot)
 {
-    SlotExchanges& ex = frame_.exchanges();
-    TUsb& usb = frame_.usb();
-    ex.set(SlotDspStatus, [this] { ReadStatus(); });
-    ex.set(SlotDspSetValues, [this, &usb] { logic_.ReadSetValues(usb); });
-    ex.set(SlotDspFullScale, [this] { ReadFullScale(); });
-    ex.set(SlotDspBackup, [this, &usb] { logic_.WriteParamFromBackup(usb); });
-    ex.set(SlotDspCopyBackup, [this, &usb] { logic_.CopyToBackup(usb); });
-    ex.set(SlotDspTelemetry, [this] { ReadTelemetry(); });
-    ex.set(SlotDspColourSet, [this, &usb] { logic_.WriteColourSet(usb); });
-    ex.set(SlotDspWrite, [this, &usb] { logic_.WriteParam(usb); });
+    UsbLink& link = frame_.link();
+    switch (slot) {
+    case SlotDspWrite: {
+        // The mode button's write comes after a second of quiet on the wire, as it did
+        // when the click held everything up for that second; the window stays free.
+        const int pauseMs = modeClick_ && logic_.Route == 'U' ? 1000 : 0;
+        link.request(slot, this, [i = logic_.WriteIndex, v = logic_.WriteValue, pauseMs](TUsb& usb) {
+            if (pauseMs) appClock().pause(pauseMs);
+            writeDspParam(usb, i, v);
+        });
+        break;
+    }
+    case SlotDspColourSet:
+        link.request(slot, this, [n = logic_.RequestedColourSet](TUsb& usb) { writeDspColourSet(usb, n); });
+        break;
+    default: break;
+    }
 }
 
-void TfrmDSP::clearExchanges()
+void TfrmDSP::cancelSlots()
 {
-    for (int s : {SlotDspStatus, SlotDspSetValues, SlotDspFullScale, SlotDspBackup,
-                  SlotDspCopyBackup, SlotDspTelemetry, SlotDspColourSet, SlotDspWrite})
-        frame_.exchanges().clear(s);
+    for (int s : {SlotDspStatus, SlotDspFullScale, SlotDspBackup, SlotDspCopyBackup, SlotDspTelemetry,
+                  SlotDspColourSet, SlotDspWrite})
+        frame_.link().cancel(s);
 }
 
 // ---- Building the controls ----
@@ -433,21 +444,22 @@ void TfrmDSP::buildRightPanel(QWidget* host)
 
 void TfrmDSP::Timer_DSPTimer()
 {
-    appClock().processMessages();
-    ShowPresence(frame_.controllerPresent());
     if (!Present || RzChBox_Lock->isChecked()) return;
     if (logic_.EditHold) {
         if (++logic_.EditHoldCount < 10) return;
         logic_.EditHold = false;
         logic_.EditHoldCount = 0;
     }
-    if (!anySpinShowing() && logic_.Route == 'U') frame_.queue().request(SlotDspStatus);
+    if (!anySpinShowing() && logic_.Route == 'U') RequestStatus();
 }
 
 void TfrmDSP::Timer_TelemTimer()
 {
-    ShowPresence(frame_.controllerPresent());
-    if (Present && !RzChBox_Lock->isChecked()) frame_.queue().request(SlotDspTelemetry);
+    if (!Present || RzChBox_Lock->isChecked()) return;
+    if (logic_.Route == 'S')
+        ReadSerialTelemetry();
+    else
+        RequestTelemetry();
 }
 
 void TfrmDSP::ShowPresence(bool present, bool force)
@@ -486,10 +498,17 @@ bool TfrmDSP::anySpinShowing() const
 
 // ---- Status ----
 
-void TfrmDSP::ReadStatus()
+void TfrmDSP::RequestStatus()
+{
+    frame_.link().request<DspStatusRead>(
+        SlotDspStatus, this, [tracker = tracker_](TUsb& usb) { return readDspStatus(usb, *tracker); },
+        [this](const DspStatusRead& r) { TakeStatus(r); });
+}
+
+void TfrmDSP::TakeStatus(const DspStatusRead& read)
 {
     if (closeDone_) return;
-    const auto r = logic_.ReadStatus(frame_.usb());
+    const auto r = logic_.takeStatusRead(read);
     if (!r.ok) return;
     if (r.rebuilt) {
         UpdateBackupMenus();
@@ -610,7 +629,13 @@ void TfrmDSP::Set254Value()
     for (DspGridModel* m : models_) m->rebuilt();
 }
 
-void TfrmDSP::SetBackupValue() { frame_.queue().request(SlotDspBackup); }
+void TfrmDSP::SetBackupValue()
+{
+    frame_.link().request(SlotDspBackup, this,
+                          [p = logic_.EditParamNo, set = logic_.ColourSet, mode = logic_.Mode](TUsb& usb) {
+                              writeDspParamFromBackup(usb, p, set, mode);
+                          });
+}
 
 // ---- Switches and buttons ----
 
@@ -632,9 +657,11 @@ void TfrmDSP::SwitchClicked(SwitchBox box)
 
 void TfrmDSP::RzBitBtn_ModeClick()
 {
-    const bool pause = logic_.ModeClicked();
+    // On the USB route its write asks the link for the second's pause first.
+    modeClick_ = true;
+    logic_.ModeClicked();
+    modeClick_ = false;
     ShowSwitches();
-    if (pause) appClock().pause(1000);
 }
 
 void TfrmDSP::RzBitBtn_QROQRPClick()
@@ -656,7 +683,10 @@ void TfrmDSP::RzBitBtn_WidthSpotClick()
 
 void TfrmDSP::SelectColourSet(int n) { logic_.SelectColourSet(uint8_t(n)); }
 
-void TfrmDSP::RzBitBtn_BkpClick() { frame_.queue().request(SlotDspCopyBackup); }
+void TfrmDSP::RzBitBtn_BkpClick()
+{
+    frame_.link().request(SlotDspCopyBackup, this, [](TUsb& usb) { copyDspToBackup(usb); });
+}
 
 void TfrmDSP::RzBitBtn_ZeroMaxMinClick() { logic_.ResetMaxMin(); }
 
@@ -676,22 +706,40 @@ void TfrmDSP::SetTelemetrySource(char route)
 
 // ---- Telemetry ----
 
-void TfrmDSP::ReadTelemetry()
+void TfrmDSP::RequestTelemetry()
+{
+    frame_.link().request<DspTelemetryRead>(
+        SlotDspTelemetry, this, [](TUsb& usb) { return readDspTelemetry(usb); },
+        [this](const DspTelemetryRead& r) { TakeTelemetry(r); });
+}
+
+void TfrmDSP::TakeTelemetry(const DspTelemetryRead& r)
 {
     if (closeDone_) return;
-    if (logic_.Route == 'S') {
-        ValeComPort& port = frame_.comPort();
-        if (!logic_.ReadTelemetryFrame([&port] { return port.readByte(); })) return;
-    } else {
-        logic_.ReadTelemetry(frame_.usb());
-    }
+    logic_.takeTelemetryRead(r);
     showTelemetry();
 }
 
-void TfrmDSP::ReadFullScale()
+void TfrmDSP::ReadSerialTelemetry()
+{
+    // The DSP's own port, not the controller's link: read here, as it comes.
+    if (closeDone_) return;
+    ValeComPort& port = frame_.comPort();
+    if (!logic_.ReadTelemetryFrame([&port] { return port.readByte(); })) return;
+    showTelemetry();
+}
+
+void TfrmDSP::RequestFullScale()
+{
+    frame_.link().request<DspFullScaleRead>(
+        SlotDspFullScale, this, [](TUsb& usb) { return readDspFullScale(usb); },
+        [this](const DspFullScaleRead& r) { TakeFullScale(r); });
+}
+
+void TfrmDSP::TakeFullScale(const DspFullScaleRead& r)
 {
     if (closeDone_) return;
-    logic_.ReadFullScale(frame_.usb());
+    logic_.setFullScale(r.ok, r.bytes.data());
     showPowerScales();
 }
 
@@ -762,7 +810,8 @@ void TfrmDSP::closeEvent(QCloseEvent* e)
     RzChBox_Lock->setChecked(true);
     // Gone from the screen at once; the window itself lives on for the close timer.
     (parentWidget() ? parentWidget() : static_cast<QWidget*>(this))->hide();
-    appClock().processMessages();
+    closeStep_ = 1;
+    Timer_Close->setInterval(2300);
     Timer_Close->start();
 }
 
@@ -770,6 +819,7 @@ void TfrmDSP::Reopen()
 {
     if (!closing_ || closeDone_) return;
     closing_ = false;
+    closeStep_ = 0;
     Timer_Close->stop();
     RzChBox_Lock->setChecked(lockedBeforeClose_);
     Timer_DSP->start();
@@ -779,10 +829,18 @@ void TfrmDSP::Reopen()
 void TfrmDSP::Timer_CloseTimer()
 {
     Timer_Close->stop();
-    appClock().pause(1200);
-    appClock().processMessages();
     if (!closing_) return;  // opened again meanwhile
-    clearExchanges();
+    if (closeStep_ == 1) {
+        // The second step: 1200 ms more, on the timer rather than a wait, so the
+        // program goes on meanwhile.
+        closeStep_ = 2;
+        Timer_Close->setInterval(1200);
+        Timer_Close->start();
+        return;
+    }
+    // Whatever is still asked for goes with the window; an exchange already on the
+    // wire finishes there, and its answer is not shown.
+    cancelSlots();
     closeDone_ = true;
     emit closed();
 }

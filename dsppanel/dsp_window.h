@@ -1,9 +1,12 @@
 #pragma once
 // TfrmDSP, "Brenvale DSP control": the live view of the DSP. A thin window over
-// DspPanelLogic: it holds the controls, runs the timers, registers the panel's slot
-// exchanges with the frame while it is open and mirrors the logic into its controls.
+// DspPanelLogic: it holds the controls, runs the timers, asks the link for the panel's
+// slots (each request carries what it sends; the exchange runs on the link's thread)
+// and mirrors the logic and the results into its controls. Presence comes from the
+// model's presenceChanged.
 #include <QWidget>
 #include <array>
+#include <memory>
 
 #include "dsppanel/dsp_panel_logic.h"
 
@@ -107,13 +110,18 @@ public slots:
     void UpdateBackupMenus();
     void UpdateColourButtons();
     void ShowSwitches();
-    // Follows the frame's controller state (called by the poll timers).
+    // Follows the controller's presence (the model's presenceChanged).
     void ShowPresence(bool present, bool force = false);
 
-    // The exchanges (public so that the frame's slots and tests run them).
-    void ReadStatus();
-    void ReadTelemetry();
-    void ReadFullScale();
+    // The panel's requests of the link, and what their exchanges brought.
+    void RequestStatus();
+    void RequestTelemetry();
+    void RequestFullScale();
+    void TakeStatus(const DspStatusRead& r);
+    void TakeTelemetry(const DspTelemetryRead& r);
+    void TakeFullScale(const DspFullScaleRead& r);
+    // The serial route: the frame the DSP sent on its own, read from its port.
+    void ReadSerialTelemetry();
     bool anySpinShowing() const;
 
 signals:
@@ -126,8 +134,9 @@ private:
     void buildMeterArea(QWidget* host);
     void buildGrids(QWidget* host);
     void buildRightPanel(QWidget* host);
-    void registerExchanges();
-    void clearExchanges();
+    // The logic's slot requests, on the link with what the logic holds now.
+    void requestSlot(int slot);
+    void cancelSlots();
     void showTelemetry();
     void showPowerScales();
 
@@ -138,6 +147,11 @@ private:
     GainModel* gainModel_;
     bool closeDone_ = false;
     bool closing_ = false;
+    int closeStep_ = 0;
+    bool modeClick_ = false;  // the mode button's write is being asked for
+    // Whether a status read brings the set values too: read and updated on the link's
+    // thread only, by the status exchanges.
+    std::shared_ptr<DspRebuildTracker> tracker_ = std::make_shared<DspRebuildTracker>();
     bool showing_ = false;  // setting controls from the status, not the user
     bool lockedBeforeClose_ = false;
 };

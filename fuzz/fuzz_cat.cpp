@@ -9,6 +9,8 @@
 #include "cat/cat_rig.h"
 #include "cat/cat_session.h"
 #include "fuzz/fuzz_support.h"
+#include "link/device_layer.h"
+#include "link/usb_session.h"
 
 using namespace tarvik;
 
@@ -69,17 +71,36 @@ public:
     DdsStatus s;
 };
 
+// No device at all: the rig's exchanges go through MemoryRadio, never the session.
+class NoDevice final : public DeviceBackend {
+public:
+    int listCount(uint32_t& count) override { count = 0; return FT_OK; }
+    int listDescription(uint32_t, std::string&) override { return FT_DEVICE_NOT_FOUND; }
+    int listSerial(uint32_t, std::string&) override { return FT_DEVICE_NOT_FOUND; }
+    int openBySerial(const std::string&) override { return FT_DEVICE_NOT_FOUND; }
+    int close() override { return FT_OK; }
+    int reset() override { return FT_OK; }
+    int purgeRx() override { return FT_OK; }
+    int setTimeouts(uint32_t, uint32_t) override { return FT_OK; }
+    int queueStatus(uint32_t& rx) override { rx = 0; return FT_DEVICE_NOT_OPENED; }
+    int write(const uint8_t*, uint32_t, uint32_t& w) override { w = 0; return FT_IO_ERROR; }
+    int read(uint8_t*, uint32_t, uint32_t& g) override { g = 0; return FT_IO_ERROR; }
+};
+
 class MemoryHost final : public CatHost {
 public:
-    UsbQueue& queue() override { return q; }
-    SlotExchanges& exchanges() override { return x; }
+    UsbLink& link() override { return l; }
     bool controllerPresent() const override { return present; }
     char telemetrySource() const override { return 'U'; }
     RadioIo& radio() override { return r; }
     DdsShared& shared() override { return sh; }
     const EememIniData_type* memories() const override { return &image; }
+    NoDevice nd;
+    DeviceLayer dl{nd};
+    TUsb usb{dl};
     UsbQueue q;
     SlotExchanges x;
+    UsbLink l{usb, q, x, UsbLink::Mode::Inline};
     MemoryRadio r;
     DdsShared sh;
     bool present = true;
@@ -130,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         clients[ctl & 1].session->received(std::string_view(reinterpret_cast<const char*>(data + i), n));
         i += n;
         switch ((ctl >> 1) & 3) {
-        case 0: host.q.tick(true, [&](int s) { host.x.run(s); }); break;
+        case 0: host.l.tick(); break;
         case 1: clock.advance(ctl); rig.poll(); break;
         case 2: host.present = !host.present; rig.poll(); break;
         case 3: host.r.fail = !host.r.fail; break;
@@ -139,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // With the controller there and answering, the queue runs everything that waits.
     host.present = true;
     host.r.fail = false;
-    for (int t = 0; t < 200 && rig.waiting() > 0; ++t) host.q.tick(true, [&](int s) { host.x.run(s); });
+    for (int t = 0; t < 200 && rig.waiting() > 0; ++t) host.l.tick();
     if (rig.waiting() != 0) std::abort();
     rig.stop();
     return 0;

@@ -37,7 +37,7 @@ namespace {
 bool readTransmitting(TUsb& usb, bool& transmitting)
 {
     uint8_t block[24];
-    if (!readExchange(usb, "$$$DSP_T", 50, block, sizeof block, {true})) return false;
+    if (!readExchange(usb, "$$$DSP_T", 50, block, sizeof block)) return false;
     transmitting = (block[4] & 0x80) != 0;
     return true;
 }
@@ -45,7 +45,6 @@ bool readTransmitting(TUsb& usb, bool& transmitting)
 
 MoxResult runMoxExchange(TUsb& usb, char telemetrySource)
 {
-    appClock().processMessages();
     if (telemetrySource != 'U') return MoxResult::NotOnUsb;
     bool transmitting = false;
     if (!readTransmitting(usb, transmitting)) return MoxResult::ReadFailed;
@@ -56,7 +55,6 @@ MoxResult runMoxExchange(TUsb& usb, char telemetrySource)
 
 MoxSetResult runMoxExchangeTo(TUsb& usb, char telemetrySource, bool transmit)
 {
-    appClock().processMessages();
     if (telemetrySource != 'U') return MoxSetResult::NotOnUsb;
     bool transmitting = false;
     if (!readTransmitting(usb, transmitting)) return MoxSetResult::ReadFailed;

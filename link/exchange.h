@@ -9,7 +9,9 @@ namespace tarvik {
 class TUsb;
 
 struct ExchangeOptions {
-    // Let pending window messages run after the pause, so labels repaint.
+    // Let pending window messages run after the pause, so labels repaint. Only for
+    // exchanges still running on the user-interface thread (registered on
+    // SlotExchanges); an exchange on the link's thread never sets it.
     bool processMessages = false;
 };
 
@@ -24,7 +26,8 @@ bool commandExchange(TUsb& usb, const std::string& command);
 
 // The MOX exchange: read the 24-byte telemetry block and switch the transceiver to
 // the other state ("$$$CTL_R" while it transmits, "$$$CTL_T" while it receives).
-// Does nothing unless the DSP is reached through the controller ('U').
+// Does nothing unless the DSP is reached through the controller ('U'). Runs on the
+// link's thread (slot 17).
 enum class MoxResult { NotOnUsb, ReadFailed, SentReceive, SentTransmit, SendFailed };
 MoxResult runMoxExchange(TUsb& usb, char telemetrySource);
 

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "common/clock.h"
 #include "common/ini_file.h"
 #include "sim/sim_debug_model.h"
 #include "common/file_io.h"
@@ -54,6 +55,12 @@ SimBench::SimBench(Clock& clock, int boards) : bus_(clock)
 }
 
 void SimBench::startDspStreaming() { dspSerial_->startStreaming(); }
+
+void SimBench::serviceDsp()
+{
+    dsp_.poll();
+    dspSerial_->tick(board_->clock().nowMs());
+}
 
 SimBench::~SimBench() = default;
 

@@ -29,6 +29,11 @@ public:
     SimDspPty& dsp() { return dsp_; }
     // The simulated DSP sends its telemetry frames on the serial line from now on.
     void startDspStreaming();
+    // The DSP's serial side, one step: what the program sent is read and a telemetry
+    // frame goes out when one is due. Called often from the thread that serves the
+    // controller link, so the simulated hardware is only ever touched by one thread
+    // (the program's link calls it between exchanges).
+    void serviceDsp();
 
     // Loads every board's state when the file exists; false (error says why) when it
     // exists but cannot be read or is not a state file. The file is written back by

@@ -16,6 +16,7 @@
 
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 #include "trxpanel/dds_clock_blocks.h"
 
 namespace tarvik {
@@ -86,23 +87,12 @@ TfrmDDSclock::TfrmDDSclock(Frame& frame, QWidget* parent) : QDialog(parent), fra
     setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     buildControls();
-
-    QPointer<TfrmDDSclock> p(this);
-    auto bind = [p](void (TfrmDDSclock::*fn)()) {
-        return [p, fn] {
-            if (p) (p.data()->*fn)();
-        };
-    };
-    frame_.exchanges().set(SlotClock, bind(&TfrmDDSclock::ExchangeClock));
-    frame_.exchanges().set(SlotUsbOffset, bind(&TfrmDDSclock::ExchangeUsbOffset));
-    frame_.exchanges().set(SlotLsbOffset, bind(&TfrmDDSclock::ExchangeLsbOffset));
-    frame_.exchanges().set(SlotCwOffset, bind(&TfrmDDSclock::ExchangeCwOffset));
     FormShow();
     setFixedSize(sizeHint());
 }
 
-// The frame may already be partly gone when its children are destroyed: the slots are
-// given back in closeEvent, and what stays registered holds a guarded pointer.
+// A send still queued when the window goes is dropped with it (the link forgets the
+// requests of an owner that is destroyed).
 TfrmDDSclock::~TfrmDDSclock() = default;
 
 void TfrmDDSclock::buildControls()
@@ -252,9 +242,13 @@ void TfrmDDSclock::RzBitBtn_SendDDSClick()
 {
     PendingClock = RzSpinEdit_DDSclock->value();
     RzLabel_SendResult->clear();
+    const QString what = "DDS clock " + QString::number(PendingClock) + " Hz";
     // Without the controller the request would only be dropped by the next poll.
-    if (!frame_.controllerPresent()) return ShowSendResult("DDS clock " + QString::number(PendingClock) + " Hz", false);
-    frame_.queue().request(SlotClock);
+    if (!frame_.controllerPresent()) return ShowSendResult(what, false);
+    frame_.link().request<bool>(
+        SlotClock, this, [hz = PendingClock](TUsb& usb) { return sendDdsClock(usb, hz); },
+        [this, what](const bool& sent) { ShowSendResult(what, sent); },
+        [this, what] { ShowSendResult(what, false); });
 }
 
 void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
@@ -266,8 +260,26 @@ void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
     RzLabel_SendResult->clear();
     if (!frame_.controllerPresent())
         return ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), false);
-    frame_.queue().request(SlotUsbOffset);
-    frame_.queue().request(SlotLsbOffset);
+    frame_.link().request<bool>(
+        SlotUsbOffset, this, [v = PendingUsb](TUsb& usb) { return sendUsbOffset(usb, v); },
+        [this](const bool& sent) {
+            UsbSent = sent;
+            ShowOffsetsResult();
+        },
+        [this] {
+            UsbSent = false;
+            ShowOffsetsResult();
+        });
+    frame_.link().request<bool>(
+        SlotLsbOffset, this, [v = PendingLsb](TUsb& usb) { return sendLsbOffset(usb, v); },
+        [this](const bool& sent) {
+            LsbSent = sent;
+            ShowOffsetsResult();
+        },
+        [this] {
+            LsbSent = false;
+            ShowOffsetsResult();
+        });
 }
 
 void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
@@ -275,9 +287,13 @@ void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
     PendingCw = RzNumEdit_CWoffset->value();
     PendingCwEnable = RzChBox_EnableCWoffset->isChecked();
     RzLabel_SendResult->clear();
-    if (!frame_.controllerPresent())
-        return ShowSendResult("CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)"), false);
-    frame_.queue().request(SlotCwOffset);
+    const QString what = "CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)");
+    if (!frame_.controllerPresent()) return ShowSendResult(what, false);
+    frame_.link().request<bool>(
+        SlotCwOffset, this,
+        [v = PendingCw, on = PendingCwEnable](TUsb& usb) { return sendCwOffset(usb, v, on); },
+        [this, what](const bool& sent) { ShowSendResult(what, sent); },
+        [this, what] { ShowSendResult(what, false); });
 }
 
 void TfrmDDSclock::RzSpinButtons_offsetsClick(bool downButton)
@@ -328,47 +344,20 @@ void TfrmDDSclock::ShowSendResult(const QString& what, bool sent)
     RzLabel_SendResult->setText(sent ? what + " sent to Quelta." : what + " NOT sent to Quelta" + why + ".");
 }
 
-void TfrmDDSclock::ExchangeClock()
-{
-    const bool sent = sendDdsClock(frame_.usb(), PendingClock);
-    ShowSendResult("DDS clock " + QString::number(PendingClock) + " Hz", sent);
-}
-
 void TfrmDDSclock::ShowOffsetsResult()
 {
-    // The two offsets go out one after the other, in either order: the line says both
-    // once both are through.
+    // The two offsets go out one after the other: the line says both once both are
+    // through.
     if (!UsbSent || !LsbSent) return;
     ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), *UsbSent && *LsbSent);
     UsbSent.reset();
     LsbSent.reset();
 }
 
-void TfrmDDSclock::ExchangeUsbOffset()
-{
-    UsbSent = sendUsbOffset(frame_.usb(), PendingUsb);
-    ShowOffsetsResult();
-}
-
-void TfrmDDSclock::ExchangeLsbOffset()
-{
-    LsbSent = sendLsbOffset(frame_.usb(), PendingLsb);
-    ShowOffsetsResult();
-}
-
-void TfrmDDSclock::ExchangeCwOffset()
-{
-    const bool sent = sendCwOffset(frame_.usb(), PendingCw, PendingCwEnable);
-    ShowSendResult("CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)"), sent);
-}
-
 void TfrmDDSclock::releaseSlots()
 {
     // A send still waiting in the queue goes with the window.
-    for (int s : {SlotClock, SlotUsbOffset, SlotLsbOffset, SlotCwOffset}) {
-        frame_.queue().cancel(s);
-        frame_.exchanges().clear(s);
-    }
+    for (int s : {SlotClock, SlotUsbOffset, SlotLsbOffset, SlotCwOffset}) frame_.link().cancel(s);
 }
 
 void TfrmDDSclock::closeEvent(QCloseEvent* e)

@@ -1,7 +1,7 @@
 #pragma once
 // TfrmDDSclock, "DDS clock, IF offsets": the synthesiser's reference clock, the LSB and
-// USB IF offsets and the CW offset. Each "send" stores its value and marks its slot;
-// the frame's queue sends it. "&Save" keeps the values in the EEMEM image and
+// USB IF offsets and the CW offset. Each "send" requests its slot with the value it
+// sends; the link sends it on its own thread. "&Save" keeps the values in the EEMEM image and
 // QueltaEemem.ini, so the next full EEMEM load carries them.
 #include <QDialog>
 #include <optional>
@@ -56,7 +56,7 @@ public:
     ~TfrmDDSclock() override;
 
     int Increment = 10;
-    // What the next exchange of each slot sends (the last click wins).
+    // What each slot was last asked to send (the last click wins).
     int32_t PendingClock = 0, PendingUsb = 0, PendingLsb = 0, PendingCw = 0;
     bool PendingCwEnable = false;
     // The two offset sends' results, until both are known.
@@ -92,11 +92,7 @@ public:
     void RzBitBtn_SaveClick();
     void RzBitBtn_HelpClick();
 
-    // The slot exchanges.
-    void ExchangeClock();      // 24
-    void ExchangeUsbOffset();  // 25
-    void ExchangeLsbOffset();  // 26
-    void ExchangeCwOffset();   // 28
+    // What the last send did, in the window.
     void ShowSendResult(const QString& what, bool sent);
     void ShowOffsetsResult();
 

@@ -3,17 +3,17 @@
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
+#include "trxpanel/status_check.h"
 
 namespace tarvik {
 
 bool readDdsStatusBlock(TUsb& usb, uint8_t* block)
 {
-    return readExchange(usb, "$$$DDS_S", 50, block, DdsStatus::Size, {true});
+    return readExchange(usb, "$$$DDS_S", 50, block, DdsStatus::Size);
 }
 
 bool runDdsCommand(TUsb& usb, const DdsCommand& cmd, uint8_t* block, bool* statusRead)
 {
-    appClock().processMessages();
     const auto bytes = cmd.encode();
     if (!writeExchange(usb, "$$$DDS_B", 0, bytes.data(), DdsCommand::Size)) return false;
     appClock().pause(50);
@@ -31,7 +31,7 @@ bool writeFrequency(TUsb& usb, const FrequencyWrite& fw)
 FullScales readFullScales(TUsb& usb, bool* ok)
 {
     uint8_t b[4];
-    const bool good = readExchange(usb, "$$$SWR_F", 50, b, sizeof b, {true});
+    const bool good = readExchange(usb, "$$$SWR_F", 50, b, sizeof b);
     if (ok) *ok = good;
     if (!good) return {};
     return {static_cast<uint16_t>(b[0] | (b[1] << 8)), static_cast<uint16_t>(b[2] | (b[3] << 8))};
@@ -39,7 +39,34 @@ FullScales readFullScales(TUsb& usb, bool* ok)
 
 bool readPowerBlock(TUsb& usb, uint8_t* block)
 {
-    return readExchange(usb, "$$$SWR_S", 50, block, 6, {true});
+    return readExchange(usb, "$$$SWR_S", 50, block, 6);
+}
+
+DdsStatusRead readDdsStatus(TUsb& usb)
+{
+    DdsStatusRead r;
+    r.ok = readDdsStatusBlock(usb, r.block.data());
+    if (r.ok) {
+        const std::string problem = statusProblem(DdsStatus::decode(r.block.data()));
+        if (!problem.empty()) {
+            usb.device().backend().note("DDS status not shown: " + problem);
+            r.ok = false;
+        }
+    }
+    return r;
+}
+
+DdsCommandResult runDdsCommandExchange(TUsb& usb, const DdsCommand& cmd)
+{
+    DdsCommandResult r;
+    bool read = false;
+    r.written = runDdsCommand(usb, cmd, r.status.block.data(), &read);
+    if (r.written && read) {
+        const std::string problem = statusProblem(DdsStatus::decode(r.status.block.data()));
+        if (!problem.empty()) usb.device().backend().note("DDS status not shown: " + problem);
+        r.status.ok = problem.empty();
+    }
+    return r;
 }
 
 }  // namespace tarvik

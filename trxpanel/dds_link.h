@@ -1,6 +1,8 @@
 #pragma once
-// The transceiver panel's exchanges with the controller. The window runs them from
-// its slots and tarvik-cli runs them directly; neither shows anything from here.
+// The transceiver panel's exchanges with the controller. The window's run on the
+// link's thread (their results go back to the window), tarvik-cli runs them directly;
+// neither shows anything from here.
+#include <array>
 #include <cstdint>
 
 #include "trxpanel/dds_command.h"
@@ -29,5 +31,20 @@ struct FullScales {
 FullScales readFullScales(TUsb& usb, bool* ok = nullptr);
 // "$$$SWR_S": 6 bytes into block (kept on failure, as the status block is).
 bool readPowerBlock(TUsb& usb, uint8_t* block);
+
+// A status exchange as the panel takes it: the block, and whether it may be shown. A
+// read that failed may not, nor a block no controller sends (read late, or another
+// command's answer in its place): the wire trace says why.
+struct DdsStatusRead {
+    bool ok = false;
+    std::array<uint8_t, DdsStatus::Size> block{};
+};
+DdsStatusRead readDdsStatus(TUsb& usb);
+// The panel's command exchange (slot 19): the command, 50 ms, the status after it.
+struct DdsCommandResult {
+    bool written = false;
+    DdsStatusRead status;  // only when written
+};
+DdsCommandResult runDdsCommandExchange(TUsb& usb, const DdsCommand& cmd);
 
 }  // namespace tarvik

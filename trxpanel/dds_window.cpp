@@ -16,8 +16,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "core/frame.h"
 #include "common/runtime.h"
+#include "core/frame.h"
+#include "core/model.h"
+#include "link/exchange.h"
+#include "link/usb_link.h"
 #include "link/usb_session.h"
 #include "trxpanel/dds_link.h"
 #include "trxpanel/frequency_text.h"
@@ -64,13 +67,8 @@ QLabel* scaleLabel(const QString& text, QWidget* parent)
 
 }  // namespace
 
-struct BusyScope {
-    explicit BusyScope(TfrmDDS& w) : w_(w) { ++w_.busy_; }
-    ~BusyScope() { --w_.busy_; }
-    TfrmDDS& w_;
-};
-
-TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
+TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent)
+    : QWidget(parent), frame_(frame), shared_(frame.model().shared<DdsShared>())
 {
     setObjectName("frmDDS");
     setWindowTitle("DDS / CAT transceiver control");
@@ -95,6 +93,21 @@ TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent) : QWidget(parent), frame_(frame)
     Timer_Note->setSingleShot(true);
     connect(Timer_Note, &QTimer::timeout, this,
             [this] { RzLabel_Note->setText(Present ? QString() : NoControllerNote); });
+    Timer_Entry = new QTimer(this);
+    Timer_Entry->setObjectName("Timer_Entry");
+    Timer_Entry->setInterval(500);
+    Timer_Entry->setSingleShot(true);
+    connect(Timer_Entry, &QTimer::timeout, this, &TfrmDDS::Timer_EntryTimer);
+    // The controller's presence as the status poll finds it.
+    connect(&frame_.model(), &Model::presenceChanged, this, [this](bool present) { ShowPresence(present); });
+    // What the CAT server reads shows here too.
+    heard_ = shared_->listen([this](const DdsStatus& s, DdsShared::Source from) {
+        if (from == this || Closing) return;
+        DdsStatusRead r;
+        r.ok = true;
+        r.block = s.encode();
+        TakeStatus(r, false);
+    });
     InitDdsPanel();
     Timer_freq->start();
     setFixedSize(sizeHint());
@@ -377,7 +390,7 @@ void TfrmDDS::InitDdsPanel()
     TuningStep = 10;
     ShowFullScaleLabels();
     ShowPresence(frame_.controllerPresent(), true);
-    if (frame_.telemetrySource() == 'U') frame_.queue().request(SlotFullScale);
+    if (frame_.telemetrySource() == 'U') RequestFullScale();
 }
 
 // ---- Timers and exchanges ----
@@ -385,33 +398,110 @@ void TfrmDDS::InitDdsPanel()
 void TfrmDDS::Timer_freqTimer()
 {
     // Periodic requests only while the controller answers its status polls.
-    ShowPresence(frame_.controllerPresent());
     if (!Present) return;
-    frame_.queue().request(SlotStatus);
-    if (Status.DdsTransmitting && frame_.telemetrySource() == 'U') frame_.queue().request(SlotPower);
+    RequestStatus();
+    if (Status.DdsTransmitting && frame_.telemetrySource() == 'U') RequestPower();
 }
 
-void TfrmDDS::ExchangeStatus()
+void TfrmDDS::RequestStatus()
 {
-    BusyScope busy(*this);
-    uint8_t block[DdsStatus::Size];
-    std::copy(std::begin(StatusBlock), std::end(StatusBlock), block);
-    const bool ok = readDdsStatusBlock(frame_.usb(), block);
-    TakeStatus(block, ok);
+    frame_.link().request<DdsStatusRead>(
+        SlotStatus, this, [](TUsb& usb) { return readDdsStatus(usb); },
+        [this](const DdsStatusRead& r) { TakeStatus(r); });
 }
 
-void TfrmDDS::TakeStatus(const uint8_t* block, bool ok)
+void TfrmDDS::RequestMox()
 {
+    // The toggle decides on the telemetry it reads itself; nothing comes back to show.
+    frame_.link().request(SlotMox, this, [route = frame_.telemetrySource()](TUsb& usb) {
+        runMoxExchange(usb, route);
+    });
+}
+
+void TfrmDDS::RequestFrequency()
+{
+    struct Written {
+        bool ok = false;
+        int64_t atMs = 0;
+    };
+    const FrequencyWrite fw = Frequency;
+    const uint64_t seq = ++writeSeq_;
+    writes_[seq] = fw.FrequencyVfo;
+    frame_.link().request<Written>(
+        SlotFrequency, this,
+        [fw](TUsb& usb) {
+            Written w;
+            w.ok = writeFrequency(usb, fw);
+            w.atMs = appClock().nowMs();
+            return w;
+        },
+        [this, seq, v = fw.FrequencyVfo](const Written& w) {
+            writes_.erase(writes_.begin(), writes_.upper_bound(seq));
+            if (w.ok)
+                Guard.written(v, w.atMs);
+            else
+                Guard.writeFailed(v);
+        },
+        // A failed status poll dropped it: nothing of it reaches the controller.
+        [this] {
+            for (const auto& [n, v] : writes_) Guard.writeFailed(v);
+            writes_.clear();
+        });
+}
+
+void TfrmDDS::RequestCommand()
+{
+    const uint64_t seq = ++commandSeq_;
+    commandOpen_ = seq;
+    frame_.link().request<DdsCommandResult>(
+        SlotCommand, this, [cmd = Command](TUsb& usb) { return runDdsCommandExchange(usb, cmd); },
+        [this, seq](const DdsCommandResult& r) {
+            if (commandOpen_ <= seq) commandOpen_ = 0;
+            if (r.written) TakeStatus(r.status);
+            // Restarted after a failed write too: a controller that missed one command
+            // must not leave the panel frozen on its last status.
+            if (!Closing) Timer_freq->start();
+        },
+        [this] { commandOpen_ = 0; });
+}
+
+void TfrmDDS::RequestFullScale()
+{
+    frame_.link().request<FullScales>(
+        SlotFullScale, this, [](TUsb& usb) { return readFullScales(usb); },
+        [this](const FullScales& fs) {
+            DdsFullScaleFwd = fs.Fwd;
+            DdsFullScaleRef = fs.Ref;
+            ShowFullScaleLabels();
+        });
+}
+
+void TfrmDDS::RequestPower()
+{
+    struct Power {
+        bool ok = false;
+        std::array<uint8_t, 6> block{};
+    };
+    frame_.link().request<Power>(
+        SlotPower, this,
+        [](TUsb& usb) {
+            Power p;
+            p.ok = readPowerBlock(usb, p.block.data());
+            return p;
+        },
+        [this](const Power& p) {
+            // A failed read shows the last reading again.
+            if (p.ok) std::copy(p.block.begin(), p.block.end(), PowerBlock);
+            ShowPower();
+        });
+}
+
+void TfrmDDS::TakeStatus(const DdsStatusRead& r, bool publish)
+{
+    const bool ok = r.ok;
     if (ok) {
-        const std::string problem = statusProblem(DdsStatus::decode(block));
-        if (problem.empty()) {
-            std::copy(block, block + DdsStatus::Size, StatusBlock);
-            StatusSeen = true;
-        } else {
-            // An answer read late, or another command's answer in its place.
-            frame_.usb().device().backend().note("DDS status not shown: " + problem);
-            ok = false;
-        }
+        std::copy(r.block.begin(), r.block.end(), StatusBlock);
+        StatusSeen = true;
     }
     // A failed or refused read leaves the block as it was: the last good state is
     // shown again.
@@ -426,53 +516,15 @@ void TfrmDDS::TakeStatus(const uint8_t* block, bool ok)
             f = local;  // a read that said nothing never undoes a step
     }
     ShowDdsStatus();
+    // The CAT server answers from what the panel shows (a step on its way included).
+    if (ok && publish) shared_->publish(Status, appClock().nowMs(), this);
 }
 
 bool TfrmDDS::writePendingFor(Vfo v) const
 {
-    return writing_ == int(v) ||
-           (frame_.queue().isPending(SlotFrequency) && Frequency.FrequencyVfo == v);
-}
-
-void TfrmDDS::ExchangeFrequency()
-{
-    BusyScope busy(*this);
-    const FrequencyWrite fw = Frequency;
-    writing_ = int(fw.FrequencyVfo);
-    const bool ok = writeFrequency(frame_.usb(), fw);
-    writing_ = -1;
-    if (ok)
-        Guard.written(fw.FrequencyVfo, appClock().nowMs());
-    else
-        Guard.writeFailed(fw.FrequencyVfo);
-}
-
-void TfrmDDS::ExchangeCommand()
-{
-    BusyScope busy(*this);
-    uint8_t block[DdsStatus::Size];
-    std::copy(std::begin(StatusBlock), std::end(StatusBlock), block);
-    bool read = false;
-    if (runDdsCommand(frame_.usb(), Command, block, &read)) TakeStatus(block, read);
-    // Restarted after a failed write too: a controller that missed one command must
-    // not leave the panel frozen on its last status.
-    if (!Closing) Timer_freq->start();
-}
-
-void TfrmDDS::ExchangeFullScale()
-{
-    BusyScope busy(*this);
-    const FullScales fs = readFullScales(frame_.usb());
-    DdsFullScaleFwd = fs.Fwd;
-    DdsFullScaleRef = fs.Ref;
-    ShowFullScaleLabels();
-}
-
-void TfrmDDS::ExchangePower()
-{
-    BusyScope busy(*this);
-    readPowerBlock(frame_.usb(), PowerBlock);
-    ShowPower();
+    for (const auto& [n, w] : writes_)
+        if (w == v) return true;
+    return false;
 }
 
 // ---- Display ----
@@ -513,7 +565,6 @@ void TfrmDDS::ShowIndicators()
     const DdsIndicators d = DdsIndicators::from(Status);
     for (int i = 0; i < 2; ++i) {
         for (int m = 0; m < 4; ++m) RzChBx_Mode[i][m]->setChecked(d.ModeChecked[size_t(i)] == m);
-        appClock().processMessages();
     }
     for (int i = 0; i < 2; ++i) {
         applyLook(RzBitBtn_Filter[i], d.Filter[size_t(i)]);
@@ -610,18 +661,18 @@ void TfrmDDS::SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling)
         // The command's own status read follows it; a poll in between would show
         // the state from before the command.
         Timer_freq->stop();
-        frame_.queue().cancel(SlotStatus);
+        frame_.link().cancel(SlotStatus);
         Timer_Resume->start();
     }
-    frame_.queue().request(SlotCommand);
+    RequestCommand();
 }
 
 void TfrmDDS::Timer_ResumeTimer()
 {
     if (Closing || Timer_freq->isActive()) return;
-    if (frame_.queue().isPending(SlotCommand) || busy_ > 0) {
-        // The command is still to come (the queue may be held by a long transfer);
-        // it restarts the poll itself.
+    if (commandOpen_ != 0) {
+        // The command is still to come (the link may be busy with a long transfer);
+        // its answer restarts the poll.
         Timer_Resume->start();
         return;
     }
@@ -670,9 +721,10 @@ void TfrmDDS::Tune(Vfo v, int direction)
     if (f == r.Frequency) return;
     r.Frequency = static_cast<int32_t>(f);
     Guard.tuned(v, r.Frequency);
+    shared_->tuned(v, r.Frequency, this);
     ShowFrequency(v);
     Frequency = {r.Frequency, v};
-    frame_.queue().request(SlotFrequency);
+    RequestFrequency();
 }
 
 void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
@@ -687,8 +739,9 @@ void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
     }
     Status.vfo(v).Frequency = hz;
     Guard.tuned(v, hz);
+    shared_->tuned(v, hz, this);
     Frequency = {hz, v};
-    frame_.queue().request(SlotFrequency);
+    RequestFrequency();
     ShowFrequency(v);
 }
 
@@ -704,9 +757,9 @@ bool TfrmDDS::TuneTo(int32_t hz, int mode)
 void TfrmDDS::RzBitBtn_MoxClick()
 {
     if (!Present) return;
-    // Through the frame's MOX slot, so the toggle never starts in the middle of
-    // another exchange.
-    frame_.queue().request(SlotMox);
+    // Through the MOX slot, so the toggle never starts in the middle of another
+    // exchange.
+    RequestMox();
 }
 
 bool TfrmDDS::FormKeyDown(int key)
@@ -742,9 +795,14 @@ bool TfrmDDS::FormKeyDown(int key)
         break;
     case ManualEntry::Result::Complete:
         ShowEntry();
-        // The eighth digit stays on show for half a second; Enter needs no pause.
-        if (k == ManualEntry::Key::Digit) appClock().pause(500);
-        EnterFrequency(Entry.EntryVfo, Entry.value());
+        // The eighth digit stays on show for half a second (the window goes on
+        // meanwhile); Enter needs no pause.
+        if (k == ManualEntry::Key::Digit) {
+            pendingEntry_ = {Entry.EntryVfo, Entry.value()};
+            Timer_Entry->start();
+        } else {
+            EnterFrequency(Entry.EntryVfo, Entry.value());
+        }
         break;
     }
     // While entry runs every key belongs to it.
@@ -753,11 +811,22 @@ bool TfrmDDS::FormKeyDown(int key)
 
 void TfrmDDS::FormMouseWheel(int direction) { Tune(Status.ActiveVfo, direction); }
 
+void TfrmDDS::Timer_EntryTimer()
+{
+    Timer_Entry->stop();
+    if (!pendingEntry_) return;
+    const auto [v, hz] = *pendingEntry_;
+    pendingEntry_.reset();
+    if (Present) EnterFrequency(v, hz);
+}
+
 void TfrmDDS::Reopen()
 {
     if (!Closing) return;
     Closing = false;
+    closeStep_ = 0;
     Timer_Close->stop();
+    Timer_Close->setInterval(2300);
     Timer_freq->start();
 }
 
@@ -828,22 +897,29 @@ void TfrmDDS::closeEvent(QCloseEvent* e)
     Timer_Resume->stop();
     // Gone from the screen at once; the window itself lives on for the close timer.
     (parentWidget() ? parentWidget() : static_cast<QWidget*>(this))->hide();
-    appClock().processMessages();
+    Timer_Entry->stop();
+    pendingEntry_.reset();
+    closeStep_ = 1;
+    Timer_Close->setInterval(2300);
     Timer_Close->start();
 }
 
 void TfrmDDS::Timer_CloseTimer()
 {
     Timer_Close->stop();
-    if (busy_ > 0) {
-        // Reached from inside one of this window's exchanges (it lets messages run):
-        // finish once it has returned.
-        Timer_Close->start(100);
+    if (!Closing) return;  // opened again meanwhile
+    if (closeStep_ == 1) {
+        // The second step: 1200 ms more, on the timer rather than a wait, so the
+        // program goes on meanwhile.
+        closeStep_ = 2;
+        Timer_Close->setInterval(1200);
+        Timer_Close->start();
         return;
     }
-    appClock().pause(1200);
-    appClock().processMessages();
-    if (!Closing) return;  // opened again meanwhile
+    // Whatever is still queued for this window goes with it; an exchange already on
+    // the wire finishes there, and its answer finds no window.
+    for (int slot : {SlotStatus, SlotMox, SlotFrequency, SlotCommand, SlotFullScale, SlotPower})
+        frame_.link().cancel(slot);
     emit closeFinished();
 }
 

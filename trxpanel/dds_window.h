@@ -1,14 +1,23 @@
 #pragma once
 // TfrmDDS: the transceiver's two VFOs, their settings and meters, run from the PC.
-// It never talks to the controller from a handler: a handler stores what is to be
-// sent and marks its slot; the frame's queue runs the exchange (the Exchange*
-// methods) when the slot comes round.
+// It never talks to the controller from a handler: a handler takes what is to be sent
+// and requests its slot with it (the Request* methods); the exchange runs on the
+// link's thread when the slot comes round, and its result comes back to the window
+// (the Take*/Show* methods). Presence comes from the model, and the transceiver's
+// status is shared there with the CAT server.
 #include <QWidget>
 #include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "trxpanel/dds_command.h"
 #include "trxpanel/dds_indicators.h"
+#include "trxpanel/dds_link.h"
+#include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_status.h"
 #include "trxpanel/manual_entry.h"
 #include "trxpanel/meter_scale.h"
@@ -83,20 +92,23 @@ public:
     QTimer* Timer_Resume;
     // Clears a refusal note after a few seconds.
     QTimer* Timer_Note;
+    // A typed frequency's eighth digit stays on show for half a second before it goes.
+    QTimer* Timer_Entry;
 
-    // The slot exchanges.
-    void ExchangeStatus();     // 16
-    void ExchangeFrequency();  // 18
-    void ExchangeCommand();    // 19
-    void ExchangeFullScale();  // 33
-    void ExchangePower();      // 34
+    // The slot requests: each takes what it sends now (the last request wins).
+    void RequestStatus();     // 16
+    void RequestMox();        // 17
+    void RequestFrequency();  // 18, Frequency
+    void RequestCommand();    // 19, Command
+    void RequestFullScale();  // 33
+    void RequestPower();      // 34
 
     void ShowDdsStatus();
     void ShowFrequency(Vfo v);
     void ShowIndicators();
     void ShowPower();
     void ShowFullScaleLabels();
-    // Follows the frame's controller state (called by the poll timer).
+    // Follows the controller's presence (the model's signal).
     void ShowPresence(bool present, bool force = false);
     // Opened again while its close is running: the close is called off.
     void Reopen();
@@ -105,6 +117,7 @@ public:
     void Timer_freqTimer();
     void Timer_CloseTimer();
     void Timer_ResumeTimer();
+    void Timer_EntryTimer();
     void FilterClick(Vfo v);
     void IP3Click(Vfo v);
     void ModePress(Vfo v, int mode);
@@ -139,21 +152,28 @@ private:
     void SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling);
     void ShowEntry();
     void ShowActiveVfo(const DdsIndicators& d);
-    // A status read into `block` (ok: the read succeeded): a block that cannot be right
-    // is not taken (the trace says why); the panel's tuned frequencies are kept while
-    // their writes are on their way.
-    void TakeStatus(const uint8_t* block, bool ok);
+    // A status read (ok: it may be shown): the panel's tuned frequencies are kept while
+    // their writes are on their way. publish: tell the shared state (not for a status
+    // the CAT server published itself).
+    void TakeStatus(const DdsStatusRead& r, bool publish = true);
     void EnterFrequency(Vfo v, int32_t hz);
     void ShowNote(const QString& text, bool stays);
     bool writePendingFor(Vfo v) const;
 
     Frame& frame_;
-    // Exchanges of this window on the stack: they let messages run, and the close
-    // timer must not free the window under them.
-    int busy_ = 0;
-    friend struct BusyScope;
-    // The VFO whose frequency write is on the wire (-1: none).
-    int writing_ = -1;
+    // Frequency writes requested and not yet answered, by request number: the VFO each
+    // is for. A write's answer settles it and every earlier one (replaced, or answered).
+    std::map<uint64_t, Vfo> writes_;
+    uint64_t writeSeq_ = 0;
+    // A command requested and not yet answered (its number), 0: none.
+    uint64_t commandSeq_ = 0, commandOpen_ = 0;
+    // A typed frequency waiting for Timer_Entry.
+    std::optional<std::pair<Vfo, int32_t>> pendingEntry_;
+    // The close runs in two steps: 0 not closing, 1 the first wait, 2 the second.
+    int closeStep_ = 0;
+    // The transceiver's status, shared with the CAT server through the model.
+    std::shared_ptr<DdsShared> shared_;
+    DdsShared::Subscription heard_;
     // Controls that send something; disabled while the controller is absent.
     std::vector<QWidget*> sending_;
 };

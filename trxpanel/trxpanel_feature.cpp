@@ -7,7 +7,6 @@
 
 #include "core/frame.h"
 #include "trxpanel/dds_clock_feature.h"
-#include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_window.h"
 #include "widgets/screen_fit.h"
 
@@ -15,8 +14,6 @@ namespace tarvik {
 
 namespace {
 
-constexpr int PanelSlots[] = {TfrmDDS::SlotStatus, TfrmDDS::SlotFrequency, TfrmDDS::SlotCommand,
-                              TfrmDDS::SlotFullScale, TfrmDDS::SlotPower};
 // The frame's one reference to its panel; guarded, so it reads null once the panel
 // is gone however it went.
 class PanelRef final : public QObject {
@@ -32,42 +29,11 @@ PanelRef* panelRef(Frame& frame)
     return r ? r : new PanelRef(frame.frameWidget());
 }
 
-// The frame's shared transceiver state, kept with the frame as the panel reference is.
-class SharedRef final : public QObject {
-public:
-    explicit SharedRef(QObject* parent) : QObject(parent) { setObjectName("tarvikDdsShared"); }
-    DdsShared shared;
-};
-
-void registerExchanges(Frame& frame, TfrmDDS* w)
-{
-    // A guarded pointer: a request still queued when the window has gone is consumed
-    // without effect, also while the frame itself is being torn down.
-    QPointer<TfrmDDS> p(w);
-    auto bind = [p](void (TfrmDDS::*fn)()) {
-        return [p, fn] {
-            if (p) (p.data()->*fn)();
-        };
-    };
-    frame.exchanges().set(TfrmDDS::SlotStatus, bind(&TfrmDDS::ExchangeStatus));
-    frame.exchanges().set(TfrmDDS::SlotFrequency, bind(&TfrmDDS::ExchangeFrequency));
-    frame.exchanges().set(TfrmDDS::SlotCommand, bind(&TfrmDDS::ExchangeCommand));
-    frame.exchanges().set(TfrmDDS::SlotFullScale, bind(&TfrmDDS::ExchangeFullScale));
-    frame.exchanges().set(TfrmDDS::SlotPower, bind(&TfrmDDS::ExchangePower));
-}
-
 }  // namespace
 
 TfrmDDS* ddsPanel(Frame& frame)
 {
     return panelRef(frame)->panel.data();
-}
-
-DdsShared& ddsShared(Frame& frame)
-{
-    auto* r = dynamic_cast<SharedRef*>(
-        frame.frameWidget()->findChild<QObject*>("tarvikDdsShared", Qt::FindDirectChildrenOnly));
-    return (r ? r : new SharedRef(frame.frameWidget()))->shared;
 }
 
 TfrmDDS* openDdsPanel(Frame& frame)
@@ -87,9 +53,7 @@ TfrmDDS* openDdsPanel(Frame& frame)
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     sub->setFixedSize(sub->sizeHint());
     panelRef(frame)->panel = w;
-    registerExchanges(frame, w);
     QObject::connect(w, &TfrmDDS::closeFinished, frame.frameWidget(), [&frame, sub] {
-        for (int slot : PanelSlots) frame.exchanges().clear(slot);
         panelRef(frame)->panel = nullptr;
         // Deferred: the close timer's handler is still on the stack.
         sub->deleteLater();

@@ -1,9 +1,9 @@
 #pragma once
 // Hooks the transceiver panel into the frame: the "DDS" toolbar button opens the one
-// TfrmDDS, whose slot exchanges are registered while it is open.
+// TfrmDDS. The transceiver's status it shares with the CAT server is the model's
+// (frame.model().shared<DdsShared>()).
 namespace tarvik {
 
-class DdsShared;
 class Frame;
 class TfrmDDS;
 
@@ -12,7 +12,5 @@ void installTrxPanel(Frame& frame);
 TfrmDDS* openDdsPanel(Frame& frame);
 // The open panel of this frame, or null.
 TfrmDDS* ddsPanel(Frame& frame);
-// The transceiver state this frame's panel and CAT server share (made on first use).
-DdsShared& ddsShared(Frame& frame);
 
 }  // namespace tarvik

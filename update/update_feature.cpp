@@ -69,7 +69,8 @@ TfrmWeb* showWebPage(Frame& frame, const std::string& address)
 
 bool runUpdateWindow(Frame& frame)
 {
-    frame.stopUsbTimers();
+    // The link goes on while the window is open: it runs on its own thread, so the
+    // radio panels and the CAT server keep their controller meanwhile.
     bool ending = false;
     {
         TfrmUpdate w(frame);
@@ -84,7 +85,6 @@ bool runUpdateWindow(Frame& frame)
         });
         return true;
     }
-    frame.startUsbTimers();
     return false;
 }
 

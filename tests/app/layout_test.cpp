@@ -146,7 +146,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
                                          parent);
          }},
         {"COM port", [&] { return new TfrmComSel({"none", "/dev/ttyUSB0"}, "none", parent); }},
-        {"USB options", [&] { return new TSetupForm(usb, parent); }},
+        {"USB options", [&] { return new TSetupForm([] {}, parent); }},
         {"About", [&] { return new TAboutBox(parent); }},
         {"memories and band stacks", [&] { return new TfrmMemories(*frame, nullptr, parent); }},
     };

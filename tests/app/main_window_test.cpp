@@ -109,7 +109,7 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
     auto f = makeFrame();
     poll(*f);
     EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta not detected");
-    EXPECT_FALSE(f->ControllerPresent);
+    EXPECT_FALSE(f->controllerPresent());
     for (QAction* a : f->controllerMenus()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 
     SimBoard& b = addStandardBoard();
@@ -117,11 +117,12 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
     poll(*f);
     EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta USB controller  s/n: QLT00001");
     EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
-    EXPECT_TRUE(f->ControllerPresent);
-    EXPECT_FALSE(f->VersionPending);
-    const size_t versionReads = std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z");
+    EXPECT_TRUE(f->controllerPresent());
+    EXPECT_EQ(f->model().controller().version, "2.07");
+    auto versionReads = [&b] { return std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z"); };
+    const long reads = versionReads();
     poll(*f);
-    EXPECT_EQ(std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z"), long(versionReads));
+    EXPECT_EQ(versionReads(), reads);  // once per connection
 
     f->Queue.request(30);
     f->Queue.request(39);
@@ -131,7 +132,13 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
     EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "");
     EXPECT_FALSE(f->Queue.isPending(30));
     EXPECT_FALSE(f->Queue.isPending(39));
-    EXPECT_TRUE(f->VersionPending);
+    EXPECT_FALSE(f->controllerPresent());
+    for (QAction* a : f->controllerMenus()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
+    // Back again: a new connection, whose version is read again.
+    bus.plug("QLT00001");
+    poll(*f);
+    EXPECT_EQ(versionReads(), reads + 1);
+    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
 }
 
 TEST_F(MainWindow, EmptyVersionAnswerIsAskedForAgainAtTheNextPoll)
@@ -140,7 +147,7 @@ TEST_F(MainWindow, EmptyVersionAnswerIsAskedForAgainAtTheNextPoll)
     b.corrupt = true;
     auto f = makeFrame();
     poll(*f);
-    EXPECT_TRUE(f->ControllerPresent);
+    EXPECT_TRUE(f->controllerPresent());
     EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "");
     b.corrupt = false;
     poll(*f);

@@ -176,7 +176,7 @@ TEST_F(CalWindow, LiveReadingsFollowTheTransmitterAndADoubleClickStoresThem)
 {
     auto w = open(CalChannel::Forward);
     // The reader asks whether or not a controller is present.
-    frame->ControllerPresent = false;
+    frame->model().setControllerPresent(false);
     w->reader()->Timer_ADCTimer();
     EXPECT_TRUE(frame->Queue.isPending(TfrmCalibrationReader::SlotAdc));
     const int64_t before = clock.pausedTotalMs();
@@ -593,7 +593,7 @@ TEST_F(CalMenus, TheFrameOpensTheModalWindowOfEachChannel)
     auto frame = makeFrame();
     frame->Timer_USBstatusTimer();
     frame->Timer_USBqueueTimer();
-    ASSERT_TRUE(frame->ControllerPresent);
+    ASSERT_TRUE(frame->controllerPresent());
     EXPECT_TRUE(frame->Menu_FwdCal->isEnabled());
     EXPECT_TRUE(frame->Menu_RefCal->isEnabled());
     QString heading;

@@ -20,24 +20,18 @@ namespace {
 // status poll's verdict and the route set by the test.
 class TestHost final : public CatHost {
 public:
-    explicit TestHost(TUsb& usb) : usb_(usb), radio_(usb) {}
-    UsbQueue& queue() override { return queue_; }
-    SlotExchanges& exchanges() override { return exchanges_; }
+    explicit TestHost(TUsb& usb) : link_(usb, queue_, exchanges_, UsbLink::Mode::Inline), radio_(usb) {}
+    UsbLink& link() override { return link_; }
     bool controllerPresent() const override { return present; }
     char telemetrySource() const override { return route; }
     RadioIo& radio() override { return radio_; }
     DdsShared& shared() override { return shared_; }
     const EememIniData_type* memories() const override { return image ? &*image : nullptr; }
 
-    // Queue ticks until no slot is pending, as the frame's 10 ms timer would run them.
+    // Queue ticks until no slot is pending, as the link's 10 ms ticks would run them.
     void serve()
     {
-        for (int i = 0; i < 4 * UsbQueue::SlotCount; ++i) {
-            bool any = false;
-            for (int s = 0; s < UsbQueue::SlotCount; ++s) any = any || queue_.isPending(s);
-            if (!any) return;
-            queue_.tick(usb_.Connected, [this](int slot) { exchanges_.run(slot); });
-        }
+        for (int i = 0; i < 4 * UsbQueue::SlotCount && queue_.anyPending(); ++i) link_.tick();
     }
 
     bool present = true;
@@ -48,7 +42,7 @@ public:
     DdsShared shared_;
 
 private:
-    TUsb& usb_;
+    UsbLink link_;
     UsbRadioIo radio_;
 };
 
@@ -282,7 +276,12 @@ TEST_F(CatRigTest, AClientWaitsNoLongerThanTheDeadline)
 {
     Client c(rig);
     c.session.received("f\n");
-    host.queue_.clearAll();  // a failed status poll of the frame drops every request
+    // A failed status poll drops every pending request, the rig's too.
+    bus.unplug("QLT00001");
+    host.link().requestStatusPoll();
+    EXPECT_EQ(host.link().tick(), 0);
+    EXPECT_FALSE(host.queue_.isPending(CatRig::Slot));
+    bus.plug("QLT00001");
     rig.poll();
     EXPECT_TRUE(host.queue_.isPending(CatRig::Slot));  // asked for again
     // The queue is held (a long transfer): the client hears "timeout", not silence.

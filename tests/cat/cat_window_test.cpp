@@ -123,11 +123,10 @@ TEST_F(CatWindow, TheServerRunsOnTheFramesSlotsAndFollowsItsStatusPoll)
     EXPECT_EQ(ask("f\n"), "RPRT -6\n");  // no status poll yet: the controller is not known
     f->Timer_USBstatusTimer();
     f->Timer_USBqueueTimer();
-    ASSERT_TRUE(f->ControllerPresent);
+    ASSERT_TRUE(f->controllerPresent());
 
     EXPECT_EQ(ask("F 7050000\n"), "RPRT 0\n");
     EXPECT_EQ(trx->vfo[0].frequency, 7050000);
-    EXPECT_EQ(f->Exchanges.has(CatRig::Slot), true);
 
     TfrmCatServer dlg(*server, *store);
     ASSERT_EQ(dlg.RzList_CatClients->count(), 1);
@@ -140,10 +139,19 @@ TEST_F(CatWindow, TheServerRunsOnTheFramesSlotsAndFollowsItsStatusPoll)
     bus.unplug(board.serial());
     f->Timer_USBstatusTimer();
     f->Timer_USBqueueTimer();
-    ASSERT_FALSE(f->ControllerPresent);
+    ASSERT_FALSE(f->controllerPresent());
     EXPECT_EQ(ask("f\n"), "RPRT -6\n");
 
+    // A command waiting for the slot when the server stops is not sent afterwards.
+    bus.plug(board.serial());
+    f->Timer_USBstatusTimer();
+    f->Timer_USBqueueTimer();
+    ASSERT_TRUE(f->controllerPresent());
+    client.write("F 7060000\n");
+    ASSERT_TRUE(waitUntil([&] { return f->Queue.isPending(CatRig::Slot); }, 2000));
     server->stop();
-    EXPECT_FALSE(f->Exchanges.has(CatRig::Slot));
+    EXPECT_FALSE(f->Queue.isPending(CatRig::Slot));
+    for (int i = 0; i < 3; ++i) f->Timer_USBqueueTimer();
+    EXPECT_EQ(trx->vfo[0].frequency, 7050000);
     EXPECT_TRUE(waitUntil([&] { return client.state() == QAbstractSocket::UnconnectedState; }, 5000));
 }

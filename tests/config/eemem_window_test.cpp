@@ -2,14 +2,17 @@
 // run by the frame's queue against the simulated board.
 #include <QAction>
 #include <QApplication>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTimer>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "config/config_feature.h"
+#include "config/eemem_blocks.h"
 #include "config/eemem_window.h"
 #include "sim/sim_eemem.h"
 #include "tests/support/fixtures.h"
@@ -109,10 +112,14 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     TfrmEEMEM* w = open();
     ASSERT_NE(w, nullptr);
     eemem->blocks[0][0] = 0xC1;  // the controller's clock: 175000001
-    bool hourglass = false;
-    clock.setMessageHook([&] {
+    // What the window shows while the link waits in a transfer's pauses.
+    bool hourglass = false, exitOff = false;
+    int blockShown = 0;
+    clock.setPauseHook([&](int) {
         hourglass = QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        exitOff = !w->RzBitBtn_Exit->isEnabled();
+        blockShown = std::max(blockShown, w->RzProgressBar_Eemem->value());
     });
 
     messages.clear();
@@ -122,7 +129,10 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
         << "the click only marks the slot";
     serve();
     EXPECT_TRUE(hourglass);
+    EXPECT_TRUE(exitOff);
+    EXPECT_EQ(blockShown, 12);  // the last block has no pause after it
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
@@ -158,7 +168,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     board->silent = false;
     frame->Timer_USBstatusTimer();
     serve();
-    EXPECT_TRUE(frame->ControllerPresent);
+    EXPECT_TRUE(frame->controllerPresent());
 }
 
 TEST_F(EememWindow, ABadTimeOffsetSendsNothingAndTheQueueGoesOn)
@@ -193,6 +203,49 @@ TEST_F(EememWindow, ATransferStillAskedForWhenTheWindowClosesIsDropped)
     frame->Queue.request(TfrmEEMEM::SlotLoad);  // whatever marks it now finds no window
     serve();
     EXPECT_EQ(eemem->blocksLoaded, 0);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(EememWindow, AnUnpluggedCableFailsTheLoadAndAClosingProgramEndsItBetweenBlocks)
+{
+    std::ofstream(eememIniPath(vale)) << "[rfconfig]\n";  // read whole: nothing to ask
+    startFrame();
+    TfrmEEMEM* w = open();
+    // The cable comes out in the middle of the fifth block: its documented failure.
+    auto blockBytes = [](int i) {  // the command with its NUL, then the block
+        const EememBlockInfo& b = eememBlocks()[size_t(i)];
+        return long(std::strlen(b.loadCommand) + 1 + size_t(b.bytes));
+    };
+    long sent = 0;
+    for (int i = 0; i < 4; ++i) sent += blockBytes(i);
+    bus.unplugAfterBytes("QLT00001", sent + blockBytes(4) - 10);
+    messages.clear();
+    w->RzBitBtn_LoadEemem->click();
+    serve();
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
+    EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data load FAILED");
+    EXPECT_EQ(eemem->blocksLoaded, 4);
+    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
+    EXPECT_TRUE(w->RzBitBtn_LoadEemem->isEnabled());
+
+    // Plugged back in, the program closes while the third block's pause runs: that
+    // pause is waited out, nothing follows, no box is shown.
+    bus.plug("QLT00001");
+    for (int poll = 0; poll < 2; ++poll) {  // the lost handle, then the new connection
+        frame->Timer_USBstatusTimer();
+        serve();
+    }
+    ASSERT_TRUE(frame->controllerPresent());
+    eemem->blocksLoaded = 0;
+    messages.clear();
+    int pauses = 0;
+    clock.setPauseHook([&](int ms) {
+        if (ms == EememLoadPauseMs && ++pauses == 3) frame->link().stop();
+    });
+    w->RzBitBtn_LoadEemem->click();
+    serve();
+    clock.setPauseHook(nullptr);
+    EXPECT_EQ(eemem->blocksLoaded, 3);
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -50,7 +50,7 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->ControllerPresent);
+        ASSERT_TRUE(frame->controllerPresent());
     }
     TfrmDebug* open()
     {
@@ -241,7 +241,7 @@ TEST_F(DebugMonitor, AutoRefreshMarksSlot37OnlyWhileTheControllerIsPresent)
     EXPECT_EQ(w->dxDbGrid_DebugB->model()->rowCount(), 22);
     EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 0);
 
-    frame->ControllerPresent = false;
+    frame->model().setControllerPresent(false);
     w->Timer_RefreshTimer();
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
 

@@ -90,24 +90,30 @@ TEST_F(LoaderDialogs, CancelInEveryConfirmationSendsNothing)
         Presser p;
         p.then(name, "RzBitBtn_Cancel");
         p.start();
-        runLoaderSlot(*frame, slot);
+        EXPECT_EQ(startUsbLoader(*frame, slot), nullptr) << name;
         EXPECT_TRUE(p.done()) << name;
+        EXPECT_FALSE(frame->Queue.isPending(slot)) << name;
     }
     EXPECT_EQ(board->commands.size(), before);
     EXPECT_EQ(eeprom->codeTransfers + eeprom->paramTransfers, 0);
 }
 
-TEST_F(LoaderDialogs, MenuMarksTheSlotAndProceedRunsTheLoaderToItsExit)
+TEST_F(LoaderDialogs, MenuAsksFirstThenTheLoaderWindowRunsTheSlotOnTheLinkToItsExit)
 {
     ASSERT_TRUE(frame->Menu_CodeAndParams->isEnabled());
-    frame->Menu_CodeAndParams->trigger();
-    EXPECT_TRUE(frame->Queue.isPending(43));
     Presser p;
     p.then("TfrmLoadCodeParams", "RzBitBtn_Proceed");
     p.then("TfrmLoading", "RzBitBtn_Exit");
     p.start();
-    frame->Exchanges.run(43);
-    EXPECT_TRUE(p.done());
+    // The confirmation is answered before anything is asked of the link; the loader
+    // window then comes up without holding the program, and asks for the slot.
+    frame->Menu_CodeAndParams->trigger();
+    EXPECT_FALSE(QApplication::activeModalWidget());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Queue.isPending(43); }, 5000));
+    EXPECT_EQ(eeprom->codeTransfers, 0);
+    for (int i = 0; i < 2 * UsbQueue::SlotCount && frame->Queue.isPending(43); ++i) frame->Timer_USBqueueTimer();
+    frame->Timer_USBqueue->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return p.done(); }, 5000));
     ASSERT_EQ(p.seen.size(), 2u);
     EXPECT_EQ(p.seen[0], "Load DSP code and parameters ");
     EXPECT_EQ(p.seen[1], "Data to Quelta EEPROM via USB");
@@ -142,6 +148,47 @@ TEST_F(LoaderDialogs, LoaderWindowLabelsAndExitFollowTheTransfer)
     EXPECT_TRUE(w.RzLabel_bytes1->text().startsWith("DSP code: "));
     w.close();
     EXPECT_FALSE(w.isVisible());
+}
+
+TEST_F(LoaderDialogs, OnTheLinkExitStaysOffUntilTheLoadHasEndedAndAPulledCableSaysWhere)
+{
+    for (bool pulled : {false, true}) {
+        TfrmLoading w(*frame->Params, nullptr, nullptr);
+        w.UseLink(frame->link(), 44);
+        w.SetUp({LoaderUsb, LoaderCode, vale, ""});
+        w.show();
+        if (pulled) bus.unplugAfterBytes("QLT00001", 9 + 2 + 500);
+        w.Timer_LoadingStartTimer();
+        ASSERT_TRUE(frame->Queue.isPending(44));
+        EXPECT_FALSE(w.RzBitBtn_Exit->isEnabled());
+        // In the pause before the controller's checksum: the code has gone out, its
+        // bytes are counted in the window, and it still cannot be closed.
+        std::string during;
+        bool exitDuring = true, shownDuring = false;
+        clock.setPauseHook([&](int ms) {
+            if (ms != 10) return;
+            during = w.RzLabel_bytes1->text().toStdString();
+            exitDuring = w.RzBitBtn_Exit->isEnabled();
+            w.reject();
+            shownDuring = w.isVisible();
+        });
+        for (int i = 0; i < 2 * UsbQueue::SlotCount && frame->Queue.isPending(44); ++i) frame->Timer_USBqueueTimer();
+        frame->Timer_USBqueue->stop();
+        clock.setPauseHook({});
+        EXPECT_FALSE(exitDuring);
+        EXPECT_TRUE(shownDuring);
+        EXPECT_TRUE(w.RzBitBtn_Exit->isEnabled());
+        if (!pulled) {
+            EXPECT_EQ(during.rfind("DSP code: ", 0), 0u) << during;
+            EXPECT_TRUE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
+            EXPECT_TRUE(w.RzLabel_checksum->isVisibleTo(&w));
+            EXPECT_EQ(eeprom->codeTransfers, 1);
+        } else {
+            EXPECT_EQ(during, "DSP code transmission by USB failed after 448 bytes");
+            EXPECT_FALSE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
+            bus.plug("QLT00001");
+        }
+    }
 }
 
 TEST_F(LoaderDialogs, ConfirmationsAreCancelledByEnterAndStartedOnlyByAClick)

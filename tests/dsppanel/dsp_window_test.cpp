@@ -41,7 +41,7 @@ protected:
         dsp = &ensureSimDspModel(*board, true);
         frame = makeFrame();
         ASSERT_TRUE(usb.CheckConnection());
-        frame->ControllerPresent = true;
+        frame->model().setControllerPresent(true);
         panel = std::make_unique<TfrmDSP>(*frame);
         for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
     }
@@ -155,18 +155,61 @@ TEST_F(DspWindow, SwitchClicksAfterTheBlockAndTheColourButtons)
 
 TEST_F(DspWindow, ClosesInTwoStepsAndItsSlotsThenRunNothing)
 {
+    runQueue();  // the full-scale read of the opening
+    panel->Timer_DSPTimer();
+    panel->Timer_TelemTimer();
     panel->close();
     EXPECT_TRUE(panel->Timer_Close->isActive());
+    EXPECT_EQ(panel->Timer_Close->interval(), 2300);
     EXPECT_TRUE(panel->RzChBox_Lock->isChecked());
-    EXPECT_TRUE(frame->Exchanges.has(30));
+    // The second step is the timer again, 1200 ms: nothing waits on the window's thread.
     const int64_t t0 = clock.nowMs();
     panel->Timer_CloseTimer();
-    EXPECT_GE(clock.nowMs() - t0, 1200);
+    EXPECT_EQ(clock.nowMs(), t0);
+    EXPECT_FALSE(panel->closeDone());
+    EXPECT_TRUE(panel->Timer_Close->isActive());
+    EXPECT_EQ(panel->Timer_Close->interval(), 1200);
+    panel->Timer_CloseTimer();
     EXPECT_TRUE(panel->closeDone());
-    for (int s : {30, 31, 32, 35, 36, 39, 41, 42}) EXPECT_FALSE(frame->Exchanges.has(s)) << s;
-    frame->Queue.request(30);
+    // What was still asked for went with it.
+    for (int s : {30, 39}) EXPECT_FALSE(frame->Queue.isPending(s)) << s;
     runQueue();
     EXPECT_EQ(count("$$$DSP_A"), 0);
+    EXPECT_EQ(count("$$$DSP_T"), 0);
+}
+
+TEST_F(DspWindow, AnAnswerForAPanelThatHasGoneIsDropped)
+{
+    runQueue();
+    // The panel goes while its status read waits in its 50 ms pause on the link.
+    panel->Timer_DSPTimer();
+    bool gone = false;
+    clock.setPauseHook([&](int) {
+        if (!gone && count("$$$DSP_A") == 1) {
+            gone = true;
+            panel.reset();
+        }
+    });
+    runQueue();
+    clock.setPauseHook({});
+    EXPECT_TRUE(gone);
+    EXPECT_EQ(count("$$$DSP_A"), 1);
+    EXPECT_TRUE(frame->controllerPresent());
+}
+
+TEST_F(DspWindow, TheModeWriteWaitsItsSecondOnTheLinkNotOnTheWindow)
+{
+    runQueue();
+    panel->Timer_DSPTimer();
+    runQueue();
+    const int64_t t0 = clock.nowMs();
+    panel->RzBitBtn_Mode->click();
+    EXPECT_EQ(clock.nowMs(), t0) << "the click returns at once";
+    EXPECT_EQ(panel->RzBitBtn_Mode->text().toStdString(), "CW_L");
+    runQueue();
+    ASSERT_EQ(count("$$$DSP_Q"), 1);
+    EXPECT_EQ(board->written["$$$DSP_Q"], (Bytes{SwMode, 2}));
+    EXPECT_GE(clock.nowMs() - t0, 1000);
 }
 
 TEST(DspRendering, MeterBarsAreDrawnInTheirBandColours)
@@ -286,11 +329,11 @@ TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
     SimDspSerial serial(*dsp, pty, *board);
     frame = makeFrame(pty.portPath());
     ASSERT_TRUE(frame->comPort().isOpen());
-    frame->ControllerPresent = true;
+    frame->model().setControllerPresent(true);
     frame->RegIniData.DspTelemetry = 1;
     panel = std::make_unique<TfrmDSP>(*frame);
     for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
-    EXPECT_EQ(frame->TelemetrySource, 'S');
+    EXPECT_EQ(frame->telemetrySource(), 'S');
     EXPECT_EQ(panel->RzLabel_Telem->text().toStdString(), "Serial-DSP");
 
     // No status and no full scales on this route.
@@ -395,7 +438,7 @@ TEST_F(DspWindow, WithoutTheControllerTheDisplaysAreVeiledAndNothingSends)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     runQueue();
-    ASSERT_FALSE(frame->ControllerPresent);
+    ASSERT_FALSE(frame->controllerPresent());
     panel->Timer_TelemTimer();
     EXPECT_FALSE(panel->MetersVeil->isHidden());
     EXPECT_FALSE(panel->GridsVeil->isHidden());
@@ -426,11 +469,15 @@ TEST_F(DspWindow, WithoutTheControllerTheDisplaysAreVeiledAndNothingSends)
 
 TEST_F(DspWindow, CloseHidesAtOnceAndOpeningAgainCallsTheCloseOff)
 {
+    runQueue();
     panel->show();
+    panel->Timer_DSPTimer();
     panel->close();
     EXPECT_TRUE(panel->isHidden());
     EXPECT_TRUE(panel->Timer_Close->isActive());
-    EXPECT_TRUE(frame->Exchanges.has(30));  // queued exchanges still run
+    runQueue();  // what was asked for still runs during the steps, and is shown
+    EXPECT_EQ(count("$$$DSP_A"), 1);
+    EXPECT_EQ(panel->RzBitBtn_Mode->text().toStdString(), "USB");
     panel->Reopen();
     EXPECT_FALSE(panel->closing());
     EXPECT_FALSE(panel->Timer_Close->isActive());
@@ -438,7 +485,8 @@ TEST_F(DspWindow, CloseHidesAtOnceAndOpeningAgainCallsTheCloseOff)
     EXPECT_FALSE(panel->RzChBox_Lock->isChecked());  // as it was before the close
     panel->Timer_CloseTimer();  // a tick already on its way does nothing now
     EXPECT_FALSE(panel->closeDone());
-    EXPECT_TRUE(frame->Exchanges.has(30));
+    panel->Timer_DSPTimer();
+    EXPECT_TRUE(frame->Queue.isPending(30));
 }
 
 TEST_F(DspWindow, HelpOpensThePageShippedWithTheProgram)

@@ -82,14 +82,22 @@ TEST(UsbQueue, NothingIsServedWhileAnExchangeIsOnTheWire)
     // exchange that lets messages run) serves nothing.
     q.request(20);
     std::vector<int> inner;
-    bool wireSeen = false;
+    bool wireSeen = false, heldBeside = true;
     EXPECT_EQ(q.tick(true,
                      [&](int) {
                          wireSeen = q.onWire();
                          inner = runTicks(q, 2);
+                         // A button's exchange asks for the wire meanwhile: refused.
+                         tarvik::LinkHold beside(q, std::try_to_lock);
+                         heldBeside = beside.held();
                      }),
               16);
     EXPECT_TRUE(wireSeen);
+    EXPECT_FALSE(heldBeside);
+    {
+        tarvik::LinkHold free(q, std::try_to_lock);
+        EXPECT_TRUE(free.held());
+    }
     EXPECT_EQ(inner, std::vector<int>{});
     EXPECT_FALSE(q.onWire());
     EXPECT_EQ(runTicks(q, 1), std::vector<int>{20});

@@ -267,7 +267,7 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
 {
     TfrmMemories* w = open(&host);
     ASSERT_TRUE(w);
-    frame->ControllerPresent = true;
+    frame->Shared.setControllerPresent(true);
     w->selectSlot(findFmSlot("mem67.1"));
     w->RzBitBtn_TuneClick();
     ASSERT_EQ(host.tuned.size(), 1u);
@@ -316,7 +316,7 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
     EXPECT_FALSE(w->table().canUndo());
 
     // Without a controller nothing is asked.
-    frame->ControllerPresent = false;
+    frame->Shared.setControllerPresent(false);
     w->RzBitBtn_TuneClick();
     EXPECT_EQ(note(w), "No controller: nothing was sent.");
     EXPECT_EQ(host.tuned.size(), 1u);

@@ -9,8 +9,11 @@
 namespace tarvik::test {
 
 FakeFrame::FakeFrame(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places)
-    : usb_(usb), settings_(settings), places_(places), window_(std::make_unique<QMainWindow>())
+    : EememIniData(Shared.eememImage()), Params(Shared.params()), usb_(usb),
+      Link(usb, Queue, Exchanges, UsbLink::Mode::Inline), settings_(settings), places_(places),
+      window_(std::make_unique<QMainWindow>())
 {
+    Shared.setControllerPresent(true);
     mdi_ = new QMdiArea(window_.get());
     window_->setCentralWidget(mdi_);
     com_ = new ValeComPort(window_.get());
@@ -30,7 +33,7 @@ void FakeFrame::serve(int maxTicks)
         bool any = false;
         for (int s = 0; s < UsbQueue::SlotCount && !any; ++s) any = Queue.isPending(s);
         if (!any) return;
-        Queue.tick(usb_.Connected, [this](int slot) { Exchanges.run(slot); });
+        Link.tick();
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "core/frame.h"
+#include "core/model.h"
+#include "link/usb_link.h"
 #include "link/usb_queue.h"
 
 class QMdiArea;
@@ -26,6 +28,8 @@ public:
     // Queue ticks until no slot is pending (as the frame's 10 ms timer would).
     void serve(int maxTicks = 4 * UsbQueue::SlotCount);
 
+    UsbLink& link() override { return Link; }
+    Model& model() override { return Shared; }
     UsbQueue& queue() override { return Queue; }
     SlotExchanges& exchanges() override { return Exchanges; }
     TUsb& usb() override { return usb_; }
@@ -33,25 +37,23 @@ public:
     bool comPortOpen() const override { return ComPortOpen; }
     void comPortClosed() override { ComPortOpen = false; }
     void OpenDspPort() override { ++openDspPortCalls; }
-    bool controllerPresent() const override { return ControllerPresent; }
-    char telemetrySource() const override { return TelemetrySource; }
-    void setTelemetrySource(char route) override { TelemetrySource = route; }
+    bool controllerPresent() const override { return Shared.controllerPresent(); }
+    char telemetrySource() const override { return Shared.telemetrySource(); }
+    void setTelemetrySource(char route) override { Shared.setTelemetrySource(route); }
     bool closing() const override { return false; }
     RegIniData_type& regIniData() override { return RegIniData; }
     KvxIniData_type& kvxIniData() override { return KvxIniData; }
     DebugFormData_type& debugFormData() override { return DebugFormData; }
-    EememIniData_type& eememIniData() override { return EememIniData; }
+    EememIniData_type& eememIniData() override { return Shared.eememImage(); }
     SettingsStore& settings() override { return settings_; }
     const PlatformPlaces& places() const override { return places_; }
     const std::string& tempFolder() const override { return TempFolder; }
     const std::string& dataFileName() const override { return DataFileName; }
-    std::shared_ptr<TParams>& params() override { return Params; }
+    std::shared_ptr<TParams>& params() override { return Shared.params(); }
     QWidget* frameWidget() override { return window_.get(); }
     QMdiArea* mdiArea() override { return mdi_; }
     const FrameItems& items() const override { return items_; }
     void markBuilt(QAction* action) override { built.insert(action); }
-    void stopUsbTimers() override { usbTimersRunning = false; }
-    void startUsbTimers() override { usbTimersRunning = true; }
     bool ValeFolderTest() override { return true; }
     void ShowWebPage(const std::string& address) override
     {
@@ -65,26 +67,31 @@ public:
     std::string webPage(const std::string& key) const override { return "https://example.org/" + key; }
     Messages& messages() override;
 
+    // The controller starts present; tests change it with Shared.setControllerPresent.
+    Model Shared;
     UsbQueue Queue;
     SlotExchanges Exchanges;
-    bool ControllerPresent = true;
     bool ComPortOpen = false;
-    char TelemetrySource = 'U';
     RegIniData_type RegIniData;
     KvxIniData_type KvxIniData;
     DebugFormData_type DebugFormData;
-    EememIniData_type EememIniData;
+    EememIniData_type& EememIniData;
     std::string TempFolder;
     std::string DataFileName;
-    std::shared_ptr<TParams> Params;
+    std::shared_ptr<TParams>& Params;
     QSet<QAction*> built;
     std::vector<std::string> webPages;
     std::function<void(const std::string&)> webViewer;
     int openDspPortCalls = 0;
-    bool usbTimersRunning = true;
 
 private:
     TUsb& usb_;
+
+public:
+    // The link, inline: serve() and the test's own ticks run its exchanges.
+    UsbLink Link;
+
+private:
     SettingsStore& settings_;
     PlatformPlaces places_;
     std::unique_ptr<QMainWindow> window_;

@@ -188,7 +188,7 @@ TEST_F(DdsClockWindow, EachSendSaysInTheWindowWhatWentOut)
     frame.serve();
     EXPECT_EQ(said().rfind("DDS clock 180000000 Hz NOT sent to Quelta", 0), 0u) << said();
     // Without the controller (the poll found none) nothing is asked for, and that is said.
-    frame.ControllerPresent = false;
+    frame.Shared.setControllerPresent(false);
     w.RzBitBtn_SendOffsets->click();
     EXPECT_FALSE(frame.Queue.isPending(25));
     EXPECT_EQ(said(), "LSB offset 10,751,000 Hz and USB offset 10,753,700 Hz NOT sent to Quelta (No controller).");
@@ -201,6 +201,7 @@ TEST_F(DdsClockWindow, SaveKeepsTheValuesInTheImageAndTheFile)
     w.RzSpinEdit_DDSclock->setValue(180000000);
     w.RzNumEdit_LSBoffset->setText("(1,500)");  // typed, not yet left
     w.RzChBox_EnableCWoffset->click();
+    w.RzBitBtn_SendDDS->click();  // asked for, then the window closes before it runs
     w.RzBitBtn_Save->click();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(frame.EememIniData.ddsclock, 180000000);
@@ -209,8 +210,9 @@ TEST_F(DdsClockWindow, SaveKeepsTheValuesInTheImageAndTheFile)
     EememIniData_type d;
     ReadEememIni(vale, d);
     EXPECT_EQ(d, frame.EememIniData);
+    EXPECT_FALSE(frame.Queue.isPending(24)) << "the slots go with the window";
+    frame.serve();
     EXPECT_EQ(eemem->ddsClock(), 175000000) << "saving sends nothing";
-    EXPECT_FALSE(frame.Exchanges.has(24)) << "the slots go with the window";
 }
 
 TEST_F(DdsClockWindow, SaveThatCannotWriteKeepsTheWindowOpen)
@@ -234,8 +236,9 @@ TEST_F(DdsClockWindow, TheMenuItemOpensOneWindow)
     EXPECT_FALSE(w->isModal());
     f->Menu_DDSclockOffsets->trigger();
     EXPECT_EQ(ddsClockWindow(*f), w);
+    w->RzBitBtn_SendDDS->click();
     w->RzBitBtn_Exit->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ddsClockWindow(*f), nullptr);
-    EXPECT_FALSE(f->Exchanges.has(24));
+    EXPECT_FALSE(f->Queue.isPending(24));
 }

@@ -47,7 +47,7 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->ControllerPresent);
+        ASSERT_TRUE(frame->controllerPresent());
     }
     void TearDown() override { frame.reset(); }
 
@@ -142,7 +142,7 @@ TEST_F(DdsPanel, OpensOnceFixedSizeAndShowsTheTransceiver)
 
     // Without a controller the timer asks for nothing, not even the power of a
     // transceiver last seen transmitting.
-    frame->ControllerPresent = false;
+    frame->model().setControllerPresent(false);
     w->Status.DdsTransmitting = true;
     w->Timer_freqTimer();
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotStatus));
@@ -182,10 +182,14 @@ TEST_F(DdsPanel, ManualEntryEchoesDigitsAndWritesTheEighth)
     // A status arriving meanwhile leaves the display being typed into alone.
     tick(w);
     EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.00_");
-    const int64_t paused = clock.pausedTotalMs();
     key(control, Qt::Key_0);
-    EXPECT_GE(clock.pausedTotalMs() - paused, 500);
+    // The eighth digit stays on show for half a second, on a timer: the window goes on.
     EXPECT_FALSE(w->Entry.EntryActive);
+    EXPECT_TRUE(w->Timer_Entry->isActive());
+    EXPECT_EQ(w->Timer_Entry->interval(), 500);
+    EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.000");
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
+    w->Timer_EntryTimer();
     EXPECT_EQ(text(w->RzLabel_VFO[1]), " 14.250.000");
     ASSERT_TRUE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
     serve();
@@ -305,9 +309,16 @@ TEST_F(DdsPanel, ACommandDroppedFromTheQueueStillRestartsThePoll)
     EXPECT_FALSE(w->Timer_freq->isActive());
     EXPECT_TRUE(w->Timer_Resume->isActive());
     // A failed status poll drops every pending slot, the command with it.
-    frame->Queue.clearAll();
+    bus.unplug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    frame->Queue.UsbQueuePos = 0;  // the poll is served first
+    frame->Timer_USBqueueTimer();
+    ASSERT_FALSE(frame->Queue.isPending(TfrmDDS::SlotCommand));
     w->Timer_ResumeTimer();
     EXPECT_TRUE(w->Timer_freq->isActive());
+    bus.plug("QLT00001");
+    frame->Timer_USBstatusTimer();
+    serve();
     const long reads = count("$$$DDS_S");
     tick(w);
     EXPECT_EQ(count("$$$DDS_S"), reads + 1);
@@ -367,7 +378,7 @@ TEST_F(DdsPanel, UnreadFullScalesFallBackAndAZeroScaleLightsNothing)
     }
     // A controller answering 0 for its scales: no division, empty bars.
     board->silent = false;
-    frame->Queue.request(TfrmDDS::SlotFullScale);
+    w->RequestFullScale();
     serve();
     ASSERT_EQ(w->DdsFullScaleFwd, 0);
     board->transmitting = true;
@@ -427,7 +438,7 @@ TEST_F(DdsPanel, MoxTogglesThroughTheFramesSlotAndNotOnTheComRoute)
     EXPECT_EQ(board->commands.back(), "$$$CTL_R");
     EXPECT_FALSE(board->transmitting);
 
-    frame->TelemetrySource = 'S';
+    frame->setTelemetrySource('S');
     const size_t before = board->commands.size();
     w->RzBitBtn_Mox->click();
     serve();
@@ -441,20 +452,26 @@ TEST_F(DdsPanel, CloseWaitsForQueuedExchangesThenFreesTheWindow)
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
     w->Timer_freq->start();
+    w->Timer_freqTimer();  // a status asked for just before the close
     sub->close();
     EXPECT_TRUE(p);  // first step: timers stop, the close timer runs
     EXPECT_TRUE(sub->isHidden());  // but the window is off the screen at once
     EXPECT_FALSE(w->Timer_freq->isActive());
     EXPECT_TRUE(w->Timer_Close->isActive());
+    EXPECT_EQ(w->Timer_Close->interval(), 2300);
     // A status already queued still runs.
-    frame->Queue.request(TfrmDDS::SlotStatus);
     const long reads = count("$$$DDS_S");
     serve();
     EXPECT_EQ(count("$$$DDS_S"), reads + 1);
 
+    // The second step waits 1200 ms more, on the timer: nothing sleeps meanwhile.
     const int64_t paused = clock.pausedTotalMs();
     w->Timer_CloseTimer();
-    EXPECT_EQ(clock.pausedTotalMs() - paused, 1200);
+    EXPECT_EQ(clock.pausedTotalMs(), paused);
+    EXPECT_TRUE(w->Timer_Close->isActive());
+    EXPECT_EQ(w->Timer_Close->interval(), 1200);
+    EXPECT_EQ(ddsPanel(*frame), w);
+    w->Timer_CloseTimer();
     EXPECT_EQ(ddsPanel(*frame), nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(p);
@@ -488,30 +505,31 @@ TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
     EXPECT_TRUE(yellow);
 }
 
-TEST_F(DdsPanel, CloseTimerReachedInsideAnExchangeWaitsForItToReturn)
+TEST_F(DdsPanel, APanelGoneWhileItsExchangeIsOnTheWireLeavesTheAnswerUntaken)
 {
     TfrmDDS* w = open();
+    tick(w);
     QPointer<TfrmDDS> p(w);
-    qobject_cast<QMdiSubWindow*>(w->parentWidget())->close();
-    // The close timer fires while the status exchange lets messages run.
-    bool fired = false;
-    clock.setMessageHook([&] {
-        if (!fired && p) {
-            fired = true;
-            w->Timer_CloseTimer();
-        }
+    auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
+    w->Timer_freqTimer();
+    // While the link waits in the status read's pause, the panel closes and is freed.
+    bool gone = false;
+    clock.setPauseHook([&](int ms) {
+        if (gone || ms != 50 || !p) return;
+        sub->close();
+        w->Timer_CloseTimer();
+        w->Timer_CloseTimer();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        gone = !p;
     });
-    frame->Queue.request(TfrmDDS::SlotStatus);
+    const long reads = count("$$$DDS_S");
     serve();
-    clock.setMessageHook(nullptr);
-    ASSERT_TRUE(fired);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(ddsPanel(*frame), w);
-    EXPECT_TRUE(w->Timer_Close->isActive());
-    w->Timer_CloseTimer();  // the re-armed tick, after the exchange
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(p);
+    clock.setPauseHook(nullptr);
+    ASSERT_TRUE(gone);
+    // The exchange ended on the wire; its answer found no window, and nothing else ran.
+    EXPECT_EQ(count("$$$DDS_S"), reads + 1);
+    EXPECT_EQ(ddsPanel(*frame), nullptr);
+    EXPECT_FALSE(anyPending());
 }
 
 TEST_F(DdsPanel, OpeningAgainDuringTheCloseStepsKeepsThePanel)
@@ -670,21 +688,21 @@ TEST_F(DdsPanel, FastTuningMovesEveryStepWhateverTheBoardsLatency)
         ASSERT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
         written.clear();
         board->latencyMs = latency;
-        // Ten notches at 10 Hz: between polls, and while a status exchange lets the
-        // window's messages run (as the wheel's events do during its pause).
+        // Ten notches at 10 Hz: between polls, and while a status exchange waits in its
+        // pause (the window runs on while the link's thread sleeps).
         for (int n = 0; n < 10; ++n) {
             if (n % 2 == 0) {
                 wheel(w->RzBitBtn_Atten, 120);
             } else {
                 bool done = false;
-                clock.setMessageHook([&] {
+                clock.setPauseHook([&](int) {
                     if (!done && count("$$$DDS_S") > 0) {
                         done = true;
                         wheel(w->RzRG_Step, 120);
                     }
                 });
                 period();
-                clock.setMessageHook(nullptr);
+                clock.setPauseHook(nullptr);
                 ASSERT_TRUE(done);
             }
             period();
@@ -743,7 +761,7 @@ TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     serve();
-    ASSERT_FALSE(frame->ControllerPresent);
+    ASSERT_FALSE(frame->controllerPresent());
     tick(w);
     EXPECT_EQ(text(w->RzLabel_Note), "No controller");
     for (QLabel* l : w->RzLabel_VFO) EXPECT_TRUE(l->styleSheet().contains("#606060"));
@@ -789,7 +807,8 @@ TEST_F(DdsPanel, TypedFrequenciesEndWithEnterTakeAPointAndStayInTheReceiversRang
     type(Vfo::A, "7.074");
     EXPECT_EQ(text(w->RzLabel_VFO[0]), "07.074_");
     type(Vfo::A, "7.074\n");
-    EXPECT_EQ(clock.pausedTotalMs(), paused);  // Enter: no pause for a last digit
+    EXPECT_FALSE(w->Timer_Entry->isActive());  // Enter: no wait for a last digit
+    EXPECT_EQ(clock.pausedTotalMs(), paused);
     EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.074.000");
     serve();
     EXPECT_EQ(model->vfo[0].frequency, 7074000);

@@ -44,7 +44,7 @@ TEST_F(DdsPanelOnFakeFrame, PollsTunesAndAsksNothingWithoutAController)
     EXPECT_EQ(model->vfo[0].frequency, 3728000);
 
     // While the controller is absent the panel asks nothing.
-    frame.ControllerPresent = false;
+    frame.model().setControllerPresent(false);
     const size_t sent = board.commands.size();
     w->Timer_freqTimer();
     frame.serve();
