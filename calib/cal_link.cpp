@@ -11,7 +11,7 @@ namespace tarvik {
 bool ReadLiveAdc(TUsb& usb, SwrAdc& adc)
 {
     uint8_t b[4];
-    if (!readExchange(usb, "$$$SWR_A", 50, b, sizeof b, {true})) return false;
+    if (!readExchange(usb, "$$$SWR_A", 50, b, sizeof b)) return false;
     adc.Forward = static_cast<uint16_t>(b[0] | (b[1] << 8));
     adc.Reflected = static_cast<uint16_t>(b[2] | (b[3] << 8));
     return true;

@@ -16,7 +16,7 @@ struct SwrAdc {
     uint16_t Forward = 0;
     uint16_t Reflected = 0;
 };
-// Command, 50 ms, let messages run, 4 bytes. False (adc untouched) on a failed read.
+// Command, 50 ms, 4 bytes. False (adc untouched) on a failed read.
 bool ReadLiveAdc(TUsb& usb, SwrAdc& adc);
 
 enum class CalSendStage { HeaderFailed, ChunkFailed, Sent };

@@ -1,12 +1,12 @@
 #include "calib/cal_reader.h"
 
 #include <QDir>
-#include <QPointer>
 #include <QTime>
 #include <QTimer>
 
 #include "calib/cal_summary.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 
 namespace tarvik {
 
@@ -18,14 +18,12 @@ TfrmCalibrationReader::TfrmCalibrationReader(Frame& frame, QObject* parent)
     Timer_ADC->setObjectName("Timer_ADC");
     Timer_ADC->setInterval(200);
     connect(Timer_ADC, &QTimer::timeout, this, &TfrmCalibrationReader::Timer_ADCTimer);
-    QPointer<TfrmCalibrationReader> self(this);
-    frame_.exchanges().set(SlotAdc, [self] {
-        if (self) self->ReadLiveAdc();
-    });
     Timer_ADC->start();
 }
 
-TfrmCalibrationReader::~TfrmCalibrationReader() { frame_.exchanges().clear(SlotAdc); }
+// A read still asked for goes with the reader (its owner); one on the wire ends there
+// and its answer is dropped.
+TfrmCalibrationReader::~TfrmCalibrationReader() = default;
 
 void TfrmCalibrationReader::SetUpReader()
 {
@@ -39,17 +37,22 @@ void TfrmCalibrationReader::Timer_ADCTimer()
 {
     // The reader asks whether or not a controller is present; without one the
     // exchange fails and the readings stay as they were.
-    frame_.queue().request(SlotAdc);
+    struct Read {
+        bool ok = false;
+        SwrAdc adc;
+    };
+    frame_.link().request<Read>(
+        SlotAdc, this,
+        [](TUsb& usb) {
+            Read r;
+            r.ok = tarvik::ReadLiveAdc(usb, r.adc);
+            return r;
+        },
+        [this](const Read& r) { TakeLiveAdc(r.ok, r.adc); });
 }
 
-void TfrmCalibrationReader::ReadLiveAdc()
+void TfrmCalibrationReader::TakeLiveAdc(bool ok, const SwrAdc& adc)
 {
-    // The exchange lets messages run, and the window may close and free the reader
-    // meanwhile: the readings are kept only when it is still there.
-    QPointer<TfrmCalibrationReader> self(this);
-    SwrAdc adc = Live;
-    const bool ok = tarvik::ReadLiveAdc(frame_.usb(), adc);
-    if (!self) return;
     if (ok) Live = adc;
     HasReading = true;
 }

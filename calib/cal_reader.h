@@ -1,7 +1,7 @@
 #pragma once
 // TfrmCalibrationReader: the hidden helper of the calibration window. While it exists
-// its Timer_ADC asks for slot 27 every 200 ms, and the slot's exchange keeps the two
-// live ADC readings. It also fixes the temporary summary file and can load the two
+// its Timer_ADC asks the link for slot 27 every 200 ms, and what the read brings back
+// keeps the two live ADC readings. It also fixes the temporary summary file and can load the two
 // calibration files named in the settings for the summary.
 #include <QObject>
 #include <string>
@@ -20,15 +20,15 @@ class TfrmCalibrationReader final : public QObject {
 public:
     static constexpr int SlotAdc = 27;
 
-    // Registers the slot-27 exchange and starts Timer_ADC.
+    // Starts Timer_ADC.
     explicit TfrmCalibrationReader(Frame& frame, QObject* parent = nullptr);
     ~TfrmCalibrationReader() override;
 
     // No reading yet; the temporary folder (created when missing) and summary file.
     void SetUpReader();
-    // Slot 27: on a good read the two readings change; either way the reader then
-    // counts as having a reading.
-    void ReadLiveAdc();
+    // Slot 27's answer: on a good read the two readings change; either way the reader
+    // then counts as having a reading.
+    void TakeLiveAdc(bool ok, const SwrAdc& adc);
     void Timer_ADCTimer();
     // The files of the settings "fwdcalfile" and "refcalfile" into the two records.
     void LoadCalibrationFiles();

@@ -24,6 +24,7 @@
 #include "calib/cal_reader.h"
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 #include "widgets/decimal_point.h"
 
 namespace tarvik {
@@ -83,7 +84,8 @@ TfrmCal::TfrmCal(Frame& frame, CalChannel channel, QWidget* parent)
 
 TfrmCal::~TfrmCal()
 {
-    if (!closed_) frame_.exchanges().clear(SlotSend);
+    // A send still asked for goes with the window.
+    if (sending_) QApplication::restoreOverrideCursor();
 }
 
 TfrmCalibrationReader* TfrmCal::reader() const { return reader_.data(); }
@@ -237,10 +239,6 @@ void TfrmCal::SetUp()
         w->setVisible(!forward);
     fileFilter_ = forward ? "Forward calibration files (*.fwd)" : "Reflected calibration files (*.ref)";
     defaultSuffix_ = forward ? "fwd" : "ref";
-    QPointer<TfrmCal> self(this);
-    frame_.exchanges().set(SlotSend, [self] {
-        if (self) self->SendCalibration();
-    });
     reader_->Timer_ADC->start();
 }
 
@@ -284,9 +282,14 @@ void TfrmCal::done(int r)
         TimerAdc->stop();
         if (reader_) {
             reader_->Timer_ADC->stop();
+            frame_.link().cancel(TfrmCalibrationReader::SlotAdc);
             delete reader_.data();
         }
-        frame_.exchanges().clear(SlotSend);
+        // A send not on the wire yet is not made once the window has closed.
+        if (frame_.link().isPending(SlotSend)) {
+            frame_.link().cancel(SlotSend);
+            EndSend();
+        }
         frame_.regIniData().CalFormLeft = x();
         frame_.regIniData().CalFormTop = y();
         WriteCalFormCoords(frame_.settings(), frame_.regIniData());
@@ -467,7 +470,7 @@ void TfrmCal::RzBitBtn_OpenClick()
     if (opened) MarkSaved();  // the file's points, as the grid holds them
 }
 
-void TfrmCal::RzBitBtn_ValeClick() { frame_.queue().request(SlotSend); }
+void TfrmCal::RzBitBtn_ValeClick() { SendCalibration(); }
 
 void TfrmCal::RzBitBtn_HelpClick()
 {
@@ -493,22 +496,36 @@ void TfrmCal::TimerAdcTimer()
 
 void TfrmCal::SendCalibration()
 {
-    QPointer<TfrmCal> self(this);
+    if (sending_) return;
     SelectDisplayed(1);
-    appClock().processMessages();
-    if (!self) return;
     if (!ShowingNormalised) {
         SelectDisplayed(0);
         return;
     }
+    sending_ = true;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     RzBitBtn_Vale->setEnabled(false);
-    const CalPacket packet = BuildCalPacket(NormalisedRecord, Channel);
-    const CalSendResult r = SendCalPacket(frame_.usb(), packet);
+    frame_.link().request<CalSendResult>(
+        SlotSend, this,
+        [packet = BuildCalPacket(NormalisedRecord, Channel)](TUsb& usb) { return SendCalPacket(usb, packet); },
+        [this](const CalSendResult& r) { SendDone(r); },
+        // A failed status poll dropped it: nothing went out.
+        [this] { EndSend(); });
+}
+
+void TfrmCal::EndSend()
+{
+    if (!sending_) return;
+    sending_ = false;
     QApplication::restoreOverrideCursor();
-    if (self) LastSend = r;
+    RzBitBtn_Vale->setEnabled(true);
+}
+
+void TfrmCal::SendDone(const CalSendResult& r)
+{
+    EndSend();
+    LastSend = r;
     appMessages().show(MsgIcon::Information, "", calSendText(r), BtnOk);
-    if (self) RzBitBtn_Vale->setEnabled(true);
 }
 
 }  // namespace tarvik

@@ -3,7 +3,9 @@
 // the live ADC reading, the user types the power that belongs to it; the window checks
 // and normalises the points, keeps both forms in a calibration file and sends the
 // normalised curve to the controller. It never talks to the controller from a handler:
-// "Send to Vale" marks slot 38, whose exchange (SendCalibration) runs from the queue.
+// "Send to Vale" normalises, then asks the link for slot 38 with the packet; the send
+// runs on the link's thread (a short one, always finished) and its box comes with the
+// answer.
 #include <QDialog>
 #include <QString>
 #include <QPointer>
@@ -97,8 +99,11 @@ public:
     // "Displayed calibration" set to 0 ("Data as entered") or 1 ("Data normalised"),
     // with what its change runs.
     void SelectDisplayed(int index);
-    // The slot-38 exchange.
+    // "Send to Vale": the points normalised, then slot 38 asked for with the packet.
     void SendCalibration();
+    // What the send reported, in its box.
+    void SendDone(const CalSendResult& r);
+    void EndSend();
 
     // Handlers (public so tests drive them as a click would).
     void RzRadioGroup_CalABClick(int index);
@@ -132,6 +137,7 @@ private:
     std::string fileFilter_, defaultSuffix_;
     bool shown_ = false;
     bool closed_ = false;
+    bool sending_ = false;  // slot 38 asked for or on the wire: the hourglass is up
 };
 
 }  // namespace tarvik

@@ -55,7 +55,8 @@ int64_t flashPausesMs(uint32_t size)
            int64_t(flashChunkSizes(size).size()) * FlashPauseChunk + FlashPauseChecksum;
 }
 
-FlashResult programFlash(TUsb& usb, const std::vector<uint8_t>& image, const FlashProgress& progress)
+FlashResult programFlash(TUsb& usb, const std::vector<uint8_t>& image, const FlashProgress& progress,
+                         const FlashStop& stop)
 {
     FlashResult r;
     r.checksumSent = flashChecksum(image);
@@ -76,6 +77,10 @@ FlashResult programFlash(TUsb& usb, const std::vector<uint8_t>& image, const Fla
     usb.device().PurgeRx();
     uint32_t offset = 0;
     for (uint32_t size : flashChunkSizes(n)) {
+        if (stop && stop()) {
+            r.status = FlashStatus::Abandoned;
+            return r;
+        }
         if (!usb.WriteBlock(image.data() + offset, size)) {
             // The display holds a partial image now; the user programs again.
             r.status = FlashStatus::ChunkFailed;
@@ -86,7 +91,6 @@ FlashResult programFlash(TUsb& usb, const std::vector<uint8_t>& image, const Fla
         if (progress) progress(r.bytesSent);
         // The controller passes each chunk on over I2C before it can take the next.
         appClock().pause(FlashPauseChunk);
-        appClock().processMessages();
     }
     r.bytesSent = offset;
     r.status = FlashStatus::Sent;

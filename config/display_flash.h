@@ -29,7 +29,9 @@ std::vector<uint32_t> flashChunkSizes(uint32_t size);
 // What the documented pauses of a transfer of size bytes add up to, in ms.
 int64_t flashPausesMs(uint32_t size);
 
-enum class FlashStatus { Sent, HeaderFailed, CountFailed, ChunkFailed };
+// Abandoned: stopped between two chunks (the program closing); the display holds a
+// partial image, as after a failed chunk, and is programmed again.
+enum class FlashStatus { Sent, HeaderFailed, CountFailed, ChunkFailed, Abandoned };
 struct FlashResult {
     FlashStatus status = FlashStatus::HeaderFailed;
     uint32_t bytesSent = 0;      // in chunks written in full
@@ -41,8 +43,12 @@ struct FlashResult {
 // Called after each chunk with the bytes sent in full 128-byte chunks so far.
 using FlashProgress = std::function<void(uint32_t fullChunkBytes)>;
 
-// The slot 49 transfer. Between chunks it lets pending window messages run.
-FlashResult programFlash(TUsb& usb, const std::vector<uint8_t>& image, const FlashProgress& progress);
+// Asked before each chunk whether to stop there.
+using FlashStop = std::function<bool()>;
+
+// The slot 49 transfer (on the link's thread for the window).
+FlashResult programFlash(TUsb& usb, const std::vector<uint8_t>& image, const FlashProgress& progress,
+                         const FlashStop& stop = {});
 
 // The window's texts.
 std::string flashProgressText(uint32_t fullChunkBytes);  // "bytes:  n"

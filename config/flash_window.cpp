@@ -6,7 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -17,6 +17,7 @@
 #include "core/frame.h"
 #include "config/no_controller.h"
 #include "core/settings.h"
+#include "link/usb_link.h"
 
 namespace tarvik {
 
@@ -62,6 +63,11 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     RzLabel_Report->setObjectName("RzLabel_Report");
     RzLabel_ChecksumSend->setObjectName("RzLabel_ChecksumSend");
     RzLabel_ChecksumBack->setObjectName("RzLabel_ChecksumBack");
+    RzProgressBar_Flash = new QProgressBar(this);
+    RzProgressBar_Flash->setObjectName("RzProgressBar_Flash");
+    RzProgressBar_Flash->setFormat("%v of %m bytes");
+    RzProgressBar_Flash->setVisible(false);
+    top->addWidget(RzProgressBar_Flash);
 
     auto* buttons = new QHBoxLayout;
     RzBitBtn_Program = new QPushButton("Program", this);
@@ -91,14 +97,10 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     // The last file programmed, when it is still there.
     const std::string last = frame_.regIniData().TftFlashFile;
     if (!last.empty() && QFileInfo(QString::fromStdString(last)).isFile()) SelectFile(last);
-
-    QPointer<TfrmTFTflash> self(this);
-    frame_.exchanges().set(HwSlot::FlashProgram, [self] {
-        if (self) self->ProgramFlash();
-    });
 }
 
-TfrmTFTflash::~TfrmTFTflash() { frame_.exchanges().clear(HwSlot::FlashProgram); }
+// A transfer asked for but not started goes with the window (its owner).
+TfrmTFTflash::~TfrmTFTflash() = default;
 
 std::string TfrmTFTflash::StartFolder() const
 {
@@ -123,7 +125,7 @@ void TfrmTFTflash::SelectFile(const std::string& path)
 
 void TfrmTFTflash::RzBitBtn_ProgramClick()
 {
-    if (Busy) return;
+    if (Busy || Requested) return;
     if (SelectedFile.empty()) {
         appMessages().show(MsgIcon::Warning, "", "No file selected !", BtnOk);
         return;
@@ -135,24 +137,53 @@ void TfrmTFTflash::RzBitBtn_ProgramClick()
         appMessages().show(MsgIcon::Warning, "", error, BtnOk);
         return;
     }
-    frame_.queue().request(HwSlot::FlashProgram);
-}
-
-void TfrmTFTflash::ProgramFlash()
-{
-    if (FlashImage.empty()) return;
     RzLabel_ChecksumSend->clear();
     RzLabel_ChecksumBack->clear();
     RzLabel_Report->clear();
-    Busy = true;
+    Requested = true;
     RzBitBtn_Program->setEnabled(false);
-    RzBitBtn_Exit->setEnabled(false);
-    const FlashResult r = programFlash(frame_.usb(), FlashImage, [this](uint32_t sent) {
-        RzLabel_Report->setText(QString::fromStdString(flashProgressText(sent)));
+    RzProgressBar_Flash->setRange(0, int(FlashImage.size()));
+    RzProgressBar_Flash->setValue(0);
+    RzProgressBar_Flash->setVisible(true);
+    UsbLink& link = frame_.link();
+    // -1: on the wire; else the bytes sent in full chunks.
+    auto progress = link.toUi<int64_t>(this, [this](const int64_t& sent) {
+        if (sent < 0) return started();
+        RzLabel_Report->setText(QString::fromStdString(flashProgressText(uint32_t(sent))));
+        RzProgressBar_Flash->setValue(int(sent));
     });
+    link.request<FlashResult>(
+        HwSlot::FlashProgram, this,
+        [image = FlashImage, progress, &link](TUsb& usb) {
+            progress(-1);
+            return programFlash(
+                usb, image, [&progress](uint32_t sent) { progress(int64_t(sent)); },
+                [&link] { return link.stopping(); });
+        },
+        [this](const FlashResult& r) { FlashDone(r); },
+        // A failed status poll dropped it: nothing went out.
+        [this] { ended(); });
+}
+
+void TfrmTFTflash::started()
+{
+    Busy = true;
+    RzBitBtn_Exit->setEnabled(false);
+}
+
+void TfrmTFTflash::ended()
+{
     Busy = false;
+    Requested = false;
     RzBitBtn_Program->setEnabled(true);
     RzBitBtn_Exit->setEnabled(true);
+    RzProgressBar_Flash->setVisible(false);
+}
+
+void TfrmTFTflash::FlashDone(const FlashResult& r)
+{
+    ended();
+    if (r.status == FlashStatus::Abandoned) return;  // the program is closing
     std::string warning = flashWarningText(r);
     if (!warning.empty()) {
         // The window stays open when the cable is pulled: the failure says why.
@@ -168,7 +199,13 @@ void TfrmTFTflash::ProgramFlash()
 
 void TfrmTFTflash::reject()
 {
-    if (!Busy) QDialog::reject();
+    if (Busy) return;
+    // A transfer asked for but not started is not made once the window has closed.
+    if (Requested) {
+        frame_.link().cancel(HwSlot::FlashProgram);
+        ended();
+    }
+    QDialog::reject();
 }
 
 void TfrmTFTflash::closeEvent(QCloseEvent* e)
@@ -176,6 +213,10 @@ void TfrmTFTflash::closeEvent(QCloseEvent* e)
     if (Busy) {
         e->ignore();
         return;
+    }
+    if (Requested) {
+        frame_.link().cancel(HwSlot::FlashProgram);
+        ended();
     }
     QDialog::closeEvent(e);
 }

@@ -1,18 +1,23 @@
 #pragma once
 // TfrmTFTflash, "Program Yant  or  eDIPTFT-ATP flash": picks a "*.DF" file and sends it
 // to the TFT display's flash through the controller (slot 49), then shows our checksum
-// beside the controller's.
+// beside the controller's. The transfer runs on the link's thread with a progress bar
+// (bytes sent of the file's); once it is on the wire the window cannot be closed (Exit
+// disabled, no Cancel: a partial image is what a failed chunk leaves too, but the user
+// is told only at the end). The program closing stops it between two chunks.
 #include <QDialog>
 #include <functional>
 #include <string>
 #include <vector>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 
 namespace tarvik {
 
 class Frame;
+struct FlashResult;
 
 class TfrmTFTflash : public QDialog {
     Q_OBJECT
@@ -26,13 +31,17 @@ public:
     std::string SelectedFile;
     // A transfer is running: the window cannot be closed under it.
     bool Busy = false;
+    // Asked for, not yet ended (Program stays disabled).
+    bool Requested = false;
 
     QLabel *RzLabel_Path, *RzLabel_Report, *RzLabel_ChecksumSend, *RzLabel_ChecksumBack;
     QPushButton *RzBitBtn_Browse, *RzBitBtn_Program, *RzBitBtn_Help, *RzBitBtn_Exit;
+    QProgressBar* RzProgressBar_Flash;
     // The file dialog (tests put their own): start folder in, chosen file or "" out.
     std::function<QString(QWidget* parent, const QString& start)> chooseFile;
 
-    void ProgramFlash();  // 49
+    // Slot 49's answer.
+    void FlashDone(const FlashResult& r);
     void RzBitBtn_ProgramClick();
     void RzBitBtn_BrowseClick();
     // The file to program (a path), shown in the window.
@@ -46,6 +55,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void started();
+    void ended();
     Frame& frame_;
 };
 

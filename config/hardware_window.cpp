@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -17,6 +16,7 @@
 #include "config/hardware_link.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 #include "widgets/screen_fit.h"
 
 namespace tarvik {
@@ -182,24 +182,11 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     UpdateTouchPanel();
     // On a small screen the settings scroll; the buttons stay in view.
     fitDialogToScreen(this, top, 1);
-
-    QPointer<TfrmHardware> self(this);
-    frame_.exchanges().set(HwSlot::HardwareRead, [self] {
-        if (self) self->ReadHardware();
-    });
-    frame_.exchanges().set(HwSlot::HardwareWrite, [self] {
-        if (self) self->WriteHardware();
-    });
-    // The controller needs a moment after the menu before it takes the read.
-    appClock().pause(200);
-    frame_.queue().request(HwSlot::HardwareRead);
+    // The block is read when the window shows.
 }
 
-TfrmHardware::~TfrmHardware()
-{
-    frame_.exchanges().clear(HwSlot::HardwareRead);
-    frame_.exchanges().clear(HwSlot::HardwareWrite);
-}
+// What is still asked for goes with the window (its owner).
+TfrmHardware::~TfrmHardware() = default;
 
 QComboBox* TfrmHardware::list(const char* field) const
 {
@@ -212,14 +199,36 @@ QComboBox* TfrmHardware::list(const char* field) const
 void TfrmHardware::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    // A second request before the slot runs is the same read.
-    frame_.queue().request(HwSlot::HardwareRead);
+    // Asked for as the window shows (a second request before the slot runs is the same
+    // read).
+    RequestRead();
 }
 
-void TfrmHardware::ReadHardware()
+namespace {
+struct HardwareRead {
+    bool ok = false;
+    HardwareSettings settings;
+};
+}  // namespace
+
+void TfrmHardware::RequestRead()
 {
-    HardwareSettings s;
-    if (!ok(readHardwareBlock(frame_.usb(), s))) {
+    frame_.link().request<HardwareRead>(
+        HwSlot::HardwareRead, this,
+        [](TUsb& usb) {
+            // The controller needs a moment after the menu before it takes the read:
+            // the link waits it, the window is up meanwhile.
+            appClock().pause(200);
+            HardwareRead r;
+            r.ok = ok(readHardwareBlock(usb, r.settings));
+            return r;
+        },
+        [this](const HardwareRead& r) { TakeRead(r.ok, r.settings); });
+}
+
+void TfrmHardware::TakeRead(bool read, const HardwareSettings& s)
+{
+    if (!read) {
         appMessages().show(MsgIcon::Warning, "",
                            "Failed to read Hardware Settings from Quelta 24LC512 EEPROM", BtnOk);
         return;
@@ -283,18 +292,20 @@ void TfrmHardware::RzBitBtn_SaveClick()
 {
     if (!ReadDone) return;
     PendingSave = storeView(Settings, ControlsView());
-    frame_.queue().request(HwSlot::HardwareWrite);
+    frame_.link().request<bool>(
+        HwSlot::HardwareWrite, this, [block = PendingSave](TUsb& usb) { return ok(writeHardwareBlock(usb, block)); },
+        [this, block = PendingSave](const bool& written) { TakeWrite(written, block); });
 }
 
-void TfrmHardware::WriteHardware()
+void TfrmHardware::TakeWrite(bool written, const HardwareSettings& block)
 {
-    if (!ok(writeHardwareBlock(frame_.usb(), PendingSave))) {
+    if (!written) {
         appMessages().show(MsgIcon::Warning, "",
                            "Writing Hardware Setting to Quelta 24LC512 EEPROM failed", BtnOk);
         return;
     }
     // What the controller holds now: a second Save starts from it.
-    Settings = PendingSave;
+    Settings = block;
     appMessages().show(MsgIcon::Information, "",
                        "Hardware settings written to Quelta 24LC512 EEPROM\r\n Please check on Quelta",
                        BtnOk);

@@ -2,7 +2,8 @@
 // TfrmHardware, "Tarvik -  Quelta hardware settings": the controller's 96-byte hardware
 // block in lists and boxes. It reads the block through slot 22 when it opens and
 // writes it back through slot 23 on "Save to Quelta"; bytes it does not edit go back
-// as they were read. Nothing is kept on the PC.
+// as they were read. Nothing is kept on the PC. Both exchanges run on the link's thread;
+// their answers come back here.
 #include <QDialog>
 #include <vector>
 
@@ -42,9 +43,11 @@ public:
     QLineEdit *RzEdit_Callsign, *RzEdit_WelcomeText1, *RzEdit_WelcomeText2;
     QPushButton *RzBitBtn_Help, *RzBitBtn_Exit, *RzBitBtn_Save;
 
-    // The slot exchanges.
-    void ReadHardware();   // 22
-    void WriteHardware();  // 23
+    // Slot 22 (the read of the opening, after its 200 ms) and what it brought; slot 23's
+    // answer.
+    void RequestRead();
+    void TakeRead(bool read, const HardwareSettings& s);
+    void TakeWrite(bool written, const HardwareSettings& block);
 
     void ShowSettings();
     HardwareView ControlsView() const;

@@ -6,7 +6,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "config/window_text.h"
 #include "core/frame.h"
 #include "config/no_controller.h"
+#include "link/usb_link.h"
 #include "widgets/screen_fit.h"
 
 namespace tarvik {
@@ -99,10 +99,8 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
         top->addWidget(noteLabel(t, this));
     top->addLayout(row);
 
-    connect(RzBitBtn_Write, &QPushButton::clicked, this,
-            [this] { frame_.queue().request(HwSlot::PortsWrite); });
-    connect(RzBitBtn_Read, &QPushButton::clicked, this,
-            [this] { frame_.queue().request(HwSlot::PortsRead); });
+    connect(RzBitBtn_Write, &QPushButton::clicked, this, &TfrmPortDiagnostic::WritePorts);
+    connect(RzBitBtn_Read, &QPushButton::clicked, this, &TfrmPortDiagnostic::ReadPorts);
     connect(RzBitBtn_SetAll, &QPushButton::clicked, this, [this] {
         PortBytes all;
         all.fill(0xFF);
@@ -111,21 +109,10 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
     connect(RzBitBtn_ClearAll, &QPushButton::clicked, this, [this] { ShowPorts(PortBytes{}); });
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     fitDialogToScreen(this, top, 1);
-
-    QPointer<TfrmPortDiagnostic> self(this);
-    frame_.exchanges().set(HwSlot::PortsWrite, [self] {
-        if (self) self->WritePorts();
-    });
-    frame_.exchanges().set(HwSlot::PortsRead, [self] {
-        if (self) self->ReadPorts();
-    });
 }
 
-TfrmPortDiagnostic::~TfrmPortDiagnostic()
-{
-    frame_.exchanges().clear(HwSlot::PortsWrite);
-    frame_.exchanges().clear(HwSlot::PortsRead);
-}
+// What is still asked for goes with the window (its owner).
+TfrmPortDiagnostic::~TfrmPortDiagnostic() = default;
 
 QCheckBox* TfrmPortDiagnostic::box(char port, int bit) const
 {
@@ -153,35 +140,65 @@ void TfrmPortDiagnostic::ShowPorts(const PortBytes& ports)
 void TfrmPortDiagnostic::BoxClick(char port, int bit)
 {
     if (boxOnlyChangesItself(port, bit)) return;
-    frame_.queue().request(HwSlot::PortsWrite);
+    WritePorts();
 }
 
 bool TfrmPortDiagnostic::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonRelease && watched == Groups[size_t(portIndex('K'))])
-        frame_.queue().request(HwSlot::PortsWrite);
+        WritePorts();
     return QDialog::eventFilter(watched, event);
 }
 
 void TfrmPortDiagnostic::WritePorts()
 {
+    // What the boxes say now goes (a second request before the slot runs replaces it).
     RzLabel_Status->setText("--------");
-    const XferResult r = writePorts(frame_.usb(), PackBoxes());
+    frame_.link().request<XferResult>(
+        HwSlot::PortsWrite, this,
+        [ports = PackBoxes()](TUsb& usb) {
+            const XferResult r = writePorts(usb, ports);
+            // The controller switches its ports over before it takes the next command.
+            if (r != XferResult::CommandFailed) appClock().pause(PortSettleMs);
+            return r;
+        },
+        [this](const XferResult& r) { TakeWrite(r); });
+}
+
+void TfrmPortDiagnostic::TakeWrite(XferResult r)
+{
     if (r == XferResult::CommandFailed) {
         portWarning(frame_, "Failed to send port data request");
         return;
     }
     if (r == XferResult::BlockFailed) portWarning(frame_, "Failed to write port data");
     RzLabel_Status->setText("Display to PORTx");
-    // The controller switches its ports over before it takes the next command.
-    appClock().pause(PortSettleMs);
 }
+
+namespace {
+struct PortsRead {
+    XferResult result = XferResult::CommandFailed;
+    PortBytes ports{};
+};
+}  // namespace
 
 void TfrmPortDiagnostic::ReadPorts()
 {
     RzLabel_Status->setText("--------");
-    PortBytes ports{};
-    const XferResult r = readPorts(frame_.usb(), ports);
+    frame_.link().request<PortsRead>(
+        HwSlot::PortsRead, this,
+        [](TUsb& usb) {
+            PortsRead r;
+            r.result = readPorts(usb, r.ports);
+            // Read whole: the controller switches its ports over before the next command.
+            if (r.result == XferResult::Ok) appClock().pause(PortSettleMs);
+            return r;
+        },
+        [this](const PortsRead& r) { TakeRead(r.result, r.ports); });
+}
+
+void TfrmPortDiagnostic::TakeRead(XferResult r, const PortBytes& ports)
+{
     if (r == XferResult::CommandFailed) {
         portWarning(frame_, "Failed to send port data request");
         return;
@@ -192,8 +209,6 @@ void TfrmPortDiagnostic::ReadPorts()
     }
     RzLabel_Status->setText("PINx to display");
     ShowPorts(ports);
-    appClock().processMessages();
-    appClock().pause(PortSettleMs);
 }
 
 }  // namespace tarvik

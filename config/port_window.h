@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <array>
 
+#include "config/hardware_link.h"
 #include "config/port_diagnostic.h"
 
 class QCheckBox;
@@ -33,8 +34,12 @@ public:
     PortBytes PackBoxes() const;
     void ShowPorts(const PortBytes& ports);
 
-    void WritePorts();  // 45
-    void ReadPorts();   // 46
+    // Slot 45 with what the boxes say, slot 46; both run on the link's thread (with the
+    // 500 ms the controller needs after them) and their answers come back here.
+    void WritePorts();
+    void ReadPorts();
+    void TakeWrite(XferResult r);
+    void TakeRead(XferResult r, const PortBytes& ports);
     void BoxClick(char port, int bit);
 
 protected:

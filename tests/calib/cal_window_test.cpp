@@ -418,20 +418,27 @@ TEST_F(CalWindow, HelpPageAndTheSampleFilesOfASimulatedRun)
 TEST_F(CalWindow, ClosingStoresThePlaceAndEndsTheReader)
 {
     auto w = open(CalChannel::Reflected);
-    EXPECT_TRUE(frame->Exchanges.has(TfrmCalibrationReader::SlotAdc));
-    EXPECT_TRUE(frame->Exchanges.has(TfrmCal::SlotSend));
+    // A reading and a send asked for when the window closes.
+    nextFile = sample("Demo_100W.ref");
+    w->RzBitBtn_OpenClick();
+    w->reader()->Timer_ADCTimer();
+    w->RzBitBtn_ValeClick();
+    ASSERT_TRUE(frame->Queue.isPending(TfrmCalibrationReader::SlotAdc));
+    ASSERT_TRUE(frame->Queue.isPending(TfrmCal::SlotSend));
+    EXPECT_FALSE(w->RzBitBtn_Vale->isEnabled());
     w->move(210, 160);
     w->RzBitBtn_Exit->click();
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->reader(), nullptr);
-    EXPECT_FALSE(frame->Exchanges.has(TfrmCalibrationReader::SlotAdc));
-    EXPECT_FALSE(frame->Exchanges.has(TfrmCal::SlotSend));
     EXPECT_EQ(store->readInt("coordinates", "calformleft", 0), 210);
     EXPECT_EQ(store->readInt("coordinates", "calformtop", 0), 160);
-    // A request still queued is consumed without effect.
-    frame->Queue.request(TfrmCalibrationReader::SlotAdc);
+    // Neither goes out once it has closed, and the hourglass is gone.
+    EXPECT_FALSE(frame->Queue.isPending(TfrmCalibrationReader::SlotAdc));
+    EXPECT_FALSE(frame->Queue.isPending(TfrmCal::SlotSend));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     frame->serve();
     EXPECT_EQ(count("$$$SWR_A"), 0);
+    EXPECT_EQ(count("$$$SWR_C"), 0);
 }
 
 TEST_F(CalWindow, CloseAndExitAsksBeforePointsTypedSinceTheLastSaveAreLost)

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QSpinBox>
 #include <gtest/gtest.h>
@@ -235,15 +236,28 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     ASSERT_EQ(w->SelectedFile, tempPath("Yant.df"));
     EXPECT_EQ(text(w->RzLabel_Path), tempPath("Yant.df"));
 
+    // What the window shows while the link waits after each chunk.
     std::vector<std::string> progress;
-    clock.setMessageHook([&] { progress.push_back(text(w->RzLabel_Report)); });
+    std::vector<int> bar;
+    bool exitOff = true;
+    clock.setPauseHook([&](int ms) {
+        if (ms != FlashPauseChunk) return;
+        progress.push_back(text(w->RzLabel_Report));
+        bar.push_back(w->RzProgressBar_Flash->value());
+        exitOff = exitOff && !w->RzBitBtn_Exit->isEnabled();
+    });
     w->RzBitBtn_Program->click();
     const int64_t t0 = clock.nowMs();
     frame->serve();
-    clock.setMessageHook({});
+    clock.setPauseHook({});
 
     EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128, 44}));
     EXPECT_EQ(progress, (std::vector<std::string>{"bytes:  128", "bytes:  256", "bytes:  256"}));
+    EXPECT_EQ(bar, (std::vector<int>{128, 256, 256}));
+    EXPECT_EQ(w->RzProgressBar_Flash->maximum(), 300);
+    EXPECT_TRUE(exitOff);
+    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
+    EXPECT_FALSE(w->RzProgressBar_Flash->isVisibleTo(w.get()));
     EXPECT_EQ(text(w->RzLabel_Report), "Flash code: 300 bytes sent");
     const uint16_t cs = flashChecksum(data);
     EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  " + std::to_string(cs));
@@ -338,16 +352,27 @@ TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATra
     auto w = openWith("c.DF");
     w->RzBitBtn_Program->click();
     bool closedInside = true;
-    clock.setMessageHook([&] {
+    clock.setPauseHook([&](int ms) {
+        if (ms != FlashPauseChunk) return;
         w->RzBitBtn_Exit->click();
         w->reject();  // Escape
-        closedInside = !w->isVisible();
+        closedInside = closedInside && !w->isVisible();
     });
     w->show();
     frame->serve();
-    clock.setMessageHook({});
+    clock.setPauseHook({});
     EXPECT_FALSE(closedInside);
     EXPECT_TRUE(w->isVisible());
+
+    // Closed before the link took it: nothing is sent.
+    const long before = count("$$$CFG_F");
+    w->RzBitBtn_Program->click();
+    w->reject();
+    EXPECT_FALSE(w->isVisible());
+    frame->serve();
+    EXPECT_EQ(count("$$$CFG_F"), before);
+    EXPECT_TRUE(w->RzBitBtn_Program->isEnabled());
+    w->show();
 
     // Pulled with the window open: the failure says why.
     bus.unplug(board->serial());

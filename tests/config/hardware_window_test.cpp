@@ -51,6 +51,21 @@ TEST_F(HardwareWindow, OpensWithOneReadAfterItsPauseAndShowsTheBlock)
     EXPECT_TRUE(messages.shown().empty());
 }
 
+TEST_F(HardwareWindow, ClosedWhileItsReadWaitsTheAnswerIsDropped)
+{
+    auto w = std::make_unique<TfrmHardware>(*frame);
+    w->show();
+    // The window goes while the link waits the opening's 200 ms before the read.
+    clock.setPauseHook([&](int ms) {
+        if (ms == 200 && w) w.reset();
+    });
+    frame->serve();
+    clock.setPauseHook({});
+    EXPECT_FALSE(w);
+    EXPECT_EQ(count("$$$CFG_R"), 1) << "begun on the link, the read ends there";
+    EXPECT_TRUE(messages.shown().empty());
+}
+
 TEST_F(HardwareWindow, MultiplierPairDrivesBoxSpinAndWarningColour)
 {
     hw->block[4] = 8;
@@ -63,7 +78,8 @@ TEST_F(HardwareWindow, MultiplierPairDrivesBoxSpinAndWarningColour)
 
     // A bad check byte: no multiplier, and Save writes the "none" pair.
     hw->block[5] = 0xF0;
-    w->ReadHardware();
+    w->RequestRead();
+    frame->serve();
     EXPECT_FALSE(w->RzChkBx_multiplier->isChecked());
     EXPECT_EQ(w->RzSpinEdit_multiplier->value(), 4);
     EXPECT_FALSE(w->RzSpinEdit_multiplier->isEnabled());
@@ -128,7 +144,8 @@ TEST_F(HardwareWindow, TouchPanelListFollowsTheDisplayList)
     }
     // And after a read.
     hw->block[0] = 3;
-    w->ReadHardware();
+    w->RequestRead();
+    frame->serve();
     EXPECT_TRUE(w->list("TouchPanel")->isVisible());
 }
 

@@ -101,8 +101,9 @@ TEST_F(PortWindow, ClickOnThePortKFrameWrites)
 
 TEST_F(PortWindow, FailuresAndPauses)
 {
-    w->RzBitBtn_Read->click();
     int64_t t0 = clock.nowMs();
+    w->RzBitBtn_Read->click();
+    EXPECT_EQ(clock.nowMs(), t0) << "the settle pause is the link's, not the click's";
     frame->serve();
     EXPECT_GE(clock.nowMs() - t0, 500);
 
@@ -121,4 +122,17 @@ TEST_F(PortWindow, FailuresAndPauses)
         EXPECT_EQ(lastBox() ? lastBox()->text : "",
                   "Failed to send port data request\r\nNo controller: Quelta is not connected.");
     }
+}
+
+TEST_F(PortWindow, ClosedDuringTheSettlePauseItsAnswerIsDropped)
+{
+    w->box('A', 7)->click();
+    clock.setPauseHook([&](int ms) {
+        if (ms == PortSettleMs) w.reset();
+    });
+    frame->serve();
+    clock.setPauseHook({});
+    EXPECT_FALSE(w);
+    EXPECT_EQ(ports->writes, 1);
+    EXPECT_TRUE(messages.shown().empty());
 }
