@@ -8,7 +8,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include "common/runtime.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 #include "widgets/decimal_point.h"
 #include "widgets/screen_fit.h"
 
@@ -185,8 +185,7 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(RzBitBtn_SendTime, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SendTimeClick);
-    connect(RzBitBtn_ReadTime, &QPushButton::clicked, this,
-            [this] { frame_.queue().request(HwSlot::RtcReadTime); });
+    connect(RzBitBtn_ReadTime, &QPushButton::clicked, this, &TfrmRTC::ReadTime);
     connect(RzBitBtn_SetUtc, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SetUtcClick);
     connect(RzBitBtn_SendOffset, &QPushButton::clicked, this,
             [this] { SendRegisterClick(RtcReg::Offset); });
@@ -202,27 +201,12 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     fitDialogToScreen(this, top, 1);
     ShowKind();
 
-    QPointer<TfrmRTC> self(this);
-    auto bind = [self](auto fn) {
-        return [self, fn] {
-            if (self) fn(self.data());
-        };
-    };
-    frame_.exchanges().set(HwSlot::RtcReadKind, bind([](TfrmRTC* w) { w->ReadKind(); }));
-    frame_.exchanges().set(HwSlot::RtcSendTime, bind([](TfrmRTC* w) { w->SendTime(); }));
-    frame_.exchanges().set(HwSlot::RtcReadTime, bind([](TfrmRTC* w) { w->ReadTime(); }));
-    for (RtcReg r : {RtcReg::Fout, RtcReg::Atr, RtcReg::Aging, RtcReg::Offset}) {
-        frame_.exchanges().set(rtcRegister(r).sendSlot, bind([r](TfrmRTC* w) { w->SendByte(r); }));
-        frame_.exchanges().set(rtcRegister(r).readSlot, bind([r](TfrmRTC* w) { w->ReadByte(r); }));
-    }
-    frame_.queue().request(HwSlot::RtcReadKind);
+    ReadKind();
 }
 
-TfrmRTC::~TfrmRTC()
-{
-    for (int slot = HwSlot::RtcSendTime; slot <= HwSlot::RtcReadKind; ++slot)
-        frame_.exchanges().clear(slot);
-}
+// What is still asked for goes with the window (its owner): a request the link has not
+// reached is dropped, an answer to a window that has gone is not delivered.
+TfrmRTC::~TfrmRTC() = default;
 
 void TfrmRTC::setDateTimeEnabled(bool on)
 {
@@ -246,41 +230,87 @@ QComboBox* TfrmRTC::FoutList() const
     return nullptr;
 }
 
+namespace {
+struct RtcKindRead {
+    bool read = false;
+    RtcKind kind = RtcUnknown;
+};
+struct TimeRead {
+    bool read = false;
+    RtcDateTime time;
+};
+// A register sent and read back in one exchange of its send slot.
+struct ByteExchange {
+    XferResult sent = XferResult::Ok;
+    XferResult read = XferResult::CommandFailed;
+    uint8_t value = 0;
+};
+
+ByteExchange readByte(TUsb& usb, RtcReg r)
+{
+    ByteExchange x;
+    x.read = readRtcByte(usb, r, x.value);
+    return x;
+}
+}  // namespace
+
 void TfrmRTC::ReadKind()
 {
-    HardwareSettings s;
-    KindRead = true;
-    if (!ok(readHardwareBlock(frame_.usb(), s))) {
-        // Nothing further is read: the label says why.
-        Kind = RtcUnknown;
-        ShowKind();
-        return;
-    }
-    Kind = rtcKindFromByte(s.bytes[HardwareSettings::RTC]);
-    ShowKind();
-    if (Kind == RtcUnknown) return;
-    UsbQueue& q = frame_.queue();
-    if (Kind == RtcIsl1220) q.request(HwSlot::RtcReadAtr);
-    if (Kind == RtcDs3231) q.request(HwSlot::RtcReadAging);
-    q.request(HwSlot::RtcReadTime);
-    if (Kind != RtcNone) q.request(HwSlot::RtcReadFout);
-    q.request(HwSlot::RtcReadOffset);
+    frame_.link().request<RtcKindRead>(
+        HwSlot::RtcReadKind, this,
+        [](TUsb& usb) {
+            HardwareSettings s;
+            RtcKindRead k;
+            k.read = ok(readHardwareBlock(usb, s));
+            if (k.read) k.kind = rtcKindFromByte(s.bytes[HardwareSettings::RTC]);
+            return k;
+        },
+        [this](const RtcKindRead& k) { TakeKind(k.read, k.kind); });
 }
 
-void TfrmRTC::SendTime()
+void TfrmRTC::TakeKind(bool read, RtcKind kind)
 {
-    if (!ok(sendRtcTime(frame_.usb(), PendingTime))) {
-        rtcError("USB send time for RTC failed");
-        return;
-    }
-    // What the clock now holds, read back with the time of the reading.
-    frame_.queue().request(HwSlot::RtcReadTime);
+    KindRead = true;
+    // A failed read asks nothing further: the label says why.
+    Kind = read ? kind : RtcUnknown;
+    ShowKind();
+    if (Kind == RtcUnknown) return;
+    if (Kind == RtcIsl1220) ReadByte(RtcReg::Atr);
+    if (Kind == RtcDs3231) ReadByte(RtcReg::Aging);
+    ReadTime();
+    if (Kind != RtcNone) ReadByte(RtcReg::Fout);
+    ReadByte(RtcReg::Offset);
+}
+
+void TfrmRTC::SendTime(const RtcDateTime& t)
+{
+    frame_.link().request<XferResult>(
+        HwSlot::RtcSendTime, this, [t](TUsb& usb) { return sendRtcTime(usb, t); },
+        [this](const XferResult& r) {
+            if (!ok(r)) {
+                rtcError("USB send time for RTC failed");
+                return;
+            }
+            // What the clock now holds, read back with the time of the reading.
+            ReadTime();
+        });
 }
 
 void TfrmRTC::ReadTime()
 {
-    RtcDateTime t;
-    if (ok(readRtcTime(frame_.usb(), t))) {
+    frame_.link().request<TimeRead>(
+        HwSlot::RtcReadTime, this,
+        [](TUsb& usb) {
+            TimeRead t;
+            t.read = ok(readRtcTime(usb, t.time));
+            return t;
+        },
+        [this](const TimeRead& t) { TakeTime(t.read, t.time); });
+}
+
+void TfrmRTC::TakeTime(bool read, const RtcDateTime& t)
+{
+    if (read) {
         ShowDateTime(t);
         RzLabel_TimeRead->setText("The clock as read at " + PcClockUtc().toUTC().toString("HH:mm:ss") +
                                   " UTC (PC clock)");
@@ -289,25 +319,50 @@ void TfrmRTC::ReadTime()
     }
 }
 
-void TfrmRTC::SendByte(RtcReg r)
+void TfrmRTC::SendByte(RtcReg r, uint8_t value)
 {
     const RtcRegister& reg = rtcRegister(r);
-    if (!ok(sendRtcByte(frame_.usb(), r, PendingByte[size_t(r)]))) {
-        rtcError(reg.sendFailed);
-        return;
-    }
-    // The chip needs a moment before the register reads back what it took.
-    appClock().pause(reg.settleMs);
-    ReadByte(r);
+    frame_.link().request<ByteExchange>(
+        reg.sendSlot, this,
+        [r, value](TUsb& usb) {
+            ByteExchange x;
+            x.sent = sendRtcByte(usb, r, value);
+            if (!ok(x.sent)) return x;
+            // The chip needs a moment before the register reads back what it took.
+            appClock().pause(rtcRegister(r).settleMs);
+            const ByteExchange back = readByte(usb, r);
+            x.read = back.read;
+            x.value = back.value;
+            return x;
+        },
+        [this, r](const ByteExchange& x) {
+            if (!ok(x.sent)) {
+                rtcError(rtcRegister(r).sendFailed);
+                return;
+            }
+            if (!ok(x.read)) {
+                rtcError(rtcRegister(r).readFailed);
+                return;
+            }
+            TakeByte(r, x.value);
+        });
 }
 
 void TfrmRTC::ReadByte(RtcReg r)
 {
-    uint8_t b = 0;
-    if (!ok(readRtcByte(frame_.usb(), r, b))) {
-        rtcError(rtcRegister(r).readFailed);
-        return;
-    }
+    frame_.link().request<ByteExchange>(
+        rtcRegister(r).readSlot, this, [r](TUsb& usb) { return readByte(usb, r); },
+        [this, r](const ByteExchange& x) {
+            if (!ok(x.read)) {
+                rtcError(rtcRegister(r).readFailed);
+                return;
+            }
+            TakeByte(r, x.value);
+        });
+}
+
+void TfrmRTC::TakeByte(RtcReg r, uint8_t b)
+{
     switch (r) {
     case RtcReg::Fout:
         if (QComboBox* cb = FoutList()) cb->setCurrentIndex(b < cb->count() ? b : -1);
@@ -367,8 +422,7 @@ void TfrmRTC::RzBitBtn_SendTimeClick()
         rtcError(error);
         return;
     }
-    PendingTime = t;
-    frame_.queue().request(HwSlot::RtcSendTime);
+    SendTime(t);
 }
 
 void TfrmRTC::RzBitBtn_SetUtcClick()
@@ -387,8 +441,7 @@ void TfrmRTC::RzBitBtn_SetUtcClick()
         rtcError(error);
         return;
     }
-    PendingTime = t;
-    frame_.queue().request(HwSlot::RtcSendTime);
+    SendTime(t);
     ShowDateTime(t);
 }
 
@@ -406,8 +459,7 @@ void TfrmRTC::SendRegisterClick(RtcReg r)
     case RtcReg::Aging: b = agingByteFromPpm(RzSpinEdit_Aging->value()); break;
     case RtcReg::Offset: b = offsetByteFromHours(RzSpinEdit_Offset->value()); break;
     }
-    PendingByte[size_t(r)] = b;
-    frame_.queue().request(rtcRegister(r).sendSlot);
+    SendByte(r, b);
 }
 
 void TfrmRTC::SpinClick(RtcUnit unit, int direction)

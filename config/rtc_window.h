@@ -31,10 +31,6 @@ public:
 
     RtcKind Kind = RtcUnknown;
     bool KindRead = false;
-    // What each send goes out with. Each register keeps its own value, so two sends
-    // asked for before the queue reaches them both go out with what was asked.
-    RtcDateTime PendingTime;
-    std::array<uint8_t, 4> PendingByte{};  // by RtcReg
 
     QLabel* RzLabel_RtcKind;
     QGroupBox* RzPanel_DateTime;
@@ -54,12 +50,14 @@ public:
     std::array<QPushButton*, 3> RzBitBtn_SendFout{};
     QPushButton* RzBitBtn_Exit;
 
-    // The slot exchanges.
-    void ReadKind();                   // 11
-    void SendTime();                   // 1
-    void ReadTime();                   // 2
-    void SendByte(RtcReg r);           // 3, 5, 7, 9 (then the read)
-    void ReadByte(RtcReg r);           // 4, 6, 8, 10
+    // Ask the link for the slot exchanges; each carries what it sends, and its answer
+    // comes back to the window. Each register has its own slots, so two sends asked for
+    // before the link reaches them both go out with what was asked.
+    void ReadKind();                         // 11 (then the chip's reads)
+    void SendTime(const RtcDateTime& t);     // 1 (then the read)
+    void ReadTime();                         // 2
+    void SendByte(RtcReg r, uint8_t value);  // 3, 5, 7, 9: send, the chip's settle, read
+    void ReadByte(RtcReg r);                 // 4, 6, 8, 10
 
     // The six edits as a date and time (unparsable fields read as -1).
     RtcDateTime EditsDateTime() const;
@@ -80,6 +78,9 @@ public:
     void EditChanged(int field);
 
 private:
+    void TakeKind(bool read, RtcKind kind);
+    void TakeTime(bool read, const RtcDateTime& t);
+    void TakeByte(RtcReg r, uint8_t b);
     void setDateTimeEnabled(bool on);
     Frame& frame_;
     bool showing_ = false;  // the window itself is filling the edits

@@ -164,8 +164,7 @@ TEST_F(RtcWindow, RegistersGoOutInTheirUnitsAndComeBackAfterTheirPause)
 TEST_F(RtcWindow, OffsetOfAQuarterIsSentAsWholeHalfHours)
 {
     auto w = open(0x03);
-    w->PendingByte[size_t(RtcReg::Offset)] = offsetByteFromHours(5.25);
-    frame->queue().request(9);
+    w->SendByte(RtcReg::Offset, offsetByteFromHours(5.25));
     frame->serve();
     EXPECT_EQ(rtc->offset, 10);
     EXPECT_DOUBLE_EQ(w->RzSpinEdit_Offset->value(), 5.0);
@@ -210,9 +209,41 @@ TEST_F(RtcWindow, FailedSendsAndReadsShowTheirErrorBox)
         EXPECT_EQ(lastBox()->text, text);
         EXPECT_EQ(lastBox()->icon, MsgIcon::Error);
     }
-    frame->queue().request(8);
+    w->ReadByte(RtcReg::Aging);
     frame->serve();
     EXPECT_EQ(lastBox()->text, "USB read of RTC Aging register failed");
+}
+
+// A send whose read-back is still to come when the window closes: the exchange ends on
+// the wire as it began (the register is read back after the chip's settle time), and
+// its answer goes nowhere.
+TEST_F(RtcWindow, ClosedDuringTheSettlePauseTheExchangeEndsAndItsAnswerIsDropped)
+{
+    auto w = open(0x03);
+    w->RzSpinEdit_Offset->setValue(1.5);
+    w->RzBitBtn_SendOffset->click();
+    board->commands.clear();
+    clock.setPauseHook([&](int ms) {
+        if (ms == rtcRegister(RtcReg::Offset).settleMs) w.reset();
+    });
+    frame->serve();
+    clock.setPauseHook({});
+    EXPECT_FALSE(w);
+    EXPECT_EQ(board->commands, (std::vector<std::string>{"$$$RTC_A", "$$$RTC_B"}));
+    EXPECT_EQ(rtc->offset, 3);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+// A send asked for and the window closed before the link reached it: nothing goes out.
+TEST_F(RtcWindow, ClosedBeforeTheLinkTookItsSendNothingGoesOut)
+{
+    auto w = open(0x03);
+    board->commands.clear();
+    w->RzSpinEdit_Offset->setValue(1.5);
+    w->RzBitBtn_SendOffset->click();
+    w.reset();
+    frame->serve();
+    EXPECT_TRUE(board->commands.empty());
 }
 
 TEST_F(RtcWindow, SpinButtonsStepWithCarryAndStopAtTheCentury)
