@@ -62,6 +62,9 @@ XferResult writeYantAddress(TUsb& usb, uint8_t address);
 // "$$$CFG_M", 100 ms, 16 bytes / "$$$CFG_N" and the 3-byte UserSigRowWrite at once.
 XferResult readUserSigRow(TUsb& usb, std::array<uint8_t, 16>& row);
 XferResult writeUserSigRowByte(TUsb& usb, int index, uint8_t value);
+// The moment the controller needs after the Yant address and signature row windows
+// open, before their read.
+constexpr int YantOpeningPauseMs = 200;
 // What the signature row window waits after a byte went out, so the adapter can
 // write its flash row before anything else reaches the controller.
 constexpr int SigRowWriteSettleMs = 1000;

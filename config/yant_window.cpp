@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -13,6 +12,7 @@
 #include "config/hardware_link.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 
 namespace tarvik {
 
@@ -95,27 +95,37 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     RzSpinEdit_Yant_Address->setFocus();
     ShowConflict();
 
-    QPointer<TfrmYant_I2Caddress> self(this);
-    frame_.exchanges().set(HwSlot::YantReadAddress, [self] {
-        if (self) self->ReadAddress();
-    });
-    frame_.exchanges().set(HwSlot::YantWriteAddress, [self] {
-        if (self) self->WriteAddress();
-    });
-    appClock().pause(200);
-    frame_.queue().request(HwSlot::YantReadAddress);
+    ReadAddress();
 }
 
-TfrmYant_I2Caddress::~TfrmYant_I2Caddress()
-{
-    frame_.exchanges().clear(HwSlot::YantReadAddress);
-    frame_.exchanges().clear(HwSlot::YantWriteAddress);
-}
+// What is still asked for goes with the window (its owner).
+TfrmYant_I2Caddress::~TfrmYant_I2Caddress() = default;
+
+namespace {
+struct YantAddressRead {
+    bool read = false;
+    uint8_t address = 0;
+};
+}  // namespace
 
 void TfrmYant_I2Caddress::ReadAddress()
 {
-    uint8_t a = 0;
-    if (!ok(readYantAddress(frame_.usb(), a))) {
+    frame_.link().request<YantAddressRead>(
+        HwSlot::YantReadAddress, this,
+        [](TUsb& usb) {
+            // The controller needs a moment after the menu before it takes the read:
+            // the link waits it, the window is up meanwhile.
+            appClock().pause(YantOpeningPauseMs);
+            YantAddressRead r;
+            r.read = ok(readYantAddress(usb, r.address));
+            return r;
+        },
+        [this](const YantAddressRead& r) { TakeRead(r.read, r.address); });
+}
+
+void TfrmYant_I2Caddress::TakeRead(bool read, uint8_t a)
+{
+    if (!read) {
         appMessages().show(MsgIcon::Warning, "",
                            "Failed to read Yant I2C address from Quelta 24LC512 EEPROM", BtnOk);
         return;
@@ -147,13 +157,21 @@ void TfrmYant_I2Caddress::RzBitBtn_SaveClick()
         appMessages().show(MsgIcon::Warning, "", why + "\r\nNothing was sent to Quelta.", BtnOk);
         return;
     }
-    YantAddress = uint8_t(RzSpinEdit_Yant_Address->value());
-    frame_.queue().request(HwSlot::YantWriteAddress);
+    WriteAddress(uint8_t(RzSpinEdit_Yant_Address->value()));
 }
 
-void TfrmYant_I2Caddress::WriteAddress()
+void TfrmYant_I2Caddress::WriteAddress(uint8_t address)
 {
-    if (!ok(writeYantAddress(frame_.usb(), YantAddress))) {
+    YantAddress = address;
+    frame_.link().request<bool>(
+        HwSlot::YantWriteAddress, this,
+        [address](TUsb& usb) { return ok(writeYantAddress(usb, address)); },
+        [this](const bool& written) { TakeWrite(written); });
+}
+
+void TfrmYant_I2Caddress::TakeWrite(bool written)
+{
+    if (!written) {
         appMessages().show(MsgIcon::Warning, "", "Failed to send Yant I2C address to Quelta", BtnOk);
         return;
     }
@@ -230,22 +248,12 @@ TfrmUsrow::TfrmUsrow(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
         r.spin->setValue(-1);
     }
 
-    QPointer<TfrmUsrow> self(this);
-    frame_.exchanges().set(HwSlot::SigRowRead, [self] {
-        if (self) self->ReadRow();
-    });
-    frame_.exchanges().set(HwSlot::SigRowWrite, [self] {
-        if (self) self->WriteByte();
-    });
-    appClock().pause(200);
-    frame_.queue().request(HwSlot::SigRowRead);
+    ReadRow();
 }
 
-TfrmUsrow::~TfrmUsrow()
-{
-    frame_.exchanges().clear(HwSlot::SigRowRead);
-    frame_.exchanges().clear(HwSlot::SigRowWrite);
-}
+// What is still asked for goes with the window (its owner): a byte not sent yet is not
+// sent.
+TfrmUsrow::~TfrmUsrow() = default;
 
 void TfrmUsrow::ShowLabels(int i)
 {
@@ -260,10 +268,35 @@ void TfrmUsrow::ShowLabels(int i)
     r.bin->setText(QString::fromStdString(binaryLabel(v)));
 }
 
+namespace {
+struct SigRowRead {
+    bool read = false;
+    std::array<uint8_t, 16> row{};
+};
+struct ByteWrite {
+    int index = 0;
+    uint8_t value = 0;
+    bool written = false;
+};
+}  // namespace
+
 void TfrmUsrow::ReadRow()
 {
-    std::array<uint8_t, 16> row{};
-    if (!ok(readUserSigRow(frame_.usb(), row))) {
+    frame_.link().request<SigRowRead>(
+        HwSlot::SigRowRead, this,
+        [](TUsb& usb) {
+            // The opening's moment for the controller, waited on the link.
+            appClock().pause(YantOpeningPauseMs);
+            SigRowRead r;
+            r.read = ok(readUserSigRow(usb, r.row));
+            return r;
+        },
+        [this](const SigRowRead& r) { TakeRow(r.read, r.row); });
+}
+
+void TfrmUsrow::TakeRow(bool read, const std::array<uint8_t, 16>& row)
+{
+    if (!read) {
         appMessages().show(MsgIcon::Warning, "",
                            "Failed to read Yant Xmega User Sig Row bytes from Quelta", BtnOk);
         return;
@@ -283,25 +316,43 @@ void TfrmUsrow::SaveClick(int index)
 {
     if (!RowRead || index < 1 || index >= UserSigRowBytes) return;
     PendingWrites[index] = uint8_t(Rows[size_t(index)].spin->value());
-    frame_.queue().request(HwSlot::SigRowWrite);
+    RequestWrite();
 }
 
-void TfrmUsrow::WriteByte()
+void TfrmUsrow::RequestWrite()
 {
     if (PendingWrites.empty()) return;
+    // The first byte still to go; asked for again, it replaces a request the link has
+    // not taken yet (the same byte, or its newer value).
     const auto [index, value] = *PendingWrites.begin();
-    PendingWrites.erase(PendingWrites.begin());
-    if (ok(writeUserSigRowByte(frame_.usb(), index, value))) {
+    frame_.link().request<ByteWrite>(
+        HwSlot::SigRowWrite, this,
+        [index, value](TUsb& usb) {
+            ByteWrite w{index, value, ok(writeUserSigRowByte(usb, index, value))};
+            // The adapter writes its flash row; nothing else reaches the controller
+            // meanwhile.
+            if (w.written) appClock().pause(SigRowWriteSettleMs);
+            return w;
+        },
+        [this](const ByteWrite& w) { TakeWrite(w.index, w.value, w.written); },
+        // A failed status poll dropped it: what was waiting is not sent either.
+        [this] { PendingWrites.clear(); });
+}
+
+void TfrmUsrow::TakeWrite(int index, uint8_t value, bool written)
+{
+    // Saved again with another value while this one was on the wire: that one still goes.
+    if (auto it = PendingWrites.find(index); it != PendingWrites.end() && it->second == value)
+        PendingWrites.erase(it);
+    if (written) {
         UserSigRow[size_t(index)] = value;
         appMessages().show(MsgIcon::Information, "",
                            "User Sig Row byte " + std::to_string(index) + " sent Quelta > Yant", BtnOk);
-        // The adapter writes its flash row; nothing else reaches the controller meanwhile.
-        appClock().pause(SigRowWriteSettleMs);
     } else {
         appMessages().show(MsgIcon::Warning, "", "Failed to send User Sig Row byte to Quelta > Yant",
                            BtnOk);
     }
-    if (!PendingWrites.empty()) frame_.queue().request(HwSlot::SigRowWrite);
+    RequestWrite();
 }
 
 }  // namespace tarvik

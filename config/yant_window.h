@@ -22,7 +22,7 @@ public:
     explicit TfrmYant_I2Caddress(Frame& frame, QWidget* parent = nullptr);
     ~TfrmYant_I2Caddress() override;
 
-    uint8_t YantAddress = 0;  // what Save sends
+    uint8_t YantAddress = 0;  // what was read, then what Save sent
     std::optional<int> AddressRead;  // what the controller held when the window opened
 
     QSpinBox* RzSpinEdit_Yant_Address;
@@ -31,13 +31,17 @@ public:
     QLabel* RzLabel_Conflict;
     QPushButton *RzBitBtn_Save, *RzBitBtn_Exit;
 
-    void ReadAddress();   // 12
-    void WriteAddress();  // 13
+    // Ask the link for slot 12 (after the opening's pause) and slot 13 with the address
+    // it sends; the answers come back to the window.
+    void ReadAddress();
+    void WriteAddress(uint8_t address);
     void RzBitBtn_SaveClick();
     // Why the field's address cannot go to the adapter, or "".
     std::string Conflict() const;
 
 private:
+    void TakeRead(bool read, uint8_t address);
+    void TakeWrite(bool written);
     void ShowConflict();
     Frame& frame_;
 };
@@ -51,7 +55,8 @@ public:
     std::array<uint8_t, 16> UserSigRow{};
     bool RowRead = false;
     // Bytes asked to be saved and not sent yet, by index: a second save of the same byte
-    // replaces its value, saves of different bytes each go out.
+    // replaces its value, saves of different bytes each go out, one exchange each (the
+    // link is asked for the first; its answer asks for the next).
     std::map<int, uint8_t> PendingWrites;
 
     struct Row {
@@ -62,12 +67,14 @@ public:
     std::array<Row, 16> Rows{};
     QPushButton* RzBitBtn_Exit;
 
-    void ReadRow();   // 14
-    void WriteByte(); // 15
+    void ReadRow();       // asks for 14 (after the opening's pause)
+    void RequestWrite();  // asks for 15 with the first pending byte
     void SaveClick(int index);
     void ShowLabels(int index);
 
 private:
+    void TakeRow(bool read, const std::array<uint8_t, 16>& row);
+    void TakeWrite(int index, uint8_t value, bool written);
     Frame& frame_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "config/display_flash.h"
 #include "config/flash_window.h"
+#include "config/hardware_link.h"
 #include "config/yant_window.h"
 #include "core/eemem_ini.h"
 #include "tests/support/forwarding_backend.h"
@@ -182,6 +183,50 @@ TEST_F(DisplayWindows, SavesOfTwoBytesBeforeTheQueueRunsBothGoOut)
     EXPECT_EQ(display->sigRow[2], 7);
     EXPECT_EQ(display->sigRow[9], 10);
     EXPECT_EQ(display->sigRowWrites, 2);
+}
+
+// A save of the byte already on the wire, made while the adapter writes its row: the new
+// value goes out after it, in an exchange of its own.
+TEST_F(DisplayWindows, ASaveOfTheByteOnTheWireGoesOutAgainAfterIt)
+{
+    TfrmUsrow w(*frame);
+    frame->serve();
+    w.Rows[3].spin->setValue(7);
+    w.Rows[3].save->click();
+    bool again = false;
+    clock.setPauseHook([&](int ms) {
+        if (ms != SigRowWriteSettleMs || again) return;
+        again = true;
+        w.Rows[3].spin->setValue(8);
+        w.Rows[3].save->click();
+    });
+    frame->serve();
+    clock.setPauseHook({});
+    EXPECT_EQ(display->sigRowWrites, 2);
+    EXPECT_EQ(display->sigRow[3], 8);
+    EXPECT_TRUE(w.PendingWrites.empty());
+}
+
+// Closed while the adapter writes its row: the write has gone out, its answer and the
+// bytes still waiting go nowhere.
+TEST_F(DisplayWindows, SignatureRowClosedDuringTheSettleDropsTheAnswerAndTheRest)
+{
+    auto w = std::make_unique<TfrmUsrow>(*frame);
+    frame->serve();
+    w->Rows[2].spin->setValue(7);
+    w->Rows[2].save->click();
+    w->Rows[9].spin->setValue(9);
+    w->Rows[9].save->click();
+    messages.clear();
+    clock.setPauseHook([&](int ms) {
+        if (ms == SigRowWriteSettleMs) w.reset();
+    });
+    frame->serve();
+    clock.setPauseHook({});
+    EXPECT_FALSE(w);
+    EXPECT_EQ(display->sigRowWrites, 1);
+    EXPECT_EQ(display->sigRow[2], 7);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(DisplayWindows, FailedSignatureRowReadKeepsTheSavesOff)
