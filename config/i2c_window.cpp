@@ -10,7 +10,6 @@
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -22,6 +21,7 @@
 #include "config/i2c_link.h"
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "link/usb_link.h"
 #include "widgets/screen_fit.h"
 
 namespace tarvik {
@@ -175,15 +175,8 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     connect(RzSpinEdit_Mixer, &QSpinBox::valueChanged, this, [this] { DacChange('M'); });
     connect(RzSpinEdit_Squarer, &QSpinBox::valueChanged, this, [this] { DacChange('S'); });
 
-    // Opening: the window's slots, a fresh read of the file, the controls from it, then
-    // the DAC values from the controller.
-    QPointer<TfrmI2C> self(this);
-    frame_.exchanges().set(SlotDacSend, [self] {
-        if (self) self->ExchangeDacSend();
-    });
-    frame_.exchanges().set(SlotDacRead, [self] {
-        if (self) self->ExchangeDacRead();
-    });
+    // Opening: a fresh read of the file, the controls from it, then the DAC values from
+    // the controller.
     const EememIniRead read = ReadEememIni(frame_.regIniData().ValeFolder, frame_.eememIniData());
     if (!read.read())
         frame_.messages().warning(read.failureText() +
@@ -191,7 +184,7 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
                                   "cannot save them until the file can be read.");
     setupFromImage();
     fitDialogToScreen(this, top, 1);
-    frame_.queue().request(SlotDacRead);
+    RequestDacRead();
 }
 
 TfrmI2C::~TfrmI2C() = default;
@@ -438,21 +431,49 @@ void TfrmI2C::DacChange(char which)
 {
     LastDac = which;
     (which == 'M' ? MixerPending : SquarerPending) = true;
-    frame_.queue().request(SlotDacSend);
+    (which == 'M' ? mixerChange_ : squarerChange_) = ++changes_;
+    RequestDacSend();
 }
 
-void TfrmI2C::ExchangeDacSend()
+namespace {
+struct DacSend {
+    char which;
+    int value;
+};
+struct DacRead {
+    bool read = false;
+    DacValues values;
+};
+}  // namespace
+
+void TfrmI2C::RequestDacSend()
 {
     // Each DAC changed since the last send goes once, with its value now; the edit
-    // changed last goes last.
+    // changed last goes last. A request the link has not taken yet is replaced.
+    std::vector<DacSend> sends;
     const char first = LastDac == 'M' ? 'S' : 'M';
     for (char which : {first, LastDac}) {
-        bool& pending = which == 'M' ? MixerPending : SquarerPending;
-        if (!pending) continue;
-        pending = false;
-        const bool sent = sendDac(frame_.usb(), which, (which == 'M' ? RzSpinEdit_Mixer : RzSpinEdit_Squarer)->value());
-        ShowDacStatus(sent);
+        if (!(which == 'M' ? MixerPending : SquarerPending)) continue;
+        sends.push_back({which, (which == 'M' ? RzSpinEdit_Mixer : RzSpinEdit_Squarer)->value()});
     }
+    if (sends.empty()) return;
+    frame_.link().request<std::vector<bool>>(
+        SlotDacSend, this,
+        [sends](TUsb& usb) {
+            std::vector<bool> sent;
+            for (const DacSend& d : sends) sent.push_back(sendDac(usb, d.which, d.value));
+            return sent;
+        },
+        [this, changes = changes_](const std::vector<bool>& sent) { TakeDacSend(changes, sent); });
+}
+
+void TfrmI2C::TakeDacSend(int changes, const std::vector<bool>& sent)
+{
+    // What this send carried has gone; a change made since is still to go (its own
+    // request follows).
+    if (MixerPending && mixerChange_ <= changes) MixerPending = false;
+    if (SquarerPending && squarerChange_ <= changes) SquarerPending = false;
+    if (!closed_ && !sent.empty()) ShowDacStatus(sent.back());
 }
 
 void TfrmI2C::ShowDacStatus(bool reached)
@@ -465,14 +486,25 @@ void TfrmI2C::ShowDacStatus(bool reached)
                                                         "is connected again."));
 }
 
-void TfrmI2C::ExchangeDacRead()
+void TfrmI2C::RequestDacRead()
 {
-    DacValues v;
-    const bool read = readDacs(frame_.usb(), v);
+    frame_.link().request<DacRead>(
+        SlotDacRead, this,
+        [](TUsb& usb) {
+            DacRead r;
+            r.read = readDacs(usb, r.values);
+            return r;
+        },
+        [this](const DacRead& r) { TakeDacRead(r.read, r.values.Mixer, r.values.Squarer); });
+}
+
+void TfrmI2C::TakeDacRead(bool read, uint16_t mixer, uint16_t squarer)
+{
+    if (closed_) return;
     ShowDacStatus(read);
     if (read) {
-        RzSpinEdit_Mixer->setValue(v.Mixer);
-        RzSpinEdit_Squarer->setValue(v.Squarer);
+        RzSpinEdit_Mixer->setValue(mixer);
+        RzSpinEdit_Squarer->setValue(squarer);
     } else {
         const EememIniData_type& d = frame_.eememIniData();
         RzSpinEdit_Squarer->setValue(d.SquarerDAC);
@@ -515,11 +547,10 @@ void TfrmI2C::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 
 void TfrmI2C::done(int r)
 {
-    // The slots go with the window; a DAC change not sent yet is dropped with it.
-    for (int s : {SlotDacSend, SlotDacRead}) {
-        frame_.queue().cancel(s);
-        frame_.exchanges().clear(s);
-    }
+    // The requests go with the window; a DAC change not sent yet is dropped with it, and
+    // an answer still on its way changes nothing.
+    closed_ = true;
+    for (int s : {SlotDacSend, SlotDacRead}) frame_.link().cancel(s);
     QDialog::done(r);
 }
 

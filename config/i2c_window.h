@@ -5,6 +5,8 @@
 // two DAC values go to the controller, live, through slot 47 (slot 48 reads them when
 // the window opens).
 #include <QDialog>
+#include <cstdint>
+#include <vector>
 
 #include "config/i2c_tasks.h"
 
@@ -37,8 +39,9 @@ public:
 
     // The table behind the grid.
     I2cTaskTable Tasks;
-    // The DAC edit changed last ('M' mixer, 'S' squarer), and which changes are still
-    // to go out with the next slot 47 exchange.
+    // The DAC edit changed last ('M' mixer, 'S' squarer), and which changes have not
+    // gone out yet: each change asks for slot 47 with every DAC still to go and its value
+    // now, and the answer clears what it carried.
     char LastDac = 0;
     bool MixerPending = false, SquarerPending = false;
 
@@ -84,9 +87,9 @@ public:
     // A typed group goes through the same rule as the grid's editor.
     void SetGroup(int row, int group);
 
-    // The slot exchanges.
-    void ExchangeDacSend();  // 47
-    void ExchangeDacRead();  // 48
+    // Ask the link for the slot exchanges; the answers come back to the window.
+    void RequestDacSend();  // 47
+    void RequestDacRead();  // 48
     void ShowDacStatus(bool reached);
 
     void done(int r) override;
@@ -98,8 +101,15 @@ private:
     void showRow(int row);
     void setupFromImage();
 
+    void TakeDacSend(int changes, const std::vector<bool>& sent);
+    void TakeDacRead(bool read, uint16_t mixer, uint16_t squarer);
+
     Frame& frame_;
     bool filling_ = false;
+    bool closed_ = false;  // an answer after done() changes nothing
+    // Changes counted, and the count at each DAC's last change (mixer, squarer).
+    int changes_ = 0;
+    int mixerChange_ = 0, squarerChange_ = 0;
 };
 
 }  // namespace tarvik

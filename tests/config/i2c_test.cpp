@@ -349,5 +349,54 @@ TEST_F(I2cWindow, TheMenuItemOpensTheWindowModally)
     f->Menu_I2C->trigger();
     EXPECT_TRUE(modal);
     EXPECT_EQ(title, "Tarvik - Setup I2C bus devices");
-    EXPECT_FALSE(f->Exchanges.has(TfrmI2C::SlotDacRead));
+    EXPECT_FALSE(f->Queue.isPending(TfrmI2C::SlotDacRead)) << "the read goes with the window";
+}
+
+// Closed while the link waits in the read's pause: the read ends on the wire, and its
+// answer neither fills the closed window nor sends the values back.
+TEST_F(I2cWindow, ClosedDuringTheReadItsAnswerChangesNothing)
+{
+    eemem->blocks[12][7] = 0xD2;  // mixer 1234 in the controller
+    eemem->blocks[12][8] = 0x04;
+    TfrmI2C w(frame);
+    const int before = w.RzSpinEdit_Mixer->value();
+    clock.setPauseHook([&](int ms) {
+        if (ms == 200) w.reject();
+    });
+    frame.serve();
+    clock.setPauseHook({});
+    EXPECT_EQ(count("$$$S_I2C_C"), 1);
+    EXPECT_EQ(w.RzSpinEdit_Mixer->value(), before);
+    EXPECT_EQ(count("$$$L_I2C_M") + count("$$$L_I2C_S"), 0);
+    EXPECT_FALSE(frame.Queue.isPending(TfrmI2C::SlotDacSend));
+}
+
+// A DAC changed while a send is on the wire goes out after it with its new value, also
+// when the other DAC changes before the link takes it.
+TEST_F(I2cWindow, AChangeDuringASendGoesOutAfterIt)
+{
+    TfrmI2C w(frame);
+    frame.serve();
+    w.RzSpinEdit_Mixer->setValue(40);
+    bool again = false;
+    board->setHandler("$$$L_I2C_M", {[&](SimBoard&) {
+                                         if (!again) {
+                                             again = true;
+                                             w.RzSpinEdit_Mixer->setValue(41);
+                                         }
+                                         return 2;
+                                     },
+                                     [&](SimBoard& b, const Bytes& d) {
+                                         b.written["$$$L_I2C_M"] = d;
+                                         return 0;
+                                     }});
+    frame.Link.tick();  // the send of 40, the change to 41 made meanwhile
+    // The squarer changed before the link took the mixer's new value: both go.
+    w.RzSpinEdit_Squarer->setValue(50);
+    frame.serve();
+    EXPECT_EQ(count("$$$L_I2C_M"), 2);
+    EXPECT_EQ(board->written["$$$L_I2C_M"], (Bytes{41, 0}));
+    EXPECT_EQ(eemem->squarerDac(), 50);
+    EXPECT_FALSE(w.MixerPending);
+    EXPECT_FALSE(w.SquarerPending);
 }
