@@ -8,8 +8,6 @@
 #include "core/frame.h"
 #include "debug/debug_window.h"
 #include "widgets/screen_fit.h"
-#include "link/device_layer.h"
-#include "link/usb_session.h"
 
 namespace tarvik {
 
@@ -30,19 +28,8 @@ MonitorRef* monitorRef(Frame& frame)
     return r ? r : new MonitorRef(frame.frameWidget());
 }
 
-void monitorClosed(Frame& frame, TfrmDebug* w, QMdiSubWindow* sub)
+void monitorClosed(Frame& frame, QMdiSubWindow* sub)
 {
-    frame.exchanges().clear(TfrmDebug::SlotDebug);
-    if (w->ResetPending) {
-        // Closed during another window's exchange: the device reset waits its turn. A
-        // monitor opened again before it comes takes the slot over, and its own first
-        // request purges what the reset would have dropped.
-        frame.exchanges().set(TfrmDebug::SlotDebug, [&frame] {
-            frame.usb().device().ResetDevice();
-            frame.exchanges().clear(TfrmDebug::SlotDebug);
-        });
-        frame.queue().request(TfrmDebug::SlotDebug);
-    }
     monitorRef(frame)->monitor = nullptr;
     // Deferred: the close is still on the stack.
     sub->deleteLater();
@@ -63,12 +50,8 @@ TfrmDebug* openDebugMonitor(Frame& frame)
     QMdiSubWindow* sub = frame.mdiArea()->addSubWindow(w);
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     monitorRef(frame)->monitor = w;
-    QPointer<TfrmDebug> p(w);
-    frame.exchanges().set(TfrmDebug::SlotDebug, [p] {
-        if (p) p->ServiceDebugSlot();
-    });
     QObject::connect(w, &TfrmDebug::closeFinished, frame.frameWidget(),
-                     [&frame, w, sub] { monitorClosed(frame, w, sub); });
+                     [&frame, sub] { monitorClosed(frame, sub); });
     w->SetupDebugWindow();
     placeSubWindow(frame.mdiArea(), sub);
     sub->show();

@@ -24,7 +24,6 @@ DebugReply receiveDebugReply(TUsb& usb, const std::function<bool()>& closing)
             r.Outcome = DebugOutcome::EmptyQueue;
             return r;
         }
-        clock.processMessages();
         clock.pause(DebugPollMs);
     }
     const uint32_t got = dev.ReadDevice(UsbBufferSize);

@@ -1,7 +1,7 @@
 #pragma once
 // The monitor's exchanges: "$$$DBG_V" / "$$$DBG_P" and the reply read as it arrives.
-// The window runs them from slot 37 or from its buttons, tarvik-cli directly; nothing
-// here shows anything.
+// The window runs them on the link's thread through slot 37, tarvik-cli directly;
+// nothing here shows anything.
 #include <functional>
 #include <string>
 
@@ -13,12 +13,13 @@ class TUsb;
 
 constexpr const char* DebugVarsCommand = "$$$DBG_V";
 constexpr const char* DebugPortsCommand = "$$$DBG_P";
-// The wait for the first byte looks at the receive queue this often, letting window
-// messages run in between, so the window can be closed during the wait.
+// The wait for the first byte looks at the receive queue this often (sleeping between
+// looks), and asks each time whether it is to end.
 constexpr int DebugPollMs = 2;
 
 // Waits up to 4 seconds for the first byte, then reads what arrives within the read
-// timeout. closing() is asked at every turn of the wait; true ends it at once.
+// timeout. closing() is asked at every turn of the wait (from the thread the exchange
+// runs on); true ends it at once.
 DebugReply receiveDebugReply(TUsb& usb, const std::function<bool()>& closing = {});
 
 // Purge, the command, the reply. A failed purge or send is not an end in itself: the

@@ -22,6 +22,7 @@
 #include "debug/debug_grid.h"
 #include "debug/debug_link.h"
 #include "link/device_layer.h"
+#include "link/usb_link.h"
 #include "link/usb_session.h"
 #include "widgets/decimal_point.h"
 
@@ -288,48 +289,51 @@ void TfrmDebug::RzSpinEdit_RefreshChange()
 
 void TfrmDebug::Timer_RefreshTimer()
 {
-    if (frame_.controllerPresent()) frame_.queue().request(SlotDebug);
+    if (frame_.controllerPresent()) RequestDebugData(0);
 }
 
-void TfrmDebug::RzBitBtn_AllClick() { ButtonRequest(RequestVars | RequestPorts); }
+void TfrmDebug::RzBitBtn_AllClick() { RequestDebugData(RequestVars | RequestPorts); }
 
-void TfrmDebug::RzBitBtn_VarClick() { ButtonRequest(RequestVars); }
+void TfrmDebug::RzBitBtn_VarClick() { RequestDebugData(RequestVars); }
 
-void TfrmDebug::ButtonRequest(int flags)
-{
-    if (Closing) return;
-    // At once, with the queue held so that no slot exchange starts meanwhile; the hold
-    // is taken only when the wire is free, in one step with the link's thread.
-    LinkHold hold(frame_.queue(), std::try_to_lock);
-    if (busy_ > 0 || !hold.held()) {
-        // Clicked while an exchange is on the wire: this one goes right after it,
-        // through the monitor's slot, instead of into the middle of it.
-        pendingButtons_ |= flags;
-        frame_.queue().request(SlotDebug);
-        return;
-    }
-    RequestDebugData(flags);
-}
-
-void TfrmDebug::ServiceDebugSlot()
-{
-    int flags = pendingButtons_;
-    pendingButtons_ = 0;
-    if (RzChBx_AutoVars->isChecked()) flags |= RequestVars;
-    if (RzChBx_AutoPorts->isChecked()) flags |= RequestPorts;
-    RequestDebugData(flags);
-}
+namespace {
+struct DebugExchange {
+    int flags = 0;
+    DebugReply vars, ports;
+};
+}  // namespace
 
 void TfrmDebug::RequestDebugData(int flags)
 {
-    ++busy_;
-    const auto closing = [this] { return Closing; };
-    if ((flags & RequestVars) && !Closing)
-        ShowReply(dxMemData_DebugA, requestDebugReply(frame_.usb(), DebugVarsCommand, closing));
-    if ((flags & RequestPorts) && !Closing)
-        ShowReply(dxMemData_DebugB, requestDebugReply(frame_.usb(), DebugPortsCommand, closing));
-    appClock().processMessages();
-    leaveExchange();
+    if (Closing) return;
+    if (flags) {
+        pendingButtons_ |= flags;
+        ++clicks_;
+    }
+    flags |= pendingButtons_;
+    if (RzChBx_AutoVars->isChecked()) flags |= RequestVars;
+    if (RzChBx_AutoPorts->isChecked()) flags |= RequestPorts;
+    if (!flags) return;
+    UsbLink& link = frame_.link();
+    // The wait for each reply runs on the link's thread; it ends at once when the window
+    // closes or the program stops.
+    auto closing = [closed = closed_, &link] { return closed->load() || link.stopping(); };
+    link.request<DebugExchange>(
+        SlotDebug, this,
+        [flags, closing](TUsb& usb) {
+            DebugExchange x;
+            x.flags = flags;
+            if ((flags & RequestVars) && !closing()) x.vars = requestDebugReply(usb, DebugVarsCommand, closing);
+            if ((flags & RequestPorts) && !closing())
+                x.ports = requestDebugReply(usb, DebugPortsCommand, closing);
+            return x;
+        },
+        [this, clicks = clicks_](const DebugExchange& x) {
+            if (clicks_ == clicks) pendingButtons_ = 0;
+            if (Closing) return;
+            if (x.flags & RequestVars) ShowReply(dxMemData_DebugA, x.vars);
+            if (x.flags & RequestPorts) ShowReply(dxMemData_DebugB, x.ports);
+        });
 }
 
 void TfrmDebug::ShowReply(DebugTableModel* table, const DebugReply& reply)
@@ -351,14 +355,6 @@ void TfrmDebug::ShowReply(DebugTableModel* table, const DebugReply& reply)
     if (!message.empty() && !Closing) appMessages().show(MsgIcon::Warning, "", message, BtnOk);
 }
 
-void TfrmDebug::leaveExchange()
-{
-    if (--busy_ == 0 && Closing && !closeSignalled_) {
-        closeSignalled_ = true;
-        emit closeFinished();
-    }
-}
-
 void TfrmDebug::RzBitBtn_ExitClick()
 {
     if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget()))
@@ -373,19 +369,17 @@ void TfrmDebug::closeEvent(QCloseEvent* e)
     if (Closing) return;
     Timer_Refresh->stop();
     Closing = true;
-    // The reset drops what is left of a reply in the chip. During another window's
-    // exchange it would drop that exchange's answer instead: then it waits for slot 37.
-    LinkHold hold(frame_.queue(), std::try_to_lock);
-    if (busy_ > 0 || hold.held())
-        frame_.usb().device().ResetDevice();
-    else
-        ResetPending = true;
+    closed_->store(true);
+    // The reset drops what is left of a reply in the chip. It takes the monitor's slot
+    // in place of anything the window still asked for, so it comes after the exchange on
+    // the wire (a wait of this window ends at its next turn), never inside one. A monitor
+    // opened again before it runs takes the slot over; its first request purges what the
+    // reset would have dropped.
+    frame_.link().request(SlotDebug, frame_.frameWidget(),
+                          [](TUsb& usb) { usb.device().ResetDevice(); });
     if (LayoutLoaded) SaveLayout();
     VarDataList.clear();
-    if (busy_ == 0) {
-        closeSignalled_ = true;
-        emit closeFinished();
-    }
+    emit closeFinished();
 }
 
 }  // namespace tarvik

@@ -1,8 +1,11 @@
 #pragma once
 // TfrmDebug, "ATmega2560 internal variable display": the variables and registers the
 // controller's firmware publishes, and its I/O ports, on request ("All", "Var") or at
-// a chosen period through slot 37.
+// a chosen period. Every request goes through slot 37 and runs on the link's thread,
+// the reply's wait of up to 4 seconds included; the rows come back to the window.
 #include <QWidget>
+#include <atomic>
+#include <memory>
 #include <vector>
 
 #include "debug/debug_reply.h"
@@ -37,21 +40,17 @@ public:
 
     // Applies the saved layout and options; layout changes are saved from here on.
     void SetupDebugWindow();
-    // "$$$DBG_V" into the variables grid, then "$$$DBG_P" into the ports grid, as the
-    // flags ask; then lets pending window messages run once.
+    // Asks for slot 37: "$$$DBG_V" into the variables grid, then "$$$DBG_P" into the
+    // ports grid, as the flags, the buttons clicked and not yet served and the ticked
+    // auto boxes ask. A request the link has not taken yet is replaced, with nothing
+    // asked for dropped.
     void RequestDebugData(int flags);
-    // Slot 37's exchange: the ticked auto boxes, and a button request that found the
-    // link busy.
-    void ServiceDebugSlot();
 
     // The rows of the latest reply (one list for both requests).
     std::vector<TVarDataObj> VarDataList;
     DebugFailureCounters Counters;
     bool Closing = false;
     bool LayoutLoaded = false;
-    // Set when the window closed while another window's exchange was on the wire: the
-    // device reset is left to slot 37, after that exchange.
-    bool ResetPending = false;
 
     // Controls, by their names.
     QFrame* RzPanel_Tools;
@@ -88,11 +87,9 @@ public:
 
     // The refresh period the spin box gives, in milliseconds.
     int refreshIntervalMs() const;
-    // An exchange of this window is on the stack.
-    bool busy() const { return busy_ > 0; }
 
 signals:
-    // The window has closed and none of its exchanges is on the stack: free it now.
+    // The window has closed: free it now (an answer still on its way is dropped).
     void closeFinished();
 
 protected:
@@ -101,17 +98,18 @@ protected:
 
 private:
     void buildControls();
-    void ButtonRequest(int flags);
     void ShowReply(DebugTableModel* table, const DebugReply& reply);
     void ApplyRefresh();
     void SaveOptions();
     void SaveLayout();
-    void leaveExchange();
 
     Frame& frame_;
-    int busy_ = 0;
-    // Button requests that found another exchange on the wire, served by slot 37.
+    // Set on close; the wait on the link's thread looks at it at every turn.
+    std::shared_ptr<std::atomic<bool>> closed_ = std::make_shared<std::atomic<bool>>(false);
+    // Buttons clicked whose request has not been answered yet, and the number of the
+    // last click: an answer clears them only when no click came after its request.
     int pendingButtons_ = 0;
+    int clicks_ = 0;
     // The splitter position as last applied or dragged (the pane widths are not
     // settled while the window is hidden).
     int splitterPos_ = MinSplitterPosition;

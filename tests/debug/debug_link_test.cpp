@@ -78,22 +78,22 @@ TEST_F(DebugLink, TheWaitEndsAfterFourSecondsOrAtOnceWhenTheWindowCloses)
 {
     model->fault = SimDebugModel::Fault::Silent;
     int turns = 0;
-    clock.setMessageHook([&] { ++turns; });
+    clock.setPauseHook([&](int ms) { turns += ms == DebugPollMs; });
     const int64_t t0 = clock.nowMs();
     const DebugReply r = requestDebugReply(usb, DebugVarsCommand);
     EXPECT_EQ(r.Outcome, DebugOutcome::EmptyQueue);
     const int64_t waited = clock.nowMs() - t0;
     EXPECT_GT(waited, DebugReplyWaitMs);
     EXPECT_LE(waited, DebugReplyWaitMs + 2 * DebugPollMs);
-    // Window messages ran all along, so the window could be closed meanwhile.
+    // It looked at the queue every 2 ms, asking each time whether to end.
     EXPECT_GT(turns, 1000);
 
     // The window closes one second into the wait.
     bool closing = false;
     const int64_t t1 = clock.nowMs();
-    clock.setMessageHook([&] { closing = clock.nowMs() - t1 >= 1000; });
+    clock.setPauseHook([&](int) { closing = clock.nowMs() - t1 >= 1000; });
     const DebugReply c = requestDebugReply(usb, DebugVarsCommand, [&] { return closing; });
-    clock.setMessageHook(nullptr);
+    clock.setPauseHook({});
     EXPECT_EQ(c.Outcome, DebugOutcome::Closed);
     EXPECT_LE(clock.nowMs() - t1, 1000 + DebugPollMs);
 

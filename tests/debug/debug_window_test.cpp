@@ -19,9 +19,11 @@
 #include "app/main_window.h"
 #include "debug/debug_feature.h"
 #include "debug/debug_grid.h"
+#include "debug/debug_link.h"
 #include "debug/debug_value.h"
 #include "debug/debug_window.h"
 #include "link/exchange.h"
+#include "link/usb_link.h"
 #include "sim/sim_debug_model.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/fixtures.h"
@@ -42,7 +44,7 @@ protected:
     }
     void TearDown() override
     {
-        clock.setMessageHook(nullptr);
+        clock.setPauseHook({});
         frame.reset();
     }
     void start()
@@ -69,6 +71,20 @@ protected:
             frame->Timer_USBqueueTimer();
             frame->Timer_USBqueue->stop();
         }
+    }
+    // A click, and the link's ticks that serve what it asked for.
+    void click(QPushButton* b)
+    {
+        b->click();
+        serve();
+    }
+    // Slot 29 asked for with an exchange of another window: the DDS status read.
+    void requestStatusRead(bool& read)
+    {
+        frame->link().request(29, frame.get(), [&read](TUsb& usb) {
+            uint8_t block[28];
+            read = readExchange(usb, "$$$DDS_S", 50, block, sizeof block);
+        });
     }
     std::vector<std::string> commandsSince(size_t n) const
     {
@@ -124,12 +140,14 @@ TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
     EXPECT_TRUE(w->RzChBx_AutoVars->isChecked());
     const size_t before = board->commands.size();
     w->Menu_ViewVar->trigger();
+    serve();
     EXPECT_EQ(commandsSince(before), std::vector<std::string>{"$$$DBG_V"});
 
     QPointer<TfrmDebug> p(w);
     w->RzBitBtn_Exit->click();
     EXPECT_EQ(debugMonitor(*frame), nullptr);
-    EXPECT_FALSE(frame->Exchanges.has(TfrmDebug::SlotDebug));
+    serve();  // the device reset
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
     deferredDeletes();
     EXPECT_FALSE(p);
     EXPECT_EQ(visibleView(), nullptr);
@@ -141,7 +159,7 @@ TEST_F(DebugMonitor, AllAndVarReadAtOnceAndEachRowIsDrawnAsItAsks)
     start();
     TfrmDebug* w = open();
     size_t n = board->commands.size();
-    w->RzBitBtn_All->click();
+    click(w->RzBitBtn_All);
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
     DebugGrid* a = w->dxDBGrid_DebugA;
@@ -167,7 +185,7 @@ TEST_F(DebugMonitor, AllAndVarReadAtOnceAndEachRowIsDrawnAsItAsks)
     QApplication::sendEvent(h->viewport(), &release);
     EXPECT_EQ(cell(a, 0, Col::ColVARNAME), "AdcFwd");
     n = board->commands.size();
-    w->RzBitBtn_Var->click();
+    click(w->RzBitBtn_Var);
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_V"});
     EXPECT_EQ(cell(a, 0, Col::ColVARNAME), "AdcFwd");
     EXPECT_EQ(cell(a, 16, Col::ColVARNAME), "Uptime_s");
@@ -177,23 +195,19 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
 {
     start();
     TfrmDebug* w = open();
-    // Another window's exchange that lets messages run between command and answer;
-    // slot 29 has no exchange of its own.
+    // "All" clicked while another window's exchange waits between command and answer.
     bool read = false;
-    frame->Exchanges.set(29, [&] {
-        uint8_t block[28];
-        read = readExchange(frame->usb(), "$$$DDS_S", 50, block, sizeof block, {true});
-    });
+    requestStatusRead(read);
     bool clicked = false;
-    clock.setMessageHook([&] {
-        if (!clicked) {
+    clock.setPauseHook([&](int ms) {
+        if (ms == 50 && !clicked) {
             clicked = true;
             w->RzBitBtn_All->click();
         }
     });
     size_t n = board->commands.size();
-    frame->Queue.request(29);
     serve();
+    clock.setPauseHook({});
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(read);  // nothing came between its command and its answer
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DDS_S", "$$$DBG_V", "$$$DBG_P"}));
@@ -202,16 +216,21 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
     // The other way round: the queue timer firing while "All" waits runs nothing.
     read = false;
     int ticks = 0;
-    clock.setMessageHook([&] {
-        frame->Queue.request(29);
+    model->fault = SimDebugModel::Fault::Silent;
+    clock.setPauseHook([&](int ms) {
+        if (ms != DebugPollMs || ticks > 10) return;
+        requestStatusRead(read);
         frame->Timer_USBqueueTimer();
         frame->Timer_USBqueue->stop();
         ++ticks;
     });
     n = board->commands.size();
     w->RzBitBtn_All->click();
-    clock.setMessageHook(nullptr);
+    frame->Timer_USBqueueTimer();
+    frame->Timer_USBqueue->stop();
+    clock.setPauseHook({});
     EXPECT_GT(ticks, 0);
+    EXPECT_FALSE(read);
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
     serve();
     EXPECT_TRUE(read);
@@ -248,6 +267,26 @@ TEST_F(DebugMonitor, AutoRefreshMarksSlot37OnlyWhileTheControllerIsPresent)
     w->RzChBx_AutoPorts->click();
     EXPECT_FALSE(w->Timer_Refresh->isActive());
     EXPECT_EQ(stored("DebugAutoPorts"), "0");
+}
+
+// A refresh asked for while a click still waits for the link replaces its request, and
+// carries the click along: one exchange reads both.
+TEST_F(DebugMonitor, ARefreshBeforeTheLinkTookAClickCarriesIt)
+{
+    start();
+    TfrmDebug* w = open();
+    w->RzChBx_AutoPorts->click();
+    const size_t n = board->commands.size();
+    w->RzBitBtn_Var->click();
+    w->Timer_RefreshTimer();
+    serve();
+    EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
+    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 17);
+    // Served: the next refresh reads the ports alone.
+    w->Timer_RefreshTimer();
+    serve();
+    EXPECT_EQ(commandsSince(n).back(), "$$$DBG_P");
+    EXPECT_EQ(commandsSince(n).size(), 3u);
 }
 
 TEST_F(DebugMonitor, SavedLayoutAndOptionsApplyAtSetUpAndAreWrittenOnlyAfterIt)
@@ -331,10 +370,10 @@ TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
     start();
     TfrmDebug* w = open();
     model->fault = SimDebugModel::Fault::CountMismatch;
-    for (int i = 0; i < 5; ++i) w->RzBitBtn_Var->click();
+    for (int i = 0; i < 5; ++i) click(w->RzBitBtn_Var);
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 17);  // every row sent is listed
-    w->RzBitBtn_Var->click();
+    click(w->RzBitBtn_Var);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText(),
@@ -345,22 +384,22 @@ TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
     model->fault = SimDebugModel::Fault::Silent;
     for (int i = 0; i < 5; ++i) {
         const int64_t t = clock.nowMs();
-        w->RzBitBtn_Var->click();
+        click(w->RzBitBtn_Var);
         EXPECT_GT(clock.nowMs() - t, DebugReplyWaitMs);
     }
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 17);
-    w->RzBitBtn_Var->click();
+    click(w->RzBitBtn_Var);
     EXPECT_EQ(messages.lastText(),
               "Debug data requested from Quelta.\r\nInput queue remains empty after 4 seconds.");
 
     // A reply that ends early lists what came, without a word.
     messages.clear();
     model->fault = SimDebugModel::Fault::NoEnd;
-    w->RzBitBtn_Var->click();
+    click(w->RzBitBtn_Var);
     EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 18);
     model->fault = SimDebugModel::Fault::Short;
-    w->RzBitBtn_Var->click();
+    click(w->RzBitBtn_Var);
     EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 18);
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -373,11 +412,11 @@ TEST_F(DebugMonitor, ClosingDuringTheWaitEndsItAndFreesTheWindowAfterwards)
     model->fault = SimDebugModel::Fault::Silent;
     const int64_t t = clock.nowMs();
     const size_t n = board->commands.size();
-    clock.setMessageHook([&] {
+    clock.setPauseHook([&](int) {
         if (p && !p->Closing && clock.nowMs() - t > 1000) sub(p)->close();
     });
-    w->RzBitBtn_All->click();
-    clock.setMessageHook(nullptr);
+    click(w->RzBitBtn_All);
+    clock.setPauseHook({});
     EXPECT_LT(clock.nowMs() - t, 1100);
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_V"});  // the ports never asked
     EXPECT_EQ(debugMonitor(*frame), nullptr);
@@ -394,6 +433,7 @@ TEST_F(DebugMonitor, ClosingResetsTheDeviceButNeverInsideAnotherExchange)
     // Bytes on their way are dropped by the reset.
     board->answer({1, 2, 3});
     w->RzBitBtn_Exit->click();
+    serve();
     clock.advance(50);
     EXPECT_EQ(board->available(), 0u);
 
@@ -401,17 +441,13 @@ TEST_F(DebugMonitor, ClosingResetsTheDeviceButNeverInsideAnotherExchange)
     // and the reset comes after it, through slot 37.
     w = open();
     bool read = false;
-    frame->Exchanges.set(29, [&] {
-        uint8_t block[28];
-        read = readExchange(frame->usb(), "$$$DDS_S", 50, block, sizeof block, {true});
+    requestStatusRead(read);
+    clock.setPauseHook([&](int ms) {
+        if (ms == 50 && debugMonitor(*frame)) w->RzBitBtn_Exit->click();
     });
-    clock.setMessageHook([&] {
-        if (debugMonitor(*frame)) w->RzBitBtn_Exit->click();
-    });
-    frame->Queue.request(29);
     frame->Timer_USBqueueTimer();
     frame->Timer_USBqueue->stop();
-    clock.setMessageHook(nullptr);
+    clock.setPauseHook({});
     EXPECT_TRUE(read);
     EXPECT_EQ(debugMonitor(*frame), nullptr);
     EXPECT_TRUE(frame->Queue.isPending(TfrmDebug::SlotDebug));
@@ -419,7 +455,7 @@ TEST_F(DebugMonitor, ClosingResetsTheDeviceButNeverInsideAnotherExchange)
     clock.advance(50);
     serve();
     EXPECT_EQ(board->available(), 0u);
-    EXPECT_FALSE(frame->Exchanges.has(TfrmDebug::SlotDebug));
+    EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
 
     // The frame's close closes the monitor too.
     w = open();
@@ -497,7 +533,7 @@ TEST_F(DebugMonitor, RendersOffscreenWithBothGridsFilled)
     frame->resize(1180, 640);
     frame->show();
     TfrmDebug* w = open();
-    w->RzBitBtn_All->click();
+    click(w->RzBitBtn_All);
     QApplication::processEvents();
     const QImage img = frame->grab().toImage();
     ASSERT_FALSE(img.isNull());
