@@ -17,8 +17,11 @@ public:
     // The pause of an exchange: "reset the delay event and wait n ms". Blocks the caller
     // (the link's thread). Safe from any thread.
     virtual void pause(int ms) = 0;
-    // Let pending window messages run (repaints, timers of other windows). Only the old
-    // exchanges that still run on the user-interface thread call it.
+    // Let pending window messages run (repaints, timers of other windows). No exchange
+    // of the controller link calls it (they run on the link's thread); what is left is
+    // work of the user-interface thread that is not the link: the direct DSP load over
+    // the DSP's own port, the update window's transfers, the web window, the report
+    // window waiting for a data file.
     virtual void processMessages() = 0;
 };
 
@@ -34,7 +37,8 @@ private:
 };
 
 // Time moves only when someone pauses or advances it. processMessages() runs the hook
-// (by default nothing), so tests decide whether the event loop runs inside exchanges.
+// (by default nothing), so tests decide whether the event loop runs where the window
+// lets it.
 // The pause hook runs at the end of every pause: with the link inline, it is where a
 // test does what the user-interface thread would do while the link's thread sleeps.
 // One thread only (tests run the link inline).

@@ -5,23 +5,20 @@
 
 namespace tarvik {
 
-bool readExchange(TUsb& usb, const std::string& command, int pauseMs, uint8_t* dst, uint32_t n,
-                  ExchangeOptions opt)
+bool readExchange(TUsb& usb, const std::string& command, int pauseMs, uint8_t* dst, uint32_t n)
 {
     usb.device().PurgeRx();
     if (!usb.SendCommand(command)) return false;
     appClock().pause(pauseMs);
-    if (opt.processMessages) appClock().processMessages();
     return usb.ReadBlock(dst, n);
 }
 
 bool writeExchange(TUsb& usb, const std::string& command, int pauseMs, const uint8_t* src,
-                   uint32_t n, ExchangeOptions opt)
+                   uint32_t n)
 {
     usb.device().PurgeRx();
     if (!usb.SendCommand(command)) return false;
     appClock().pause(pauseMs);
-    if (opt.processMessages) appClock().processMessages();
     return usb.WriteBlock(src, n);
 }
 

@@ -8,19 +8,11 @@ namespace tarvik {
 
 class TUsb;
 
-struct ExchangeOptions {
-    // Let pending window messages run after the pause, so labels repaint. Only for
-    // exchanges still running on the user-interface thread (registered on
-    // SlotExchanges); an exchange on the link's thread never sets it.
-    bool processMessages = false;
-};
-
 // Command, pause, then read exactly n bytes into dst (untouched on failure).
-bool readExchange(TUsb& usb, const std::string& command, int pauseMs, uint8_t* dst, uint32_t n,
-                  ExchangeOptions opt = {});
+bool readExchange(TUsb& usb, const std::string& command, int pauseMs, uint8_t* dst, uint32_t n);
 // Command, pause, then write n bytes.
 bool writeExchange(TUsb& usb, const std::string& command, int pauseMs, const uint8_t* src,
-                   uint32_t n, ExchangeOptions opt = {});
+                   uint32_t n);
 // The command alone.
 bool commandExchange(TUsb& usb, const std::string& command);
 

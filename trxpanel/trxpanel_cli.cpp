@@ -157,7 +157,7 @@ int verbDds(CliContext& c)
 bool readTransmitting(CliContext& c, bool& transmitting)
 {
     uint8_t block[24];
-    if (!readExchange(c.link.usb(), "$$$DSP_T", 50, block, sizeof block, {true})) {
+    if (!readExchange(c.link.usb(), "$$$DSP_T", 50, block, sizeof block)) {
         c.err = "The DSP telemetry could not be read; nothing was switched.\n";
         return false;
     }
