@@ -72,7 +72,7 @@ std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int
 TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places,
                    QWidget* parent, int screenW, int screenH, UsbLink::Mode linkMode)
     : QMainWindow(parent), EememIniData(Shared.eememImage()),
-      Link(usb, Queue, Exchanges, linkMode), Params(Shared.params()), usb_(usb),
+      Link(usb, Queue, linkMode), Params(Shared.params()), usb_(usb),
       settings_(settings), places_(places), screenW_(screenW), screenH_(screenH)
 {
     setObjectName("TfrmMain");

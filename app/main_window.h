@@ -64,7 +64,6 @@ public:
     bool FirstStart = false;
 
     UsbQueue Queue;
-    SlotExchanges Exchanges;
     UsbLink Link;
     std::shared_ptr<TParams>& Params;
 
@@ -72,7 +71,6 @@ public:
     UsbLink& link() override { return Link; }
     Model& model() override { return Shared; }
     UsbQueue& queue() override { return Queue; }
-    SlotExchanges& exchanges() override { return Exchanges; }
     TUsb& usb() override { return usb_; }
     ValeComPort& comPort() override { return *ValeComPort_; }
     bool comPortOpen() const override { return ComPortOpen; }

@@ -49,12 +49,12 @@ static void BM_QueueTickThroughSlot(benchmark::State& state)
 {
     Bench b;
     UsbQueue q;
-    SlotExchanges ex;
     uint8_t block[28];
-    ex.set(16, [&] { readExchange(b.usb, "$$$DDS_S", 50, block, 28); });
     for (auto _ : state) {
         q.request(16);
-        q.tick(true, [&](int s) { ex.run(s); });
+        q.tick(true, [&](int s) {
+            if (s == 16) readExchange(b.usb, "$$$DDS_S", 50, block, 28);
+        });
     }
 }
 BENCHMARK(BM_QueueTickThroughSlot);

@@ -47,7 +47,7 @@ bool UsbRadioIo::readFullScale(uint16_t& forward)
 }
 
 HeadlessCatHost::HeadlessCatHost(TUsb& usb, UsbLink::Mode mode, QObject* parent)
-    : QObject(parent), usb_(usb), link_(usb, queue_, exchanges_, mode), radio_(usb)
+    : QObject(parent), usb_(usb), link_(usb, queue_, mode), radio_(usb)
 {
     // The status poll runs on the link; a failed one drops every pending request.
     connect(&link_, &UsbLink::polled, this, [this](const LinkPresence& p) {

@@ -54,7 +54,6 @@ public:
 private:
     TUsb& usb_;
     UsbQueue queue_;
-    SlotExchanges exchanges_;
     UsbLink link_;
     UsbRadioIo radio_;
     DdsShared shared_;

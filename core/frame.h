@@ -65,12 +65,10 @@ public:
     virtual UsbLink& link() = 0;
     // What the windows share, with signals when it changes (model.h).
     virtual Model& model() = 0;
-    // The request slots underneath. Windows not yet moved to link() mark their slots
-    // here and register exchanges that run on the user-interface thread.
+    // The request slots underneath the link (which slots are pending).
     virtual UsbQueue& queue() = 0;
-    virtual SlotExchanges& exchanges() = 0;
-    // The controller session: only for exchanges running on the link (a work, a
-    // registered exchange, or one under a LinkHold), never from a window's handler.
+    // The controller session: only for the work of an exchange running on the link,
+    // never from a window's handler.
     virtual TUsb& usb() = 0;
     // The DSP's serial port.
     virtual ValeComPort& comPort() = 0;

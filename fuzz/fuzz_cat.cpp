@@ -99,8 +99,7 @@ public:
     DeviceLayer dl{nd};
     TUsb usb{dl};
     UsbQueue q;
-    SlotExchanges x;
-    UsbLink l{usb, q, x, UsbLink::Mode::Inline};
+    UsbLink l{usb, q, UsbLink::Mode::Inline};
     MemoryRadio r;
     DdsShared sh;
     bool present = true;

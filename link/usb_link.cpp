@@ -6,8 +6,8 @@
 
 namespace tarvik {
 
-UsbLink::UsbLink(TUsb& usb, UsbQueue& queue, SlotExchanges& legacy, Mode mode, QObject* parent)
-    : QObject(parent), usb_(usb), queue_(queue), legacy_(legacy), mode_(mode),
+UsbLink::UsbLink(TUsb& usb, UsbQueue& queue, Mode mode, QObject* parent)
+    : QObject(parent), usb_(usb), queue_(queue), mode_(mode),
       works_(UsbQueue::SlotCount)
 {
     qRegisterMetaType<tarvik::LinkPresence>("tarvik::LinkPresence");
@@ -210,38 +210,11 @@ void UsbLink::runSlot(int slot)
         work = std::move(works_[size_t(slot)].work);
         works_[size_t(slot)] = {};
     }
-    if (work) {
+    if (work)
         work(usb_);
-        return;
-    }
-    if (slot == StatusSlot) {
+    else if (slot == StatusSlot)
         statusPoll(usb_);
-        return;
-    }
-    if (!legacy_.has(slot)) return;  // its window has gone: consumed without effect
-    if (mode_ == Mode::Inline) {
-        legacy_.run(slot);
-        return;
-    }
-    // An exchange of the old kind runs on the user-interface thread; the wire stays
-    // this thread's until it returns.
-    {
-        std::lock_guard<std::mutex> g(m_);
-        handedOver_ = true;
-    }
-    QMetaObject::invokeMethod(
-        this,
-        [this, slot] {
-            if (!stopping_) legacy_.run(slot);
-            {
-                std::lock_guard<std::mutex> g(m_);
-                handedOver_ = false;
-            }
-            cv_.notify_all();
-        },
-        Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lk(m_);
-    cv_.wait(lk, [this] { return !handedOver_ || stopping_; });
+    // Otherwise nothing was asked for (its window has gone): consumed without effect.
 }
 
 void UsbLink::loop()

@@ -15,11 +15,6 @@
 // Tests run the same link code inline: Mode::Inline serves one tick on the calling
 // thread when tick() is called (the frame's queue timer, or the test itself), with
 // the results handed over at once, so window tests stay on virtual time.
-//
-// Exchanges still written the old way (registered on SlotExchanges, running on the UI
-// thread with their own pauses) keep working meanwhile: when the link reaches such a
-// slot it hands it to the UI thread and waits until it returns, so the wire still
-// carries one exchange at a time.
 #include <QObject>
 #include <QPointer>
 #include <atomic>
@@ -56,7 +51,7 @@ public:
     static constexpr int StatusSlot = 0;
     static constexpr int TickMs = 10;
 
-    UsbLink(TUsb& usb, UsbQueue& queue, SlotExchanges& legacy, Mode mode, QObject* parent = nullptr);
+    UsbLink(TUsb& usb, UsbQueue& queue, Mode mode, QObject* parent = nullptr);
     ~UsbLink() override;
 
     Mode mode() const { return mode_; }
@@ -148,7 +143,6 @@ private:
 
     TUsb& usb_;
     UsbQueue& queue_;
-    SlotExchanges& legacy_;
     const Mode mode_;
     std::atomic<bool> stopping_{false};
 
@@ -157,7 +151,6 @@ private:
     std::vector<Request> works_;                 // per slot, guarded by m_
     std::vector<std::function<void()>> posted_;  // guarded by m_
     std::function<void()> idleWork_;             // guarded by m_
-    bool handedOver_ = false;                    // a legacy slot runs on the UI thread
     bool busy_ = false;                          // the link's thread is serving a slot
     std::thread thread_;
     std::vector<const QObject*> watched_;        // owners whose destruction drops works

@@ -78,8 +78,8 @@ int UsbQueue::tick(bool sessionOpen, const std::function<void(int)>& runSlot)
             }
             UsbQueuePos = static_cast<uint8_t>((UsbQueuePos + 1) % SlotCount);
         } while (served < 0 && UsbQueuePos != start);
-        // On the wire from the moment the slot is taken: a hold asked for meanwhile
-        // is refused rather than started beside it.
+        // On the wire from the moment the slot is taken: a tick reached from inside
+        // the exchange serves nothing.
         if (served >= 0 && runSlot) ++onWire_;
     }
     if (served >= 0 && runSlot) {
@@ -94,58 +94,6 @@ int UsbQueue::tick(bool sessionOpen, const std::function<void(int)>& runSlot)
         runSlot(served);
     }
     return served;
-}
-
-LinkHold::LinkHold(UsbQueue& q) : q_(q), held_(true)
-{
-    std::lock_guard<std::mutex> g(q_.m_);
-    ++q_.onWire_;
-}
-
-LinkHold::LinkHold(UsbQueue& q, std::try_to_lock_t) : q_(q)
-{
-    std::lock_guard<std::mutex> g(q_.m_);
-    if (q_.onWire_ == 0) {
-        ++q_.onWire_;
-        held_ = true;
-    }
-}
-
-LinkHold::~LinkHold()
-{
-    if (!held_) return;
-    std::lock_guard<std::mutex> g(q_.m_);
-    --q_.onWire_;
-}
-
-void SlotExchanges::set(int slot, Exchange fn)
-{
-    std::lock_guard<std::mutex> g(m_);
-    if (valid(slot)) fns_[static_cast<size_t>(slot)] = std::move(fn);
-}
-
-void SlotExchanges::clear(int slot)
-{
-    Exchange old;  // destroyed outside the lock: it may hold the last reference to a window
-    std::lock_guard<std::mutex> g(m_);
-    if (valid(slot)) std::swap(old, fns_[static_cast<size_t>(slot)]);
-}
-
-bool SlotExchanges::has(int slot) const
-{
-    std::lock_guard<std::mutex> g(m_);
-    return valid(slot) && static_cast<bool>(fns_[static_cast<size_t>(slot)]);
-}
-
-void SlotExchanges::run(int slot) const
-{
-    // A copy: the exchange may close its own window and clear the slot.
-    Exchange fn;
-    {
-        std::lock_guard<std::mutex> g(m_);
-        if (valid(slot)) fn = fns_[static_cast<size_t>(slot)];
-    }
-    if (fn) fn();
 }
 
 }  // namespace tarvik

@@ -33,8 +33,7 @@ public:
     // exchange runs. While an exchange is on the wire it serves nothing.
     int tick(bool sessionOpen, const std::function<void(int)>& runSlot);
 
-    // An exchange is on the wire: a slot's, while tick() runs it, or one a window
-    // runs at once from a button under a LinkHold.
+    // A slot's exchange is on the wire (tick() is running it).
     bool onWire() const;
 
     // Called after every request (the link's thread sleeps until there is work).
@@ -43,47 +42,10 @@ public:
     uint8_t UsbQueuePos = 0;
 
 private:
-    friend class LinkHold;
     mutable std::mutex m_;
     std::array<char, SlotCount> slots_{};
     int onWire_ = 0;
     std::function<void()> onRequest_;
-};
-
-// Held by an exchange that runs outside the slots: the queue serves no slot until it
-// is released, so the two never share the wire. The plain form takes the wire as it
-// is (for a caller that knows it is free); the try form takes it only when no
-// exchange is on it, in one step, so nothing can start in between.
-class LinkHold {
-public:
-    explicit LinkHold(UsbQueue& q);
-    LinkHold(UsbQueue& q, std::try_to_lock_t);
-    ~LinkHold();
-    bool held() const { return held_; }
-    LinkHold(const LinkHold&) = delete;
-    LinkHold& operator=(const LinkHold&) = delete;
-
-private:
-    UsbQueue& q_;
-    bool held_ = false;
-};
-
-// Exchanges registered per slot by the windows that own them, run on the user-
-// interface thread (the link hands the slot over and waits). A slot with no exchange
-// registered (its window is closed) is consumed without effect. Windows that run
-// their exchanges on the link's thread request their slots with the work instead
-// (UsbLink::request) and register nothing here.
-class SlotExchanges {
-public:
-    using Exchange = std::function<void()>;
-    void set(int slot, Exchange fn);
-    void clear(int slot);
-    bool has(int slot) const;
-    void run(int slot) const;
-
-private:
-    mutable std::mutex m_;
-    std::array<Exchange, UsbQueue::SlotCount> fns_{};
 };
 
 }  // namespace tarvik

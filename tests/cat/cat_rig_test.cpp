@@ -20,7 +20,7 @@ namespace {
 // status poll's verdict and the route set by the test.
 class TestHost final : public CatHost {
 public:
-    explicit TestHost(TUsb& usb) : link_(usb, queue_, exchanges_, UsbLink::Mode::Inline), radio_(usb) {}
+    explicit TestHost(TUsb& usb) : link_(usb, queue_, UsbLink::Mode::Inline), radio_(usb) {}
     UsbLink& link() override { return link_; }
     bool controllerPresent() const override { return present; }
     char telemetrySource() const override { return route; }
@@ -38,7 +38,6 @@ public:
     char route = 'U';
     std::optional<EememIniData_type> image;
     UsbQueue queue_;
-    SlotExchanges exchanges_;
     DdsShared shared_;
 
 private:

@@ -196,11 +196,12 @@ TEST_F(DspLogic, ModeWrapsQroQrpTogglesAndSpotIsIgnoredInCwWithAutoNotch)
 
 TEST_F(DspLogic, ColourSetDoublePressSendsOneCommand)
 {
-    SlotExchanges ex;
-    ex.set(SlotDspColourSet, [&] { logic->WriteColourSet(usb); });
     EXPECT_TRUE(logic->SelectColourSet(3));
     EXPECT_FALSE(logic->SelectColourSet(2));
-    for (int i = 0; i < UsbQueue::SlotCount; ++i) queue.tick(true, [&](int s) { ex.run(s); });
+    for (int i = 0; i < UsbQueue::SlotCount; ++i)
+        queue.tick(true, [&](int s) {
+            if (s == SlotDspColourSet) logic->WriteColourSet(usb);
+        });
     EXPECT_EQ(count("$$$DSP_L"), 1);
     EXPECT_EQ(board->written["$$$DSP_L"], (Bytes{3, 0}));
     logic->ReadStatus(usb);

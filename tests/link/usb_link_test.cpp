@@ -36,8 +36,7 @@ class InlineLink : public tarvik::test::SimFixture {
 protected:
     InlineLink() { addStandardBoard(); }
     UsbQueue queue;
-    SlotExchanges legacy;
-    UsbLink link{usb, queue, legacy, UsbLink::Mode::Inline};
+    UsbLink link{usb, queue, UsbLink::Mode::Inline};
 };
 
 }  // namespace
@@ -119,35 +118,33 @@ protected:
     DeviceLayer device{bus};
     TUsb usb{device};
     UsbQueue queue;
-    SlotExchanges legacy;
-    UsbLink link{usb, queue, legacy, UsbLink::Mode::Thread};
+    UsbLink link{usb, queue, UsbLink::Mode::Thread};
 };
 
-TEST_F(ThreadLink, WorksRunOnTheLinksThreadAndOldExchangesOnTheCallers)
+TEST_F(ThreadLink, WorksRunOnTheLinksThreadOneAtATimeAndResultsComeToTheCaller)
 {
     link.start();
     QObject owner;
     const auto ui = std::this_thread::get_id();
-    std::thread::id workOn, doneOn, legacyOn;
-    std::atomic<bool> legacyRunning{false}, overlapped{false};
-    legacy.set(40, [&] {
-        legacyOn = std::this_thread::get_id();
-        legacyRunning = true;
+    std::thread::id firstOn, secondOn, doneOn;
+    std::atomic<bool> firstRunning{false}, overlapped{false};
+    link.request(40, &owner, [&](TUsb&) {
+        firstOn = std::this_thread::get_id();
+        firstRunning = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));  // its pause, on this thread
-        legacyRunning = false;
+        firstRunning = false;
     });
-    queue.request(40);
     link.request<int>(
         41, &owner,
         [&](TUsb&) {
-            workOn = std::this_thread::get_id();
-            overlapped = overlapped || legacyRunning;
+            secondOn = std::this_thread::get_id();
+            overlapped = overlapped || firstRunning;
             return 1;
         },
         [&](const int&) { doneOn = std::this_thread::get_id(); });
     ASSERT_TRUE(waitFor([&] { return doneOn != std::thread::id(); }, 5000));
-    EXPECT_EQ(legacyOn, ui);
-    EXPECT_NE(workOn, ui);
+    EXPECT_NE(firstOn, ui);
+    EXPECT_EQ(secondOn, firstOn);
     EXPECT_EQ(doneOn, ui);
     EXPECT_FALSE(overlapped) << "one exchange on the wire at a time";
 }

@@ -4,7 +4,6 @@
 
 #include "link/usb_queue.h"
 
-using tarvik::SlotExchanges;
 using tarvik::UsbQueue;
 
 namespace {
@@ -54,50 +53,22 @@ TEST(UsbQueue, ClosedSessionScansFromSlotZeroAndClearAllDropsEverything)
     EXPECT_FALSE(q.isPending(52));  // out of range is never pending
 }
 
-TEST(SlotExchanges, SlotOfAClosedWindowIsConsumedWithoutEffect)
-{
-    UsbQueue q;
-    SlotExchanges ex;
-    int runs = 0;
-    ex.set(16, [&] { ++runs; });
-    q.request(16);
-    ex.clear(16);  // the DDS window closed before the tick
-    EXPECT_EQ(q.tick(true, [&](int s) { ex.run(s); }), 16);
-    EXPECT_EQ(runs, 0);
-    EXPECT_FALSE(q.isPending(16));
-}
-
 TEST(UsbQueue, NothingIsServedWhileAnExchangeIsOnTheWire)
 {
     UsbQueue q;
     q.request(16);
-    {
-        // A window's direct exchange holds the link: the pending slot waits.
-        tarvik::LinkHold hold(q);
-        EXPECT_TRUE(q.onWire());
-        EXPECT_EQ(runTicks(q, 3), std::vector<int>{});
-        EXPECT_TRUE(q.isPending(16));
-    }
-    // A slot's exchange is on the wire itself: a tick reached from inside it (an
-    // exchange that lets messages run) serves nothing.
+    // A slot's exchange is on the wire itself: a tick reached from inside it serves
+    // nothing, and the slot asked for meanwhile waits for the next tick.
     q.request(20);
     std::vector<int> inner;
-    bool wireSeen = false, heldBeside = true;
+    bool wireSeen = false;
     EXPECT_EQ(q.tick(true,
                      [&](int) {
                          wireSeen = q.onWire();
                          inner = runTicks(q, 2);
-                         // A button's exchange asks for the wire meanwhile: refused.
-                         tarvik::LinkHold beside(q, std::try_to_lock);
-                         heldBeside = beside.held();
                      }),
               16);
     EXPECT_TRUE(wireSeen);
-    EXPECT_FALSE(heldBeside);
-    {
-        tarvik::LinkHold free(q, std::try_to_lock);
-        EXPECT_TRUE(free.held());
-    }
     EXPECT_EQ(inner, std::vector<int>{});
     EXPECT_FALSE(q.onWire());
     EXPECT_EQ(runTicks(q, 1), std::vector<int>{20});

@@ -10,7 +10,7 @@ namespace tarvik::test {
 
 FakeFrame::FakeFrame(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places)
     : EememIniData(Shared.eememImage()), Params(Shared.params()), usb_(usb),
-      Link(usb, Queue, Exchanges, UsbLink::Mode::Inline), settings_(settings), places_(places),
+      Link(usb, Queue, UsbLink::Mode::Inline), settings_(settings), places_(places),
       window_(std::make_unique<QMainWindow>())
 {
     Shared.setControllerPresent(true);

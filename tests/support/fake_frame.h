@@ -31,7 +31,6 @@ public:
     UsbLink& link() override { return Link; }
     Model& model() override { return Shared; }
     UsbQueue& queue() override { return Queue; }
-    SlotExchanges& exchanges() override { return Exchanges; }
     TUsb& usb() override { return usb_; }
     ValeComPort& comPort() override { return *com_; }
     bool comPortOpen() const override { return ComPortOpen; }
@@ -70,7 +69,6 @@ public:
     // The controller starts present; tests change it with Shared.setControllerPresent.
     Model Shared;
     UsbQueue Queue;
-    SlotExchanges Exchanges;
     bool ComPortOpen = false;
     RegIniData_type RegIniData;
     KvxIniData_type KvxIniData;
