@@ -30,6 +30,8 @@ ctest --test-dir "$build" --output-on-failure -j2
 LOCPATH="$(cd "$build" && pwd)/locale" LC_ALL=de_DE.UTF-8 ASAN_OPTIONS="detect_leaks=0:abort_on_error=1" \
   ctest --test-dir "$build" --output-on-failure -j2 \
   -L '^(common|core|config|hardware|calib|dspload|dsppanel|cat|debug|memories)_tests$'
+# The foundation alone and one small set of subsystems build and pass their tests.
+bash scripts/subset-test.sh
 # Each parser fuzzer runs briefly (its script builds it with clang and libFuzzer).
 for f in scripts/fuzz-*.sh; do [ -e "$f" ] && bash "$f" 5; done
 # The release package built from this clone, installed and used on a clean Debian 12

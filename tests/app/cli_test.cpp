@@ -128,7 +128,16 @@ TEST_F(Cli, EveryVerbSaysHowItIsUsedInOneForm)
         const size_t first = line.find_first_not_of(' ');
         if (first == 2) verbs.push_back(line.substr(2, line.find(' ', 2) - 2));
     }
-    ASSERT_GE(verbs.size(), 15u);
+    // The foundation's verbs (list, version, sim-serve) are in every build; the
+    // subsystems bring the others.
+#ifdef TARVIK_WHOLE_PROGRAM
+    const size_t least = 15;
+    const int leastRefusing = 10;
+#else
+    const size_t least = 3;
+    const int leastRefusing = 0;
+#endif
+    ASSERT_GE(verbs.size(), least);
     int refused = 0;
     for (const std::string& verb : verbs) {
         if (verb == "serve" || verb == "sim-serve") continue;  // they run until stopped
@@ -140,7 +149,7 @@ TEST_F(Cli, EveryVerbSaysHowItIsUsedInOneForm)
         ++refused;
         EXPECT_EQ(err.rfind("usage: tarvik-cli ", 0), 0u) << verb << ": " << err;
     }
-    EXPECT_GE(refused, 10);
+    EXPECT_GE(refused, leastRefusing);
 }
 
 TEST_F(Cli, SeveralSimulatedBoardsAreListedAndSelectChoosesOne)
