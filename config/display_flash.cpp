@@ -1,8 +1,8 @@
 #include "config/display_flash.h"
 
 #include <filesystem>
-#include <fstream>
 
+#include "common/file_io.h"
 #include "common/runtime.h"
 #include "link/usb_session.h"
 
@@ -10,27 +10,23 @@ namespace tarvik {
 
 std::string loadFlashFile(const std::string& path, std::vector<uint8_t>& image)
 {
-    namespace fs = std::filesystem;
     image.clear();
-    std::error_code ec;
-    const uintmax_t size = fs::file_size(path, ec);
-    if (ec || !fs::is_regular_file(path, ec)) return "Cannot read the flash file " + path;
     // The controller's side takes at most the 2,000,000 bytes of the buffer; a larger
     // file is refused before anything reaches it.
-    if (size > FlashBufferBytes)
-        return "Flash file size = " + std::to_string(size) + " bytes, more than the " +
-               std::to_string(FlashBufferBytes) + " bytes a flash file may have. Nothing was sent.";
-    // A count of 0 would start the display's programming with no data to follow.
-    if (size == 0) return "Flash file " + path + " is empty. Nothing was sent.";
-    std::ifstream in(path, std::ios::binary);
-    image.resize(size_t(size));
-    in.read(reinterpret_cast<char*>(image.data()), std::streamsize(size));
-    const std::streamsize got = in ? std::streamsize(size) : in.gcount();
-    if (uintmax_t(got) != size) {
-        image.clear();
-        return "Flash file size = " + std::to_string(size) + " bytes, but " +
-               std::to_string(got) + " bytes loaded.";
+    std::string bytes;
+    const FileReadResult r = readFileCapped(path, FlashBufferBytes, bytes);
+    if (r.status == ReadStatus::TooLarge) {
+        // The read stops at the cap; the message gives the file's whole size.
+        std::error_code ec;
+        const uintmax_t size = std::filesystem::file_size(path, ec);
+        if (!ec)
+            return "Flash file size = " + std::to_string(size) + " bytes, more than the " +
+                   std::to_string(FlashBufferBytes) + " bytes a flash file may have. Nothing was sent.";
     }
+    if (!r.ok()) return "Cannot read the flash file " + path;
+    // A count of 0 would start the display's programming with no data to follow.
+    if (bytes.empty()) return "Flash file " + path + " is empty. Nothing was sent.";
+    image.assign(bytes.begin(), bytes.end());
     return {};
 }
 

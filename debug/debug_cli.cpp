@@ -1,9 +1,8 @@
 #include "debug/debug_cli.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
+#include "common/file_io.h"
 #include "core/link_context.h"
 #include "debug/debug_link.h"
 #include "debug/debug_value.h"
@@ -12,6 +11,10 @@
 namespace tarvik {
 
 namespace {
+
+// A saved reply is parsed as the monitor would receive it (cut at its buffer), so a
+// longer file still says how long it was; past this it is no reply at all.
+constexpr size_t DebugReplyFileMaxBytes = 1 << 20;
 
 const char* const DebugUsage = "usage: tarvik-cli debug vars | debug ports | debug parse FILE\n";
 
@@ -80,12 +83,11 @@ int verbDebug(CliContext& c)
 {
     const std::string sub = c.args.empty() ? "" : c.args[0];
     if (sub == "parse" && c.args.size() == 2) {
-        std::ifstream in(c.args[1], std::ios::binary);
-        if (!in) {
+        std::string bytes;
+        if (!readFileCapped(c.args[1], DebugReplyFileMaxBytes, bytes).ok()) {
             c.err = "Cannot read the reply file " + c.args[1] + "\n";
             return 1;
         }
-        const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         return report(c, parseDebugReply(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), true);
     }
     if ((sub == "vars" || sub == "ports") && c.args.size() == 1) {

@@ -1,7 +1,6 @@
 #include "update/release_signature.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QFileInfo>
 #include <sodium.h>
 
@@ -17,13 +16,14 @@ namespace {
 
 bool initSodium() { return sodium_init() >= 0; }
 
-std::optional<QByteArray> readAll(const std::string& path)
+std::optional<QByteArray> readAll(const std::string& path, int64_t limit)
 {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly)) return std::nullopt;
-    QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError) return std::nullopt;
-    return data;
+    std::string data;
+    if (!readFileCapped(path, size_t(limit), data).ok()) return std::nullopt;
+    QByteArray bytes = QByteArray::fromStdString(data);
+    // It may be a secret key: no second copy stays behind.
+    sodium_memzero(data.data(), data.size());
+    return bytes;
 }
 
 std::optional<QByteArray> strictBase64(const QByteArray& text)
@@ -37,7 +37,7 @@ std::optional<QByteArray> strictBase64(const QByteArray& text)
 // PKCS#8 body for Ed25519 is 48 bytes ending with the seed.
 bool readSeed(const std::string& path, unsigned char seed[crypto_sign_SEEDBYTES], std::string& err)
 {
-    auto text = readAll(path);
+    auto text = readAll(path, MaxKeyFileBytes);
     if (!text) {
         err = "Cannot read the secret key file " + path;
         return false;
@@ -91,7 +91,7 @@ SignatureCheck verifyRelease(const std::string& file, const std::string& signatu
                              const std::string& publicKey)
 {
     if (!parseReleasePublicKey(publicKey)) return SignatureCheck::BadKey;
-    auto data = readAll(file);
+    auto data = readAll(file, MaxSignedFileBytes);
     if (!data) return SignatureCheck::NoFile;
     // Never more than a signature's bytes are read of what claims to be one.
     std::string sig;
@@ -282,7 +282,7 @@ bool signRelease(const std::string& file, const std::string& secretKeyFile,
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
     crypto_sign_seed_keypair(pk, sk, seed);
     sodium_memzero(seed, sizeof seed);
-    auto data = readAll(file);
+    auto data = readAll(file, MaxSignedFileBytes);
     if (!data) {
         sodium_memzero(sk, sizeof sk);
         err = "Cannot read " + file;

@@ -51,6 +51,11 @@ inline std::string signatureName(const std::string& file) { return file + ".sig"
 // Limits of what is fetched for them (a manifest is a few lines).
 inline constexpr int64_t MaxManifestBytes = 4096;
 inline constexpr int64_t SignatureBytes = 64;
+// Limits of the files read whole from disk: a secret key file is a line of base64 or a
+// short PEM block; a file signed or verified in memory is at most as large as the
+// largest setup program the settings allow by default.
+inline constexpr int64_t MaxKeyFileBytes = 64 * 1024;
+inline constexpr int64_t MaxSignedFileBytes = int64_t(512) << 20;
 
 enum class ManifestCheck {
     Ok,

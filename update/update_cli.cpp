@@ -16,21 +16,6 @@ namespace tarvik {
 
 namespace {
 
-// The labels' LF CR breaks as the terminal's line breaks.
-std::string lines(std::string s)
-{
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s.compare(i, 2, LabelBreak) == 0) {
-            out += '\n';
-            ++i;
-        } else {
-            out += s[i];
-        }
-    }
-    return out;
-}
-
 const char* const UpdateUsage =
     "usage: tarvik-cli update check|get|password [--settings FILE] [--to FOLDER]\n";
 
@@ -41,36 +26,30 @@ int updateCheck(CliContext& c, const UpdateSettings& u)
     const LookResult r = session.look();
     switch (r.status) {
     case LookResult::Status::ConnectFailed:
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + r.error + "\n";
+        c.err = connectFailedText(u.siteName, r.error, "\n") + "\n";
         return 1;
     case LookResult::Status::ControlMissing:
         c.err = "Failed to find update control file " + u.remoteControl + " (" + r.error + ")\n";
         return 1;
     case LookResult::Status::ControlUnreadable:
-        c.err = "The update control file " + u.remoteControl + " on " + u.siteName + " could not be read: " +
-                r.error + ".\n";
+        c.err = controlUnreadableText(u, r.error) + "\n";
         return 1;
     case LookResult::Status::Done: break;
     }
     const InstalledVersion installed = readInstalledVersion(u.installedRecord);
-    const std::string offered = r.offeredVersion();
-    const UpdateLabels l = UpdateLabels::from(installed, r.control, lookReport(installed, offered));
+    const LookView v = viewOfLook(installed, r);
+    const UpdateLabels& l = v.labels;
     c.out += "Version currently installed: " + l.installed + " (" + installed.localversion + ")\n";
     c.out += "Latest version on " + u.siteName + ": " + l.available + " (" + r.control.newversion + ")\n";
     for (const std::string* t : {&l.action, &l.report1, &l.report2, &l.report3})
-        if (!t->empty()) c.out += lines(*t) + "\n";
-    if (r.offer.signedRelease()) {
-        const ReleaseManifest& m = r.offer.manifest;
-        c.out += "Signed release " + m.version + ": " + m.file + ", " + std::to_string(m.size) + " bytes\n";
-    } else {
-        c.out += "No signed release on the server: " + r.offer.why + ". It cannot be installed.\n";
-    }
-    if (const std::string older = olderReleaseWarning(installed, offered); !older.empty()) c.out += older + "\n";
+        if (!t->empty()) c.out += withPlainBreaks(*t) + "\n";
+    c.out += v.release + "\n";
+    if (!v.older.empty()) c.out += v.older + "\n";
     if (r.clearFtp) c.out += "The update server was reached without TLS: the password went unprotected.\n";
     if (!r.offer.signedRelease())
         c.out += "no signed release\n";
     else
-        c.out += isNewerVersion(offered, installed.localversion) ? "update offered\n" : "no newer version\n";
+        c.out += isNewerVersion(r.offeredVersion(), installed.localversion) ? "update offered\n" : "no newer version\n";
     return 0;
 }
 
@@ -86,7 +65,7 @@ int updateGet(CliContext& c, const UpdateSettings& u)
                 session.offer().manifest.version + "\n";
         return 0;
     case GetResult::Status::ConnectFailed:
-        c.err = "Failed to connect to ftpupdate folder at " + u.siteName + "\n" + r.error + "\n";
+        c.err = connectFailedText(u.siteName, r.error, "\n") + "\n";
         return 1;
     case GetResult::Status::NotFound:
     case GetResult::Status::TransferFailed:

@@ -136,4 +136,18 @@ std::optional<ProgressView> progressAt(int64_t count, int64_t total, bool downlo
     return v;
 }
 
+std::string withPlainBreaks(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s.compare(i, 2, LabelBreak) == 0) {
+            out += '\n';
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
 }  // namespace tarvik

@@ -55,6 +55,8 @@ std::string olderReleaseWarning(const InstalledVersion& installed, const std::st
 
 // The line break inside the labels: LF then CR.
 inline constexpr const char* LabelBreak = "\n\r";
+// s with each LabelBreak as one plain line break.
+std::string withPlainBreaks(const std::string& s);
 
 struct UpdateLabels {
     std::string installed;

@@ -34,6 +34,37 @@ std::string LookResult::offeredVersion() const
     return offer.signedRelease() ? offer.manifest.version : control.newversion;
 }
 
+std::string connectFailedText(const std::string& siteName, const std::string& error, const char* br)
+{
+    return "Failed to connect to ftpupdate folder at " + siteName + br + error;
+}
+
+std::string controlUnreadableText(const UpdateSettings& u, const std::string& error)
+{
+    return "The update control file " + u.remoteControl + " on " + u.siteName + " could not be read: " + error + ".";
+}
+
+std::string releaseText(const ReleaseOffer& offer)
+{
+    if (offer.signedRelease()) {
+        const ReleaseManifest& m = offer.manifest;
+        return "Signed release " + m.version + ": " + m.file + ", " + std::to_string(m.size) + " bytes";
+    }
+    if (offer.why.empty()) return {};
+    return "No signed release on the server: " + offer.why + ". It cannot be installed.";
+}
+
+LookView viewOfLook(const InstalledVersion& installed, const LookResult& r)
+{
+    LookView v;
+    const std::string offered = r.offeredVersion();
+    v.report = lookReport(installed, offered);
+    v.labels = UpdateLabels::from(installed, r.control, v.report);
+    v.release = releaseText(r.offer);
+    v.older = olderReleaseWarning(installed, offered);
+    return v;
+}
+
 UpdateSession::UpdateSession(UpdateSettings settings, std::string folder)
     : s_(std::move(settings)), folder_(std::move(folder))
 {

@@ -1,6 +1,9 @@
 #pragma once
 // One look for an update and one download of its setup program, as the update window
-// and `tarvik-cli update` both run them (plain C++, no widgets).
+// and `tarvik-cli update` both run them (plain C++, no widgets). The texts the two have
+// in common (what a look found, a failed connection, an unreadable control file) are
+// made here once: the window puts them in its labels and message boxes, the command
+// line on its output.
 //
 // Looking fetches the control file and the release's signed manifest, each into memory
 // under a small limit, and checks the manifest's signature with the release key: the
@@ -76,6 +79,23 @@ struct GetResult {
     std::string path;   // when Done: the setup program in its place
     int64_t size = 0;
 };
+
+// The texts of a look and of its failures. br is the place's line break: "\r\n" in a
+// message box, "\n" on a terminal.
+std::string connectFailedText(const std::string& siteName, const std::string& error, const char* br);
+std::string controlUnreadableText(const UpdateSettings& u, const std::string& error);
+// "Signed release V: F, N bytes", or why there is none that can be installed; empty
+// when nothing was looked at.
+std::string releaseText(const ReleaseOffer& offer);
+
+// What a finished look tells the user about the installed and the offered version.
+struct LookView {
+    ReportLines report;  // the first report label's lines
+    UpdateLabels labels;
+    std::string release;  // releaseText
+    std::string older;    // olderReleaseWarning, or empty
+};
+LookView viewOfLook(const InstalledVersion& installed, const LookResult& r);
 
 class UpdateSession {
 public:

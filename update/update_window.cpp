@@ -35,10 +35,7 @@ QString q(const std::string& s) { return QString::fromStdString(s); }
 
 // A label shows its LF CR breaks as plain line breaks (a lone CR would draw as a blank
 // at the start of the next line here).
-QString labelText(const std::string& s)
-{
-    return QString::fromStdString(s).replace(QString::fromLatin1(LabelBreak), "\n");
-}
+QString labelText(const std::string& s) { return QString::fromStdString(withPlainBreaks(s)); }
 
 void setBold(QLabel* l, bool bold)
 {
@@ -223,15 +220,11 @@ void TfrmUpdate::refreshLabels()
 void TfrmUpdate::showWarnings()
 {
     std::string release;
-    if (look_.status == LookResult::Status::Done && (look_.offer.signedRelease() || !look_.offer.why.empty())) {
-        if (look_.offer.signedRelease()) {
-            const ReleaseManifest& m = look_.offer.manifest;
-            release = "Signed release " + m.version + ": " + m.file + ", " + std::to_string(m.size) + " bytes";
-            if (!look_.control.newversion.empty() && look_.control.newversion != m.version)
-                release += " (the control file names " + look_.control.newversion + ")";
-        } else {
-            release = "No signed release on the server: " + look_.offer.why + ". It cannot be installed.";
-        }
+    if (look_.status == LookResult::Status::Done) {
+        release = releaseText(look_.offer);
+        const std::string& named = look_.control.newversion;
+        if (look_.offer.signedRelease() && !named.empty() && named != look_.offer.manifest.version)
+            release += " (the control file names " + named + ")";
     }
     RzLabel_Release->setText(q(release));
     std::vector<std::string> w;
@@ -282,7 +275,7 @@ void TfrmUpdate::RzBitBtn_LookClick()
     const LookResult r = session_->look();
     switch (r.status) {
     case LookResult::Status::ConnectFailed:
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br + r.error);
+        appMessages().warning(connectFailedText(settings_.siteName, r.error, Br));
         finish();
         return;
     case LookResult::Status::ControlMissing:
@@ -293,8 +286,7 @@ void TfrmUpdate::RzBitBtn_LookClick()
         return;
     case LookResult::Status::ControlUnreadable:
         // Not "no update": the file the server gave is no control file at all.
-        appMessages().warning("The update control file " + settings_.remoteControl + " on " + settings_.siteName +
-                              " could not be read: " + r.error + ".");
+        appMessages().warning(controlUnreadableText(settings_, r.error));
         finish();
         return;
     case LookResult::Status::Done: break;
@@ -302,10 +294,10 @@ void TfrmUpdate::RzBitBtn_LookClick()
     look_ = r;
     RzLabel_Looking->hide();
     control_ = r.control;
-    report_ = lookReport(installed_, r.offeredVersion());
-    const UpdateLabels l = UpdateLabels::from(installed_, control_, report_);
-    report2_ = l.report2;
-    report3_ = l.report3;
+    const LookView v = viewOfLook(installed_, r);
+    report_ = v.report;
+    report2_ = v.labels.report2;
+    report3_ = v.labels.report3;
     refreshLabels();
     // A release without the maker's signature could never be started: nothing to get.
     if (r.offer.signedRelease()) RzBitBtn_GetUpdate->show();
@@ -357,7 +349,7 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
         refreshLabels();
         return;
     case GetResult::Status::ConnectFailed:
-        appMessages().warning("Failed to connect to ftpupdate folder at " + settings_.siteName + Br + got.error);
+        appMessages().warning(connectFailedText(settings_.siteName, got.error, Br));
         endDownload(true);
         return;
     case GetResult::Status::NotFound:

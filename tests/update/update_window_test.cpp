@@ -688,6 +688,36 @@ TEST_F(UpdateWindowTest, CommandLineMakesChecksAndFetchesASignedRelease)
                    "bytes that are not text.\n");
 }
 
+// A look that fails is told in the same words by the window and by tarvik-cli update:
+// the message box breaks its lines with CR LF, the terminal with LF.
+TEST_F(UpdateWindowTest, WindowAndCommandLineTellAFailedLookAlike)
+{
+    startServer();
+    configure();
+    put("tarvik_update.inf", QByteArray("[AppUpdate]\nnewversion=9,9,9,9\n\0", 32));
+    store->sync();
+    const std::string settings = temp.filePath("settings.ini").toStdString();
+    struct Row {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const Row rows[] = {
+        {"unreadable control file", [] {}},
+        {"no server", [&] { server.stop(); }},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        r.arrange();
+        messages.clear();
+        lookedUp();
+        ASSERT_EQ(shownTexts().size(), 1u);
+        std::string out, err;
+        EXPECT_EQ(runCli({"update", "check", "--settings", settings}, out, err), 1);
+        EXPECT_EQ(out, "");
+        EXPECT_EQ(err, QString::fromStdString(shownTexts()[0]).replace("\r\n", "\n").toStdString() + "\n");
+    }
+}
+
 // A download ended from outside leaves no file under the setup program's name: SIGTERM
 // takes its part with it; after SIGKILL the next download removes what was left.
 TEST_F(UpdateWindowTest, AnInterruptedDownloadLeavesNothingBehind)
