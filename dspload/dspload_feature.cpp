@@ -7,8 +7,8 @@
 
 #include "common/file_io.h"
 #include "core/frame.h"
+#include "core/params.h"
 #include "dspload/loader_window.h"
-#include "dspload/params.h"
 #include "dspload/vale_folder_window.h"
 #include "link/usb_link.h"
 #include "link/vale_com_port.h"
@@ -28,11 +28,6 @@ constexpr SlotLoader SlotLoaders[] = {
     {50, LoaderParams},
     {51, LoaderUpload},
 };
-
-void ensureParams(Frame& frame)
-{
-    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
-}
 
 std::string demoSource()
 {
@@ -72,19 +67,18 @@ TfrmLoading* startUsbLoader(Frame& frame, int slot)
     for (const SlotLoader& s : SlotLoaders)
         if (s.slot == slot) flags = s.flags;
     if (flags == 0) return nullptr;
-    ensureParams(frame);
     std::unique_ptr<QDialog> dlg;
     switch (slot) {
     case 43: dlg = std::make_unique<TfrmLoadCodeParams>(frame.frameWidget()); break;
     case 44: dlg = std::make_unique<TfrmLoadCode>(frame.frameWidget()); break;
     case 50: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
-    default: dlg = std::make_unique<TfrmDownloadParams>(*frame.params(), frame.frameWidget()); break;
+    default: dlg = std::make_unique<TfrmDownloadParams>(frame.params(), frame.frameWidget()); break;
     }
     // Asked here, before anything is requested of the link.
     if (dlg->exec() != QDialog::Accepted) return nullptr;
     dlg.reset();
     // The loader window shows the transfer as the link runs it; the program goes on.
-    auto* loading = new TfrmLoading(*frame.params(), nullptr, nullptr, frame.frameWidget());
+    auto* loading = new TfrmLoading(frame.params(), nullptr, nullptr, frame.frameWidget());
     loading->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(loading, &QDialog::finished, loading, &QObject::deleteLater);
     loading->UseLink(frame.link(), slot);
@@ -96,12 +90,11 @@ TfrmLoading* startUsbLoader(Frame& frame, int slot)
 void Menu_DSP_directClick(Frame& frame)
 {
     if (!frame.comPortOpen()) return;
-    ensureParams(frame);
     {
         TfrmDirectDSP dlg(frame.frameWidget());
         if (dlg.exec() != QDialog::Accepted) return;
     }
-    TfrmLoading loading(*frame.params(), nullptr, &frame.comPort(), frame.frameWidget());
+    TfrmLoading loading(frame.params(), nullptr, &frame.comPort(), frame.frameWidget());
     loading.SetUp({LoaderDirect, LoaderCode | LoaderParams, frame.regIniData().ValeFolder,
                    frame.regIniData().ComPort});
     loading.exec();
@@ -122,7 +115,6 @@ void installDspLoad(Frame& frame)
             ReadKvxIni(demo, frame.kvxIniData());
         }
     }
-    ensureParams(frame);
 
     const std::pair<QAction*, int> menus[] = {{frame.items().Menu_CodeAndParams, 43},
                                               {frame.items().Menu_CodeOnly, 44},
