@@ -62,7 +62,7 @@ void installFeatures([[maybe_unused]] TfrmMain& frame)
     installConfig(frame);
 #endif
 #ifdef TARVIK_HAVE_MEMORIES
-    installMemories(frame, frameMemoriesHost(frame));
+    installMemories(frame, makeFrameMemoriesHost(frame));
 #endif
 #ifdef TARVIK_HAVE_DEBUG
     installDebug(frame);

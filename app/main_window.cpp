@@ -25,7 +25,9 @@
 #include "app/features.h"
 #include "app/help_viewer.h"
 #include "common/runtime.h"
+#include "core/params.h"
 #include "link/exchange.h"
+#include "link/link_timers.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
 #include "widgets/screen_fit.h"
@@ -72,7 +74,7 @@ std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int
 TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places,
                    QWidget* parent, int screenW, int screenH, UsbLink::Mode linkMode)
     : QMainWindow(parent), EememIniData(Shared.eememImage()),
-      Link(usb, Queue, linkMode), Params(Shared.params()), usb_(usb),
+      Link(usb, Queue, linkMode), Params(Shared.paramsRef()), usb_(usb),
       settings_(settings), places_(places), screenW_(screenW), screenH_(screenH)
 {
     setObjectName("TfrmMain");
@@ -146,22 +148,15 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     Timer_Startup->setSingleShot(true);
     connect(Timer_Startup, &QTimer::timeout, this, &TfrmMain::Timer_StartupTimer);
 
-    Timer_USBstatus = new QTimer(this);
+    // The status poll's timer, and the queue's: on the link's own thread in the
+    // program; with an inline link (tests) each tick runs here.
+    linkTimers_ = new LinkTimers(Link, this);
+    linkTimers_->setPollGate([this] { return !Closing; });
+    Timer_USBstatus = linkTimers_->status;
     Timer_USBstatus->setObjectName("Timer_USBstatus");
-    Timer_USBstatus->setInterval(500);
-    connect(Timer_USBstatus, &QTimer::timeout, this, &TfrmMain::Timer_USBstatusTimer);
-
-    // The queue timer: on the link's own thread in the program; with an inline link
-    // (tests) each tick runs here.
-    Timer_USBqueue = new QTimer(this);
+    Timer_USBqueue = linkTimers_->queue;
     Timer_USBqueue->setObjectName("Timer_USBqueue");
-    Timer_USBqueue->setInterval(UsbLink::TickMs);
-    Timer_USBqueue->setSingleShot(true);  // re-armed at the end of each tick
-    connect(Timer_USBqueue, &QTimer::timeout, this, &TfrmMain::Timer_USBqueueTimer);
-    if (Link.mode() == UsbLink::Mode::Inline)
-        Timer_USBqueue->start();
-    else
-        Link.start();
+    linkTimers_->startQueue();
 
     clockTimer_ = new QTimer(this);
     clockTimer_->setInterval(1000);
@@ -172,6 +167,9 @@ TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& pla
     updateClockPane();
 
     installFeatures(*this);
+    // The DSP parameter set, made once: after the features, as a simulated run chooses
+    // its demo Vale folder while they install, and the set's paths come from it.
+    Shared.setParams(std::make_shared<TParams>(settings_, places_));
 
     Timer_Startup->start();
 }
@@ -455,21 +453,10 @@ void TfrmMain::Timer_StartupTimer()
     RestorePanels();
 }
 
-void TfrmMain::Timer_USBstatusTimer()
-{
-    if (!Closing) Link.requestStatusPoll();
-}
+void TfrmMain::Timer_USBstatusTimer() { linkTimers_->poll(); }
 
-void TfrmMain::Timer_USBqueueTimer()
-{
-    // An inline link's tick (tests, or a frame built without the link's thread). Off
-    // for the whole tick, so nothing an old-style exchange does (message processing, a
-    // modal window) can start a second exchange.
-    Timer_USBqueue->stop();
-    if (Link.mode() != UsbLink::Mode::Inline) return;
-    Link.tick();
-    Timer_USBqueue->start();
-}
+// An inline link's tick (tests, or a frame built without the link's thread).
+void TfrmMain::Timer_USBqueueTimer() { linkTimers_->tick(); }
 
 void TfrmMain::StatusPoll(const LinkPresence& p)
 {

@@ -30,6 +30,7 @@ class QTimer;
 namespace tarvik {
 
 class HelpViewer;
+class LinkTimers;
 class TParams;
 class TUsb;
 class ValeComPort;
@@ -65,7 +66,7 @@ public:
 
     UsbQueue Queue;
     UsbLink Link;
-    std::shared_ptr<TParams>& Params;
+    const std::shared_ptr<TParams>& Params;  // the model's, for tests
 
     // Frame
     UsbLink& link() override { return Link; }
@@ -88,7 +89,7 @@ public:
     const PlatformPlaces& places() const override { return places_; }
     const std::string& tempFolder() const override { return TempFolder; }
     const std::string& dataFileName() const override { return DataFileName; }
-    std::shared_ptr<TParams>& params() override { return Params; }
+    TParams& params() override { return Shared.params(); }
     QWidget* frameWidget() override { return this; }
     QMdiArea* mdiArea() override { return mdi_; }
     const FrameItems& items() const override { return *this; }
@@ -172,6 +173,7 @@ private:
     TUsb& usb_;
     SettingsStore& settings_;
     PlatformPlaces places_;
+    LinkTimers* linkTimers_ = nullptr;  // the status poll's and the queue's timers
     ValeComPort* ValeComPort_;
     QMdiArea* mdi_;
     QTimer* clockTimer_;

@@ -24,10 +24,7 @@ namespace {
 
 class FrameMemoriesHost final : public QObject, public MemoriesHost {
 public:
-    explicit FrameMemoriesHost(Frame& frame) : QObject(frame.frameWidget()), frame_(frame)
-    {
-        setObjectName("tarvikMemoriesHost");
-    }
+    explicit FrameMemoriesHost(Frame& frame) : QObject(frame.frameWidget()), frame_(frame) {}
 
     bool hasRadio() const override
     {
@@ -120,13 +117,7 @@ private:
 
 }  // namespace
 
-MemoriesHost* frameMemoriesHost(Frame& frame)
-{
-    if (auto* h = frame.frameWidget()->findChild<FrameMemoriesHost*>("tarvikMemoriesHost",
-                                                                     Qt::FindDirectChildrenOnly))
-        return h;
-    return new FrameMemoriesHost(frame);
-}
+MemoriesHost* makeFrameMemoriesHost(Frame& frame) { return new FrameMemoriesHost(frame); }
 
 }  // namespace tarvik
 

@@ -7,7 +7,8 @@ namespace tarvik {
 class Frame;
 class MemoriesHost;
 
-// Kept with the frame (a child of its widget); lives as long as the frame's windows.
-MemoriesHost* frameMemoriesHost(Frame& frame);
+// Made once, as the features install; kept with the frame (a child of its widget), it
+// lives as long as the frame's windows.
+MemoriesHost* makeFrameMemoriesHost(Frame& frame);
 
 }  // namespace tarvik

@@ -6,11 +6,11 @@
 #include <QCoreApplication>
 
 #include "bench/counting_clock.h"
-#include "core/settings.h"
 #include "common/runtime.h"
+#include "core/params.h"
+#include "core/settings.h"
 #include "dspload/load_image.h"
 #include "dspload/loader.h"
-#include "dspload/params.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
 #include "sim/sim_bus.h"

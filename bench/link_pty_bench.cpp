@@ -15,9 +15,9 @@
 
 #include "bench/counting_clock.h"
 #include "common/runtime.h"
+#include "core/params.h"
 #include "dspload/load_image.h"
 #include "dspload/loader.h"
-#include "dspload/params.h"
 #include "link/device_layer.h"
 #include "link/ftdi_tty_backend.h"
 #include "link/usb_session.h"

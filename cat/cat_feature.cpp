@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 
@@ -22,7 +23,7 @@ namespace {
 // telemetry route, and the transceiver's status its DDS panel shares in the model.
 class FrameCatHost final : public CatHost {
 public:
-    explicit FrameCatHost(Frame& f) : frame_(f), radio_(f.usb()), shared_(f.model().shared<DdsShared>()) {}
+    explicit FrameCatHost(Frame& f) : frame_(f), radio_(f.usb()), shared_(f.model().ddsShared()) {}
     UsbLink& link() override { return frame_.link(); }
     bool controllerPresent() const override { return frame_.controllerPresent(); }
     char telemetrySource() const override { return frame_.telemetrySource(); }
@@ -43,7 +44,6 @@ public:
     explicit CatService(Frame& frame)
         : QObject(frame.frameWidget()), frame(frame), host(frame), rig(host)
     {
-        setObjectName("tarvikCatService");
         server = new CatServer(rig, this);
     }
     // The server (and its clients' sessions) goes before the rig they call into.
@@ -71,17 +71,20 @@ public:
     CatServer* server;
 };
 
-CatService* service(Frame& frame)
-{
-    return dynamic_cast<CatService*>(
-        frame.frameWidget()->findChild<QObject*>("tarvikCatService", Qt::FindDirectChildrenOnly));
-}
+// The frame's service, made by installCat and kept by the frame's widget; the model
+// holds the reference to it.
+struct ServiceRef {
+    QPointer<CatService> service;
+};
+
+CatService* service(Frame& frame) { return frame.model().kept<ServiceRef>().service.data(); }
 
 }  // namespace
 
 void installCat(Frame& frame)
 {
     auto* svc = new CatService(frame);
+    frame.model().kept<ServiceRef>().service = svc;
     QMenu* setup = frame.items().Menu_Setup;
     setup->addSeparator();
     QAction* item = setup->addAction("CAT server");

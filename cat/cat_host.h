@@ -5,13 +5,13 @@
 // `tarvik-cli serve` has a small host of its own (cat_usb_host.h).
 #include <cstdint>
 
+#include "core/dds_command.h"
+#include "core/dds_shared.h"
+#include "core/dds_status.h"
 #include "core/eemem_ini.h"
+#include "core/meter_scale.h"
 #include "link/exchange.h"
 #include "link/usb_link.h"
-#include "trxpanel/dds_command.h"
-#include "trxpanel/dds_shared.h"
-#include "trxpanel/dds_status.h"
-#include "trxpanel/meter_scale.h"
 
 namespace tarvik {
 

@@ -2,9 +2,9 @@
 
 #include <QTimer>
 
-#include "common/runtime.h"
+#include "core/trx_exchanges.h"
+#include "link/link_timers.h"
 #include "link/usb_session.h"
-#include "trxpanel/dds_link.h"
 
 namespace tarvik {
 
@@ -21,11 +21,10 @@ bool UsbRadioIo::writeFrequency(Vfo v, int32_t hz) { return tarvik::writeFrequen
 bool UsbRadioIo::command(const DdsCommand& c, DdsStatus& after, bool& statusRead)
 {
     // The panel's command exchange (slot 19): the command, 50 ms, the status.
-    const auto bytes = c.encode();
+    uint8_t block[DdsStatus::Size];
     statusRead = false;
-    if (!writeExchange(usb_, "$$$DDS_B", 0, bytes.data(), DdsCommand::Size)) return false;
-    appClock().pause(50);
-    statusRead = readStatus(after);
+    if (!runDdsCommand(usb_, c, block, &statusRead)) return false;
+    if (statusRead) after = DdsStatus::decode(block);
     return true;
 }
 
@@ -54,34 +53,20 @@ HeadlessCatHost::HeadlessCatHost(TUsb& usb, UsbLink::Mode mode, QObject* parent)
         present_ = p.present;
         if (!present_) shared_.forget();
     });
-    statusTimer_ = new QTimer(this);
-    statusTimer_->setInterval(500);
-    connect(statusTimer_, &QTimer::timeout, this, &HeadlessCatHost::statusPoll);
-    queueTimer_ = new QTimer(this);
-    queueTimer_->setInterval(UsbLink::TickMs);
-    queueTimer_->setSingleShot(true);  // re-armed after each tick, as the frame's
-    connect(queueTimer_, &QTimer::timeout, this, &HeadlessCatHost::queueTick);
+    // The frame's timers: the status poll every 500 ms, the queue's ticks.
+    timers_ = new LinkTimers(link_, this);
     // The first look at the controller is taken before any client can ask (and before
     // the link's thread owns the session), so a client that connects at once hears the
     // radio, not "absent" from a poll not yet made.
     present_ = usb_.CheckConnection();
-    statusTimer_->start();
-    if (link_.mode() == UsbLink::Mode::Inline)
-        queueTimer_->start();
-    else
-        link_.start();
+    timers_->status->start();
+    timers_->startQueue();
 }
 
 HeadlessCatHost::~HeadlessCatHost() { link_.stop(); }
 
-void HeadlessCatHost::statusPoll() { link_.requestStatusPoll(); }
+void HeadlessCatHost::statusPoll() { timers_->poll(); }
 
-void HeadlessCatHost::queueTick()
-{
-    queueTimer_->stop();
-    if (link_.mode() != UsbLink::Mode::Inline) return;
-    link_.tick();
-    queueTimer_->start();
-}
+void HeadlessCatHost::queueTick() { timers_->tick(); }
 
 }  // namespace tarvik

@@ -6,10 +6,10 @@
 
 #include "cat/cat_host.h"
 
-class QTimer;
 
 namespace tarvik {
 
+class LinkTimers;
 class TUsb;
 
 // The exchanges over the controller session, with the DDS panel's own exchange code.
@@ -59,8 +59,7 @@ private:
     DdsShared shared_;
     std::optional<EememIniData_type> memories_;
     bool present_ = false;
-    QTimer* statusTimer_;
-    QTimer* queueTimer_;
+    LinkTimers* timers_;
 };
 
 }  // namespace tarvik

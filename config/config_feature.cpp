@@ -4,22 +4,22 @@
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
-#include <map>
 
 #include "common/messages.h"
 #include "config/eemem_window.h"
 #include "config/i2c_window.h"
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "core/model.h"
 
 namespace tarvik {
 
 namespace {
-QPointer<TfrmEEMEM>& eememRef(Frame& frame)
-{
-    static std::map<Frame*, QPointer<TfrmEEMEM>> refs;
-    return refs[&frame];
-}
+// The frame's one reference to the EEMEM window, kept in the frame's model.
+struct EememRef {
+    QPointer<TfrmEEMEM> window;
+};
+QPointer<TfrmEEMEM>& eememRef(Frame& frame) { return frame.model().kept<EememRef>().window; }
 
 void centreOnScreen(QWidget* w)
 {

@@ -94,8 +94,8 @@ public:
     // The temporary folder and the report data file named at start.
     virtual const std::string& tempFolder() const = 0;
     virtual const std::string& dataFileName() const = 0;
-    // The DSP parameter set, created by the first subsystem that needs it.
-    virtual std::shared_ptr<TParams>& params() = 0;
+    // The DSP parameter set (the model's), made once with the frame.
+    virtual TParams& params() = 0;
 
     // Windows: the parent of modal dialogs and the MDI area of the child windows.
     virtual QWidget* frameWidget() = 0;

@@ -6,14 +6,15 @@
 //
 // Held here: the controller's presence as the status poll last found it (with its
 // description, serial number and firmware version), the telemetry route, the EEMEM
-// settings image, the DSP parameter set, and the state a subsystem shares between its
-// windows and servers (shared<T>(): the transceiver's status that the DDS panel and
-// the CAT server both read, for one).
+// settings image, the DSP parameter set, the transceiver's status that the DDS panel
+// and the CAT server both read, and what each subsystem keeps with the frame (kept<T>():
+// the reference to its one window, its service).
 #include <QObject>
 #include <map>
 #include <memory>
 #include <typeindex>
 
+#include "core/dds_shared.h"
 #include "core/eemem_ini.h"
 #include "link/usb_link.h"
 
@@ -43,17 +44,26 @@ public:
     EememIniData_type& eememImage() { return eememImage_; }
     void setEememImage(const EememIniData_type& image);
 
-    // The DSP parameter set, made by the first subsystem that needs it.
-    std::shared_ptr<TParams>& params() { return params_; }
+    // The DSP parameter set: made once by the frame's owner before any window opens
+    // (its paths come from the settings as they are then).
+    void setParams(std::shared_ptr<TParams> set) { params_ = std::move(set); }
+    TParams& params() { return *params_; }
+    const std::shared_ptr<TParams>& paramsRef() const { return params_; }
 
-    // The one object of type T that the windows of a subsystem share, made on first
-    // use and kept as long as anyone holds it.
+    // The transceiver's status as the DDS panel and the CAT server last read it, made
+    // with the model; whoever holds it may outlive the model.
+    const std::shared_ptr<DdsShared>& ddsShared() const { return ddsShared_; }
+
+    // What one subsystem keeps with the frame, one object of each of its own types
+    // (the reference to its one window, its service), found by type rather than by a
+    // name: made at the subsystem's first ask, dropped with the model. Each type is one
+    // subsystem's own; nothing shared between subsystems is kept here.
     template <class T>
-    std::shared_ptr<T> shared()
+    T& kept()
     {
-        std::shared_ptr<void>& p = shared_[std::type_index(typeid(T))];
+        std::shared_ptr<void>& p = kept_[std::type_index(typeid(T))];
         if (!p) p = std::make_shared<T>();
-        return std::static_pointer_cast<T>(p);
+        return *std::static_pointer_cast<T>(p);
     }
 
 signals:
@@ -68,7 +78,8 @@ private:
     char telemetrySource_ = 'U';
     EememIniData_type eememImage_;
     std::shared_ptr<TParams> params_;
-    std::map<std::type_index, std::shared_ptr<void>> shared_;
+    std::shared_ptr<DdsShared> ddsShared_ = std::make_shared<DdsShared>();
+    std::map<std::type_index, std::shared_ptr<void>> kept_;
 };
 
 }  // namespace tarvik

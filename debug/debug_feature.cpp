@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "debug/debug_window.h"
 #include "widgets/screen_fit.h"
 
@@ -13,20 +14,13 @@ namespace tarvik {
 
 namespace {
 
-// The frame's one reference to its monitor; guarded, so it reads null once the
-// window is gone however it went.
-class MonitorRef final : public QObject {
-public:
-    explicit MonitorRef(QObject* parent) : QObject(parent) { setObjectName("tarvikDebugMonitorRef"); }
+// The frame's one reference to its monitor, kept in the frame's model; guarded, so it
+// reads null once the window is gone however it went.
+struct MonitorRef {
     QPointer<TfrmDebug> monitor;
 };
 
-MonitorRef* monitorRef(Frame& frame)
-{
-    auto* r = dynamic_cast<MonitorRef*>(
-        frame.frameWidget()->findChild<QObject*>("tarvikDebugMonitorRef", Qt::FindDirectChildrenOnly));
-    return r ? r : new MonitorRef(frame.frameWidget());
-}
+MonitorRef* monitorRef(Frame& frame) { return &frame.model().kept<MonitorRef>(); }
 
 void monitorClosed(Frame& frame, QMdiSubWindow* sub)
 {

@@ -5,9 +5,9 @@
 #include "common/file_io.h"
 #include "core/cli_verbs.h"
 #include "core/link_context.h"
+#include "core/params.h"
 #include "core/settings.h"
 #include "dspload/loader.h"
-#include "dspload/params.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
 

@@ -7,8 +7,8 @@
 
 #include "common/file_io.h"
 #include "core/frame.h"
+#include "core/params.h"
 #include "dspload/loader_window.h"
-#include "dspload/params.h"
 #include "dspload/vale_folder_window.h"
 #include "link/usb_link.h"
 #include "link/vale_com_port.h"
@@ -29,11 +29,6 @@ constexpr SlotLoader SlotLoaders[] = {
     {Slots::LoadParams, LoaderParams},
     {Slots::UploadParams, LoaderUpload},
 };
-
-void ensureParams(Frame& frame)
-{
-    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
-}
 
 std::string demoSource()
 {
@@ -73,19 +68,18 @@ TfrmLoading* startUsbLoader(Frame& frame, int slot)
     for (const SlotLoader& s : SlotLoaders)
         if (s.slot == slot) flags = s.flags;
     if (flags == 0) return nullptr;
-    ensureParams(frame);
     std::unique_ptr<QDialog> dlg;
     switch (slot) {
     case Slots::LoadCodeAndParams: dlg = std::make_unique<TfrmLoadCodeParams>(frame.frameWidget()); break;
     case Slots::LoadCode: dlg = std::make_unique<TfrmLoadCode>(frame.frameWidget()); break;
     case Slots::LoadParams: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
-    default: dlg = std::make_unique<TfrmDownloadParams>(*frame.params(), frame.frameWidget()); break;
+    default: dlg = std::make_unique<TfrmDownloadParams>(frame.params(), frame.frameWidget()); break;
     }
     // Asked here, before anything is requested of the link.
     if (dlg->exec() != QDialog::Accepted) return nullptr;
     dlg.reset();
     // The loader window shows the transfer as the link runs it; the program goes on.
-    auto* loading = new TfrmLoading(*frame.params(), nullptr, nullptr, frame.frameWidget());
+    auto* loading = new TfrmLoading(frame.params(), nullptr, nullptr, frame.frameWidget());
     loading->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(loading, &QDialog::finished, loading, &QObject::deleteLater);
     loading->UseLink(frame.link(), slot);
@@ -97,12 +91,11 @@ TfrmLoading* startUsbLoader(Frame& frame, int slot)
 void Menu_DSP_directClick(Frame& frame)
 {
     if (!frame.comPortOpen()) return;
-    ensureParams(frame);
     {
         TfrmDirectDSP dlg(frame.frameWidget());
         if (dlg.exec() != QDialog::Accepted) return;
     }
-    TfrmLoading loading(*frame.params(), nullptr, &frame.comPort(), frame.frameWidget());
+    TfrmLoading loading(frame.params(), nullptr, &frame.comPort(), frame.frameWidget());
     loading.SetUp({LoaderDirect, LoaderCode | LoaderParams, frame.regIniData().ValeFolder,
                    frame.regIniData().ComPort});
     loading.exec();
@@ -123,7 +116,6 @@ void installDspLoad(Frame& frame)
             ReadKvxIni(demo, frame.kvxIniData());
         }
     }
-    ensureParams(frame);
 
     const std::pair<QAction*, int> menus[] = {{frame.items().Menu_CodeAndParams, Slots::LoadCodeAndParams},
                                               {frame.items().Menu_CodeOnly, Slots::LoadCode},

@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "common/file_io.h"
-#include "core/error_log.h"
-#include "core/settings.h"
 #include "common/runtime.h"
-#include "dspload/params.h"
+#include "core/error_log.h"
+#include "core/params.h"
+#include "core/settings.h"
 
 namespace tarvik {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/error_log.h"
 #include "common/runtime.h"
-#include "dspload/params.h"
+#include "core/error_log.h"
+#include "core/params.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"

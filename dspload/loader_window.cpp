@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 
 #include "common/runtime.h"
-#include "dspload/params.h"
+#include "core/params.h"
 #include "link/usb_link.h"
 
 namespace tarvik {

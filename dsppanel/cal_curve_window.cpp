@@ -4,9 +4,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/frame.h"
 #include "common/runtime.h"
-#include "dspload/params.h"
+#include "core/frame.h"
+#include "core/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 #include "link/usb_link.h"
 
@@ -39,10 +39,8 @@ TfrmCalCurve::TfrmCalCurve(Frame& frame, QWidget* parent) : QDialog(parent), fra
             [this] { frame_.ShowWebPage("qrc:/help/ad603_curve.html"); });
 
     // A missing table file is logged by the parameter set; whatever it holds is sent.
-    if (frame_.params()) {
-        frame_.params()->LoadAd603Table();
-        SendBuffer = frame_.params()->Ad603Table;
-    }
+    frame_.params().LoadAd603Table();
+    SendBuffer = frame_.params().Ad603Table;
 }
 
 // A send still waiting goes with the window (its owner).

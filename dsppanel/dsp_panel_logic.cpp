@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/runtime.h"
-#include "dspload/params.h"
+#include "core/params.h"
 #include "link/exchange.h"
 #include "link/usb_queue.h"
 #include "link/usb_session.h"

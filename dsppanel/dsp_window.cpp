@@ -16,20 +16,20 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "common/runtime.h"
 #include "core/frame.h"
 #include "core/model.h"
-#include "common/runtime.h"
-#include "dspload/params.h"
+#include "core/params.h"
 #include "dsppanel/dsp_delegates.h"
 #include "dsppanel/dsp_models.h"
 #include "link/usb_link.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
-#include "widgets/dim_overlay.h"
-#include "widgets/screen_fit.h"
-#include "widgets/scaled_meter.h"
-#include "widgets/segment_meter.h"
 #include "widgets/decimal_point.h"
+#include "widgets/dim_overlay.h"
+#include "widgets/scaled_meter.h"
+#include "widgets/screen_fit.h"
+#include "widgets/segment_meter.h"
 
 namespace tarvik {
 
@@ -87,7 +87,7 @@ QSize TfrmDSP::sizeHint() const
 QSize TfrmDSP::minimumSizeHint() const { return {320, 200}; }
 
 TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), logic_(frame.params().get())
+    : QWidget(parent), frame_(frame), logic_(&frame.params())
 {
     setObjectName("TfrmDSP");
     setWindowTitle("Brenvale DSP control");
@@ -147,10 +147,8 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     Timer_Close->stop();
     SetTelemetrySource(frame_.regIniData().DspTelemetry != 0 ? 'S' : 'U');
     if (logic_.Route == 'U') RequestFullScale();
-    if (frame_.params()) {
-        frame_.params()->LoadAd603Table();
-        logic_.Ad603Table = frame_.params()->Ad603Table;
-    }
+    frame_.params().LoadAd603Table();
+    logic_.Ad603Table = frame_.params().Ad603Table;
     RzChBox_Lock->setChecked(false);
     ShowPresence(frame_.controllerPresent(), true);
     connect(&frame_.model(), &Model::presenceChanged, this, [this](bool present) { ShowPresence(present); });

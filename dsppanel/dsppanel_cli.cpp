@@ -5,12 +5,10 @@
 
 #include "core/cli_verbs.h"
 #include "core/link_context.h"
+#include "core/params.h"
 #include "core/settings.h"
-#include "dspload/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 #include "link/usb_session.h"
-#include "sim/sim_bench.h"
-#include "sim/sim_dsp_model.h"
 
 namespace tarvik {
 
@@ -105,7 +103,6 @@ int verbDsp(CliContext& c)
         c.err = "usage: tarvik-cli dsp set INDEX VALUE   (INDEX 1 to 100, VALUE 0 to 255)\n";
         return 2;
     }
-    if (SimBench* bench = c.link.bench()) ensureSimDspModel(bench->board());
     if (!c.link.usb().CheckConnection()) {
         c.err = NoControllerFound;
         return 1;

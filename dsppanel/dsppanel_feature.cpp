@@ -7,7 +7,8 @@
 #include <QPushButton>
 
 #include "core/frame.h"
-#include "dspload/params.h"
+#include "core/model.h"
+#include "core/params.h"
 #include "dsppanel/cal_curve_window.h"
 #include "dsppanel/dsp_window.h"
 #include "widgets/screen_fit.h"
@@ -15,18 +16,14 @@
 namespace tarvik {
 
 namespace {
-// The program-wide reference to the panel, per frame; cleared when it closes.
-QPointer<TfrmDSP>& panelRef(Frame& frame)
-{
-    static std::map<Frame*, QPointer<TfrmDSP>> refs;
-    return refs[&frame];
-}
+// The frame's one reference to its panel, kept in the frame's model; cleared when the
+// panel closes.
+struct PanelRef {
+    QPointer<TfrmDSP> panel;
+};
+QPointer<TfrmDSP>& panelRef(Frame& frame) { return frame.model().kept<PanelRef>().panel; }
 
-bool loadParams(Frame& frame)
-{
-    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
-    return frame.params()->LoadParams();
-}
+bool loadParams(Frame& frame) { return frame.params().LoadParams(); }
 }  // namespace
 
 TfrmDSP* dspPanel(Frame& frame) { return panelRef(frame).data(); }
@@ -59,7 +56,6 @@ void RzBitBtn_DSPClick(Frame& frame)
 void AD603calibrationtoQuelta1Click(Frame& frame)
 {
     if (!frame.ValeFolderTest()) return;
-    if (!frame.params()) frame.params() = std::make_shared<TParams>(frame.settings(), frame.places());
     TfrmCalCurve dlg(frame, frame.frameWidget());
     dlg.exec();
 }

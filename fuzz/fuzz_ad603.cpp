@@ -1,5 +1,5 @@
 // The AD603 table file parser.
-#include "dspload/params.h"
+#include "core/params.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -1,5 +1,5 @@
 // The integer and "x" column conversions of the parameter files.
-#include "dspload/params.h"
+#include "core/params.h"
 #include "fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

@@ -3,9 +3,9 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <map>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "memories/memories_window.h"
 
 namespace tarvik {
@@ -15,11 +15,8 @@ struct Installed {
     MemoriesHost* host = nullptr;
     QPointer<TfrmMemories> window;
 };
-Installed& installed(Frame& frame)
-{
-    static std::map<Frame*, Installed> all;
-    return all[&frame];
-}
+// Kept in the frame's model.
+Installed& installed(Frame& frame) { return frame.model().kept<Installed>(); }
 }  // namespace
 
 TfrmMemories* memoriesWindow(Frame& frame) { return installed(frame).window.data(); }

@@ -5,6 +5,7 @@
 
 #include "common/messages.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "projects/access_code.h"
 #include "projects/db_password_dialog.h"
 #include "projects/project_browser.h"
@@ -16,20 +17,13 @@ namespace tarvik {
 
 namespace {
 
-// The frame's one reference to the browser; guarded, so it reads null once the window
-// is gone.
-class BrowserRef final : public QObject {
-public:
-    explicit BrowserRef(QObject* parent) : QObject(parent) { setObjectName("tarvikProjectBrowserRef"); }
+// The frame's one reference to the browser, kept in the frame's model; guarded, so it
+// reads null once the window is gone.
+struct BrowserRef {
     QPointer<TfrmProjectBrowser> browser;
 };
 
-BrowserRef* browserRef(Frame& frame)
-{
-    auto* r = dynamic_cast<BrowserRef*>(
-        frame.frameWidget()->findChild<QObject*>("tarvikProjectBrowserRef", Qt::FindDirectChildrenOnly));
-    return r ? r : new BrowserRef(frame.frameWidget());
-}
+BrowserRef* browserRef(Frame& frame) { return &frame.model().kept<BrowserRef>(); }
 
 std::string connectionHint(Frame& frame) { return "\n\n" + dbConnectionHint(readDbSettings(frame.settings())); }
 

@@ -14,7 +14,7 @@ echo "== fuzz_$t"
 clang++ $FUZZ_FLAGS -fno-sanitize-recover=undefined $(pkg-config --cflags Qt6Core Qt6SerialPort) \
   "$ROOT/fuzz/fuzz_$t.cpp" "$ROOT/cat/rigctl_protocol.cpp" "$ROOT/cat/cat_modes.cpp" \
   "$ROOT/cat/cat_commands.cpp" "$ROOT/cat/cat_rig.cpp" "$ROOT/cat/cat_session.cpp" \
-  "$ROOT/trxpanel/dds_status.cpp" "$ROOT/trxpanel/dds_command.cpp" "$ROOT/trxpanel/dds_shared.cpp" \
+  "$ROOT/core/dds_status.cpp" "$ROOT/core/dds_command.cpp" "$ROOT/core/dds_shared.cpp" \
   "$ROOT/core/fm_slots.cpp" \
   $LIBS $(pkg-config --libs Qt6Core Qt6SerialPort) -o "$OUT/fuzz_$t"
 mkdir -p "$OUT/corpus_$t"

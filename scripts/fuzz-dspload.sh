@@ -11,7 +11,7 @@ fuzz_libs tarvik_corelib tarvik_sim tarvik_link tarvik_common
 for t in param_file ad603 numbers code_file filter_list filter_file; do
   echo "== fuzz_$t"
   clang++ $FUZZ_FLAGS $(pkg-config --cflags Qt6Core Qt6SerialPort) \
-    "$ROOT/fuzz/fuzz_$t.cpp" "$ROOT/dspload/params.cpp" "$ROOT/dspload/load_image.cpp" \
+    "$ROOT/fuzz/fuzz_$t.cpp" "$ROOT/core/params.cpp" "$ROOT/dspload/load_image.cpp" \
     $LIBS $(pkg-config --libs Qt6Core Qt6SerialPort) -o "$OUT/fuzz_$t"
   mkdir -p "$OUT/corpus_$t"
   case $t in

@@ -2,19 +2,19 @@
 
 #include <QAction>
 #include <QPointer>
-#include <map>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "trxpanel/dds_clock_window.h"
 
 namespace tarvik {
 
 namespace {
-QPointer<TfrmDDSclock>& windowRef(Frame& frame)
-{
-    static std::map<Frame*, QPointer<TfrmDDSclock>> refs;
-    return refs[&frame];
-}
+// The frame's one reference to the window, kept in the frame's model.
+struct ClockRef {
+    QPointer<TfrmDDSclock> window;
+};
+QPointer<TfrmDDSclock>& windowRef(Frame& frame) { return frame.model().kept<ClockRef>().window; }
 }  // namespace
 
 TfrmDDSclock* ddsClockWindow(Frame& frame) { return windowRef(frame).data(); }

@@ -1,7 +1,7 @@
 #include "trxpanel/dds_indicators.h"
 
+#include "core/meter_scale.h"
 #include "trxpanel/band_table.h"
-#include "trxpanel/meter_scale.h"
 
 namespace tarvik {
 

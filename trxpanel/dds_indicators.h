@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

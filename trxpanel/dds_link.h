@@ -1,36 +1,15 @@
 #pragma once
-// The transceiver panel's exchanges with the controller. The window's run on the
-// link's thread (their results go back to the window), tarvik-cli runs them directly;
-// neither shows anything from here.
+// The transceiver panel's exchanges with the controller as the panel takes them: the
+// status read and the command with the block checked before it may be shown. The
+// window's run on the link's thread (their results go back to the window), tarvik-cli
+// runs them directly; neither shows anything from here. The plain exchanges are the
+// ones the CAT server runs too (core/trx_exchanges.h).
 #include <array>
 #include <cstdint>
 
-#include "trxpanel/dds_command.h"
-#include "trxpanel/dds_status.h"
-#include "trxpanel/meter_scale.h"
+#include "core/trx_exchanges.h"
 
 namespace tarvik {
-
-class TUsb;
-
-// "$$$DDS_S": 28 bytes into block. On a failed read block keeps what it held, which
-// the panel shows again.
-bool readDdsStatusBlock(TUsb& usb, uint8_t* block);
-// "$$$DDS_B" and the command; when the write went through, the status that follows
-// it into block (statusRead says whether that read succeeded). Returns whether the
-// command was written.
-bool runDdsCommand(TUsb& usb, const DdsCommand& cmd, uint8_t* block, bool* statusRead = nullptr);
-// "$$$DDS_F" and the frequency.
-bool writeFrequency(TUsb& usb, const FrequencyWrite& fw);
-
-struct FullScales {
-    uint16_t Fwd = DdsFallbackFullScaleFwd;
-    uint16_t Ref = DdsFallbackFullScaleRef;
-};
-// "$$$SWR_F"; a failed read gives the fallback full scales. ok says which it was.
-FullScales readFullScales(TUsb& usb, bool* ok = nullptr);
-// "$$$SWR_S": 6 bytes into block (kept on failure, as the status block is).
-bool readPowerBlock(TUsb& usb, uint8_t* block);
 
 // A status exchange as the panel takes it: the block, and whether it may be shown. A
 // read that failed may not, nor a block no controller sends (read late, or another

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

@@ -68,7 +68,7 @@ QLabel* scaleLabel(const QString& text, QWidget* parent)
 }  // namespace
 
 TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), shared_(frame.model().shared<DdsShared>())
+    : QWidget(parent), frame_(frame), shared_(frame.model().ddsShared())
 {
     setObjectName("frmDDS");
     setWindowTitle("DDS / CAT transceiver control");

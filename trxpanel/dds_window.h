@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "trxpanel/dds_command.h"
+#include "core/dds_command.h"
+#include "core/dds_shared.h"
+#include "core/dds_status.h"
+#include "core/meter_scale.h"
 #include "trxpanel/dds_indicators.h"
 #include "trxpanel/dds_link.h"
-#include "trxpanel/dds_shared.h"
-#include "trxpanel/dds_status.h"
 #include "trxpanel/manual_entry.h"
-#include "trxpanel/meter_scale.h"
 #include "trxpanel/tuning_guard.h"
 #include "link/request_slots.h"
 

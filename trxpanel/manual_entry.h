@@ -6,7 +6,7 @@
 // these inputs and does the write when the entry completes.
 #include <string>
 
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/cli_verbs.h"
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

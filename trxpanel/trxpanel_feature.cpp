@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "trxpanel/dds_clock_feature.h"
 #include "trxpanel/dds_window.h"
 #include "widgets/screen_fit.h"
@@ -14,20 +15,13 @@ namespace tarvik {
 
 namespace {
 
-// The frame's one reference to its panel; guarded, so it reads null once the panel
-// is gone however it went.
-class PanelRef final : public QObject {
-public:
-    explicit PanelRef(QObject* parent) : QObject(parent) { setObjectName("tarvikDdsPanelRef"); }
+// The frame's one reference to its panel, kept in the frame's model; guarded, so it
+// reads null once the panel is gone however it went.
+struct PanelRef {
     QPointer<TfrmDDS> panel;
 };
 
-PanelRef* panelRef(Frame& frame)
-{
-    auto* r = dynamic_cast<PanelRef*>(
-        frame.frameWidget()->findChild<QObject*>("tarvikDdsPanelRef", Qt::FindDirectChildrenOnly));
-    return r ? r : new PanelRef(frame.frameWidget());
-}
+PanelRef* panelRef(Frame& frame) { return &frame.model().kept<PanelRef>(); }
 
 }  // namespace
 

@@ -1,7 +1,7 @@
 #pragma once
 // Hooks the transceiver panel into the frame: the "DDS" toolbar button opens the one
 // TfrmDDS. The transceiver's status it shares with the CAT server is the model's
-// (frame.model().shared<DdsShared>()).
+// (frame.model().ddsShared()).
 namespace tarvik {
 
 class Frame;

@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

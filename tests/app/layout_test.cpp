@@ -26,8 +26,8 @@
 #include "config/port_window.h"
 #include "config/rtc_window.h"
 #include "config/yant_window.h"
+#include "core/params.h"
 #include "dspload/loader_window.h"
-#include "dspload/params.h"
 #include "dspload/vale_folder_window.h"
 #include "dsppanel/cal_curve_window.h"
 #include "dsppanel/dsp_window.h"
@@ -38,10 +38,10 @@
 #include "projects/project_printout_window.h"
 #include "reports/report_dialogs.h"
 #include "reports/report_window.h"
+#include "tests/support/fixtures.h"
 #include "trxpanel/dds_clock_window.h"
 #include "trxpanel/trxpanel_feature.h"
 #include "update/update_window.h"
-#include "tests/support/fixtures.h"
 
 using namespace tarvik;
 
@@ -114,7 +114,6 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
 {
     QWidget* parent = frame.get();
     ReadEememIni(frame->RegIniData.ValeFolder, frame->EememIniData);
-    frame->Params = std::make_shared<TParams>(*store, places);
     const std::vector<std::pair<const char*, std::function<QWidget*()>>> windows = {
         {"hardware settings", [&] { return new TfrmHardware(*frame, parent); }},
         {"I2C bus devices", [&] { return new TfrmI2C(*frame, parent); }},

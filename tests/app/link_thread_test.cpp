@@ -21,6 +21,7 @@
 #include "config/config_feature.h"
 #include "config/eemem_window.h"
 #include "config/hardware_window.h"
+#include "core/dds_shared.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
 #include "sim/sim_bus.h"
@@ -29,7 +30,6 @@
 #include "sim/sim_trx_model.h"
 #include "tests/support/link_clock.h"
 #include "tests/support/ui_probe.h"
-#include "trxpanel/dds_shared.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/trxpanel_feature.h"
 
@@ -139,7 +139,7 @@ TEST_F(LinkThread, AModalWindowOpenedDuringAnExchangesPauseLetsItEndAndGetsItsOw
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitFor([&] { return panel->StatusSeen; }, 5000));
     int statuses = 0;
-    const auto heard = frame->model().shared<DdsShared>()->listen(
+    const auto heard = frame->model().ddsShared()->listen(
         [&](const DdsStatus&, DdsShared::Source) { ++statuses; });
 
     // The panel's next status read waits in its 50 ms pause on the link's thread...

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
+#include "core/params.h"
 #include "dspload/dspload_feature.h"
 #include "dspload/loader_window.h"
-#include "dspload/params.h"
 #include "dspload/vale_folder_window.h"
 #include "sim/sim_eeprom.h"
 #include "tests/dspload/dspload_support.h"

@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
+#include "core/params.h"
 #include "dspload/loader.h"
-#include "dspload/params.h"
 #include "link/vale_com_port.h"
 #include "sim/sim_dsp_pty.h"
 #include "sim/sim_dsp_serial.h"

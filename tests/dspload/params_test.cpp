@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <set>
 
-#include "dspload/params.h"
+#include "core/params.h"
 #include "sim/sim_eeprom.h"
 #include "tests/dspload/dspload_support.h"
 #include "tests/support/fixtures.h"

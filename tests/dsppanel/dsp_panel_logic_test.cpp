@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "dspload/params.h"
+#include "core/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 #include "link/usb_queue.h"
 #include "sim/sim_dsp_model.h"

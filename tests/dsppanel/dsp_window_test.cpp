@@ -16,7 +16,7 @@
 
 #include "app/help_viewer.h"
 #include "app/main_window.h"
-#include "dspload/params.h"
+#include "core/params.h"
 #include "dsppanel/dsp_blocks.h"
 #include "dsppanel/dsp_delegates.h"
 #include "dsppanel/dsp_window.h"

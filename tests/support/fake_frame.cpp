@@ -3,17 +3,19 @@
 #include <QMdiArea>
 
 #include "common/runtime.h"
+#include "core/params.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
 
 namespace tarvik::test {
 
 FakeFrame::FakeFrame(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places)
-    : EememIniData(Shared.eememImage()), Params(Shared.params()), usb_(usb),
+    : EememIniData(Shared.eememImage()), Params(Shared.paramsRef()), usb_(usb),
       Link(usb, Queue, UsbLink::Mode::Inline), settings_(settings), places_(places),
       window_(std::make_unique<QMainWindow>())
 {
     Shared.setControllerPresent(true);
+    Shared.setParams(std::make_shared<TParams>(settings, places));
     mdi_ = new QMdiArea(window_.get());
     window_->setCentralWidget(mdi_);
     com_ = new ValeComPort(window_.get());

@@ -48,7 +48,7 @@ public:
     const PlatformPlaces& places() const override { return places_; }
     const std::string& tempFolder() const override { return TempFolder; }
     const std::string& dataFileName() const override { return DataFileName; }
-    std::shared_ptr<TParams>& params() override { return Shared.params(); }
+    TParams& params() override { return Shared.params(); }
     QWidget* frameWidget() override { return window_.get(); }
     QMdiArea* mdiArea() override { return mdi_; }
     const FrameItems& items() const override { return items_; }
@@ -76,7 +76,7 @@ public:
     EememIniData_type& EememIniData;
     std::string TempFolder;
     std::string DataFileName;
-    std::shared_ptr<TParams>& Params;
+    const std::shared_ptr<TParams>& Params;  // the model's, for tests
     QSet<QAction*> built;
     std::vector<std::string> webPages;
     std::function<void(const std::string&)> webViewer;

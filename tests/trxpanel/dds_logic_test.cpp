@@ -1,13 +1,13 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "core/dds_command.h"
+#include "core/dds_status.h"
+#include "core/meter_scale.h"
 #include "trxpanel/band_table.h"
-#include "trxpanel/dds_command.h"
 #include "trxpanel/dds_indicators.h"
-#include "trxpanel/dds_status.h"
 #include "trxpanel/frequency_text.h"
 #include "trxpanel/manual_entry.h"
-#include "trxpanel/meter_scale.h"
 #include "trxpanel/status_check.h"
 #include "trxpanel/tuning_guard.h"
 

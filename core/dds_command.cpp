@@ -1,4 +1,4 @@
-#include "trxpanel/dds_command.h"
+#include "core/dds_command.h"
 
 namespace tarvik {
 

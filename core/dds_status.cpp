@@ -1,4 +1,4 @@
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

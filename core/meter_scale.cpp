@@ -1,4 +1,4 @@
-#include "trxpanel/meter_scale.h"
+#include "core/meter_scale.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "trxpanel/dds_shared.h"
+#include "core/dds_shared.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "trxpanel/dds_status.h"
+#include "core/dds_status.h"
 
 namespace tarvik {
 

@@ -1,4 +1,4 @@
-#include "dspload/params.h"
+#include "core/params.h"
 
 #include <algorithm>
 #include <charconv>
@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "common/file_io.h"
+#include "common/runtime.h"
 #include "core/error_log.h"
 #include "core/settings.h"
-#include "common/runtime.h"
 #include "link/usb_session.h"
 #include "link/vale_com_port.h"
 
