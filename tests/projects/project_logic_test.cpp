@@ -55,6 +55,8 @@ TEST(ProjectCodes, TablesDecodeStoredValues)
         EXPECT_FALSE(canGroupBy(c)) << c;
 }
 
+#ifdef TARVIK_HAVE_REPORTS
+// The printout is built with the report layer only.
 TEST(ProjectPrintout, TextConversion)
 {
     struct Case {
@@ -141,6 +143,8 @@ TEST(ProjectPrintout, DocumentsMatchTheirFixturesByteForByte)
         EXPECT_EQ(bytes(out), bytes(std::string(TARVIK_PROJECTS_LOGIC_DATA "/") + c.fixture)) << c.fixture;
     }
 }
+
+#endif
 
 TEST(ProjectPreview, JoinsDescriptionAndComment)
 {
