@@ -8,6 +8,7 @@
 
 #include "calib/cal_link.h"
 #include "calib/cal_record.h"
+#include "link/request_slots.h"
 
 class QTimer;
 
@@ -18,7 +19,7 @@ class Frame;
 class TfrmCalibrationReader final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int SlotAdc = 27;
+    static constexpr int SlotAdc = Slots::CalAdc;
 
     // Starts Timer_ADC.
     explicit TfrmCalibrationReader(Frame& frame, QObject* parent = nullptr);

@@ -15,6 +15,7 @@
 #include "calib/cal_link.h"
 #include "calib/cal_normalise.h"
 #include "calib/cal_record.h"
+#include "link/request_slots.h"
 
 class QDoubleSpinBox;
 class QGroupBox;
@@ -36,7 +37,7 @@ class TfrmCalibrationReader;
 class TfrmCal final : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int SlotSend = 38;
+    static constexpr int SlotSend = Slots::CalSend;
 
     // A file dialog's question; the chooser returns the chosen name, or "" when the
     // user cancelled. Tests put their own chooser in place of the dialog.

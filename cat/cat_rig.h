@@ -20,6 +20,7 @@
 #include "cat/cat_commands.h"
 #include "cat/cat_host.h"
 #include "cat/rigctl_protocol.h"
+#include "link/request_slots.h"
 
 namespace tarvik {
 
@@ -31,7 +32,7 @@ struct CatRights {
 class CatRig {
 public:
     // The request slot no window uses.
-    static constexpr int Slot = 29;
+    static constexpr int Slot = Slots::CatServer;
     // A status (or power reading) at most this old answers a read without asking the
     // controller. The DDS panel polls every 100 ms and its read takes some 60 ms, so
     // while it is open its statuses are always fresh enough and clients cost the

@@ -11,6 +11,7 @@
 #include <QDialog>
 
 #include "config/eemem_transfer.h"
+#include "link/request_slots.h"
 
 class QLabel;
 class QProgressBar;
@@ -25,7 +26,7 @@ class TfrmEEMEM : public QDialog {
 public:
     // The window's help page, built into the program (it links to the maker's page).
     static constexpr const char* HelpPage = "qrc:/help/eemem.html";
-    static constexpr int SlotSave = 20, SlotLoad = 21;
+    static constexpr int SlotSave = Slots::EememSave, SlotLoad = Slots::EememLoad;
 
     explicit TfrmEEMEM(Frame& frame, QWidget* parent = nullptr);
     ~TfrmEEMEM() override;

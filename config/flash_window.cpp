@@ -153,7 +153,7 @@ void TfrmTFTflash::RzBitBtn_ProgramClick()
         RzProgressBar_Flash->setValue(int(sent));
     });
     link.request<FlashResult>(
-        HwSlot::FlashProgram, this,
+        Slots::FlashProgram, this,
         [image = FlashImage, progress, &link](TUsb& usb) {
             progress(-1);
             return programFlash(
@@ -202,7 +202,7 @@ void TfrmTFTflash::reject()
     if (Busy) return;
     // A transfer asked for but not started is not made once the window has closed.
     if (Requested) {
-        frame_.link().cancel(HwSlot::FlashProgram);
+        frame_.link().cancel(Slots::FlashProgram);
         ended();
     }
     QDialog::reject();
@@ -215,7 +215,7 @@ void TfrmTFTflash::closeEvent(QCloseEvent* e)
         return;
     }
     if (Requested) {
-        frame_.link().cancel(HwSlot::FlashProgram);
+        frame_.link().cancel(Slots::FlashProgram);
         ended();
     }
     QDialog::closeEvent(e);

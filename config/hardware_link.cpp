@@ -42,13 +42,13 @@ XferResult writeHardwareBlock(TUsb& usb, const HardwareSettings& s)
 const RtcRegister& rtcRegister(RtcReg r)
 {
     static const RtcRegister regs[] = {
-        {"fout", "$$$RTC_X", "$$$RTC_Y", HwSlot::RtcSendFout, HwSlot::RtcReadFout, 400,
+        {"fout", "$$$RTC_X", "$$$RTC_Y", Slots::RtcSendFout, Slots::RtcReadFout, 400,
          "USB send Fout for RTC failed", "USB read Fout for RTC failed"},
-        {"atr", "$$$RTC_C", "$$$RTC_D", HwSlot::RtcSendAtr, HwSlot::RtcReadAtr, 40,
+        {"atr", "$$$RTC_C", "$$$RTC_D", Slots::RtcSendAtr, Slots::RtcReadAtr, 40,
          "USB send to RTC ATR failed", "USB read of RTC ATR failed"},
-        {"aging", "$$$RTC_E", "$$$RTC_F", HwSlot::RtcSendAging, HwSlot::RtcReadAging, 400,
+        {"aging", "$$$RTC_E", "$$$RTC_F", Slots::RtcSendAging, Slots::RtcReadAging, 400,
          "USB send to RTC Aging register failed", "USB read of RTC Aging register failed"},
-        {"offset", "$$$RTC_A", "$$$RTC_B", HwSlot::RtcSendOffset, HwSlot::RtcReadOffset, 400,
+        {"offset", "$$$RTC_A", "$$$RTC_B", Slots::RtcSendOffset, Slots::RtcReadOffset, 400,
          "USB send of RTC Offset failed", "USB read of RTC offset failed"},
     };
     return regs[static_cast<int>(r)];

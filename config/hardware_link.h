@@ -10,6 +10,7 @@
 #include "config/hardware_settings.h"
 #include "config/port_diagnostic.h"
 #include "config/rtc_logic.h"
+#include "link/request_slots.h"
 
 namespace tarvik {
 
@@ -19,14 +20,7 @@ class TUsb;
 enum class XferResult { Ok, CommandFailed, BlockFailed };
 inline bool ok(XferResult r) { return r == XferResult::Ok; }
 
-// The slots of these windows.
-namespace HwSlot {
-constexpr int RtcSendTime = 1, RtcReadTime = 2, RtcSendFout = 3, RtcReadFout = 4,
-              RtcSendAtr = 5, RtcReadAtr = 6, RtcSendAging = 7, RtcReadAging = 8,
-              RtcSendOffset = 9, RtcReadOffset = 10, RtcReadKind = 11, YantReadAddress = 12,
-              YantWriteAddress = 13, SigRowRead = 14, SigRowWrite = 15, HardwareRead = 22,
-              HardwareWrite = 23, PortsWrite = 45, PortsRead = 46, FlashProgram = 49;
-}
+// The slots of these windows are named in link/request_slots.h.
 
 // "$$$CFG_R", 200 ms, 96 bytes (the hardware window and the RTC window's kind read).
 XferResult readHardwareBlock(TUsb& usb, HardwareSettings& s);

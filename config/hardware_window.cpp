@@ -214,7 +214,7 @@ struct HardwareRead {
 void TfrmHardware::RequestRead()
 {
     frame_.link().request<HardwareRead>(
-        HwSlot::HardwareRead, this,
+        Slots::HardwareRead, this,
         [](TUsb& usb) {
             // The controller needs a moment after the menu before it takes the read:
             // the link waits it, the window is up meanwhile.
@@ -293,7 +293,7 @@ void TfrmHardware::RzBitBtn_SaveClick()
     if (!ReadDone) return;
     PendingSave = storeView(Settings, ControlsView());
     frame_.link().request<bool>(
-        HwSlot::HardwareWrite, this, [block = PendingSave](TUsb& usb) { return ok(writeHardwareBlock(usb, block)); },
+        Slots::HardwareWrite, this, [block = PendingSave](TUsb& usb) { return ok(writeHardwareBlock(usb, block)); },
         [this, block = PendingSave](const bool& written) { TakeWrite(written, block); });
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "config/i2c_tasks.h"
+#include "link/request_slots.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -28,7 +29,7 @@ class TfrmI2C : public QDialog {
 public:
     // The window's help page, built into the program (it links to the maker's page).
     static constexpr const char* HelpPage = "qrc:/help/i2c.html";
-    static constexpr int SlotDacSend = 47, SlotDacRead = 48;
+    static constexpr int SlotDacSend = Slots::I2cDacSend, SlotDacRead = Slots::I2cDacRead;
     // Grid columns.
     static constexpr int ColNo = 0, ColLabel = 1, ColOp = 2, ColGroup = 3, ColAddr = 4,
                          ColBit15 = 5, ColData = 21, ColumnCount = 22;

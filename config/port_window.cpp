@@ -155,7 +155,7 @@ void TfrmPortDiagnostic::WritePorts()
     // What the boxes say now goes (a second request before the slot runs replaces it).
     RzLabel_Status->setText("--------");
     frame_.link().request<XferResult>(
-        HwSlot::PortsWrite, this,
+        Slots::PortsWrite, this,
         [ports = PackBoxes()](TUsb& usb) {
             const XferResult r = writePorts(usb, ports);
             // The controller switches its ports over before it takes the next command.
@@ -186,7 +186,7 @@ void TfrmPortDiagnostic::ReadPorts()
 {
     RzLabel_Status->setText("--------");
     frame_.link().request<PortsRead>(
-        HwSlot::PortsRead, this,
+        Slots::PortsRead, this,
         [](TUsb& usb) {
             PortsRead r;
             r.result = readPorts(usb, r.ports);

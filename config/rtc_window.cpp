@@ -257,7 +257,7 @@ ByteExchange readByte(TUsb& usb, RtcReg r)
 void TfrmRTC::ReadKind()
 {
     frame_.link().request<RtcKindRead>(
-        HwSlot::RtcReadKind, this,
+        Slots::RtcReadKind, this,
         [](TUsb& usb) {
             HardwareSettings s;
             RtcKindRead k;
@@ -285,7 +285,7 @@ void TfrmRTC::TakeKind(bool read, RtcKind kind)
 void TfrmRTC::SendTime(const RtcDateTime& t)
 {
     frame_.link().request<XferResult>(
-        HwSlot::RtcSendTime, this, [t](TUsb& usb) { return sendRtcTime(usb, t); },
+        Slots::RtcSendTime, this, [t](TUsb& usb) { return sendRtcTime(usb, t); },
         [this](const XferResult& r) {
             if (!ok(r)) {
                 rtcError("USB send time for RTC failed");
@@ -299,7 +299,7 @@ void TfrmRTC::SendTime(const RtcDateTime& t)
 void TfrmRTC::ReadTime()
 {
     frame_.link().request<TimeRead>(
-        HwSlot::RtcReadTime, this,
+        Slots::RtcReadTime, this,
         [](TUsb& usb) {
             TimeRead t;
             t.read = ok(readRtcTime(usb, t.time));

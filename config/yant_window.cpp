@@ -111,7 +111,7 @@ struct YantAddressRead {
 void TfrmYant_I2Caddress::ReadAddress()
 {
     frame_.link().request<YantAddressRead>(
-        HwSlot::YantReadAddress, this,
+        Slots::YantReadAddress, this,
         [](TUsb& usb) {
             // The controller needs a moment after the menu before it takes the read:
             // the link waits it, the window is up meanwhile.
@@ -164,7 +164,7 @@ void TfrmYant_I2Caddress::WriteAddress(uint8_t address)
 {
     YantAddress = address;
     frame_.link().request<bool>(
-        HwSlot::YantWriteAddress, this,
+        Slots::YantWriteAddress, this,
         [address](TUsb& usb) { return ok(writeYantAddress(usb, address)); },
         [this](const bool& written) { TakeWrite(written); });
 }
@@ -283,7 +283,7 @@ struct ByteWrite {
 void TfrmUsrow::ReadRow()
 {
     frame_.link().request<SigRowRead>(
-        HwSlot::SigRowRead, this,
+        Slots::SigRowRead, this,
         [](TUsb& usb) {
             // The opening's moment for the controller, waited on the link.
             appClock().pause(YantOpeningPauseMs);
@@ -326,7 +326,7 @@ void TfrmUsrow::RequestWrite()
     // not taken yet (the same byte, or its newer value).
     const auto [index, value] = *PendingWrites.begin();
     frame_.link().request<ByteWrite>(
-        HwSlot::SigRowWrite, this,
+        Slots::SigRowWrite, this,
         [index, value](TUsb& usb) {
             ByteWrite w{index, value, ok(writeUserSigRowByte(usb, index, value))};
             // The adapter writes its flash row; nothing else reaches the controller

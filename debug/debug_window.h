@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "debug/debug_reply.h"
+#include "link/request_slots.h"
 
 class QAction;
 class QCheckBox;
@@ -30,7 +31,7 @@ struct DebugReply;
 class TfrmDebug : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int SlotDebug = 37;
+    static constexpr int SlotDebug = Slots::DebugMonitor;
     enum RequestFlag { RequestVars = 1, RequestPorts = 2 };
     // The splitter never lets the variables pane be narrower than this.
     static constexpr int MinSplitterPosition = 360;

@@ -12,6 +12,7 @@
 #include "dspload/vale_folder_window.h"
 #include "link/usb_link.h"
 #include "link/vale_com_port.h"
+#include "link/request_slots.h"
 
 namespace tarvik {
 
@@ -23,10 +24,10 @@ struct SlotLoader {
 };
 // Which loader each slot runs.
 constexpr SlotLoader SlotLoaders[] = {
-    {43, LoaderCode | LoaderParams},
-    {44, LoaderCode},
-    {50, LoaderParams},
-    {51, LoaderUpload},
+    {Slots::LoadCodeAndParams, LoaderCode | LoaderParams},
+    {Slots::LoadCode, LoaderCode},
+    {Slots::LoadParams, LoaderParams},
+    {Slots::UploadParams, LoaderUpload},
 };
 
 void ensureParams(Frame& frame)
@@ -75,9 +76,9 @@ TfrmLoading* startUsbLoader(Frame& frame, int slot)
     ensureParams(frame);
     std::unique_ptr<QDialog> dlg;
     switch (slot) {
-    case 43: dlg = std::make_unique<TfrmLoadCodeParams>(frame.frameWidget()); break;
-    case 44: dlg = std::make_unique<TfrmLoadCode>(frame.frameWidget()); break;
-    case 50: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
+    case Slots::LoadCodeAndParams: dlg = std::make_unique<TfrmLoadCodeParams>(frame.frameWidget()); break;
+    case Slots::LoadCode: dlg = std::make_unique<TfrmLoadCode>(frame.frameWidget()); break;
+    case Slots::LoadParams: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
     default: dlg = std::make_unique<TfrmDownloadParams>(*frame.params(), frame.frameWidget()); break;
     }
     // Asked here, before anything is requested of the link.
@@ -124,10 +125,10 @@ void installDspLoad(Frame& frame)
     }
     ensureParams(frame);
 
-    const std::pair<QAction*, int> menus[] = {{frame.items().Menu_CodeAndParams, 43},
-                                              {frame.items().Menu_CodeOnly, 44},
-                                              {frame.items().Menu_ParamsOnly, 50},
-                                              {frame.items().Menu_UploadParams, 51}};
+    const std::pair<QAction*, int> menus[] = {{frame.items().Menu_CodeAndParams, Slots::LoadCodeAndParams},
+                                              {frame.items().Menu_CodeOnly, Slots::LoadCode},
+                                              {frame.items().Menu_ParamsOnly, Slots::LoadParams},
+                                              {frame.items().Menu_UploadParams, Slots::UploadParams}};
     for (auto [action, slot] : menus) {
         QObject::connect(action, &QAction::triggered, frame.frameWidget(), [&frame, slot = slot] {
             if (frame.ValeFolderTest()) startUsbLoader(frame, slot);

@@ -18,6 +18,7 @@
 
 #include "dsppanel/dsp_blocks.h"
 #include "dsppanel/dsp_telemetry.h"
+#include "link/request_slots.h"
 
 namespace tarvik {
 
@@ -27,15 +28,15 @@ class UsbQueue;
 
 // Slots of the panel.
 enum DspSlot : int {
-    SlotDspStatus = 30,
-    SlotDspSetValues = 31,
-    SlotDspFullScale = 32,
-    SlotDspBackup = 35,
-    SlotDspCopyBackup = 36,
-    SlotDspTelemetry = 39,
-    SlotAd603 = 40,
-    SlotDspColourSet = 41,
-    SlotDspWrite = 42,
+    SlotDspStatus = Slots::DspStatus,
+    SlotDspSetValues = Slots::DspSetValues,
+    SlotDspFullScale = Slots::DspFullScale,
+    SlotDspBackup = Slots::DspBackup,
+    SlotDspCopyBackup = Slots::DspCopyBackup,
+    SlotDspTelemetry = Slots::DspTelemetry,
+    SlotAd603 = Slots::Ad603Load,
+    SlotDspColourSet = Slots::DspColourSet,
+    SlotDspWrite = Slots::DspWrite,
 };
 
 struct DspGridRow {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "link/usb_queue.h"
+#include "link/request_slots.h"
 
 namespace tarvik {
 
@@ -48,7 +49,7 @@ public:
     enum class Mode { Inline, Thread };
     using Work = std::function<void(TUsb&)>;
     // The status poll's slot and the pause between two queue ticks.
-    static constexpr int StatusSlot = 0;
+    static constexpr int StatusSlot = Slots::StatusPoll;
     static constexpr int TickMs = 10;
 
     UsbLink(TUsb& usb, UsbQueue& queue, Mode mode, QObject* parent = nullptr);

@@ -8,12 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include "link/request_slots.h"
 
 namespace tarvik {
 
 class UsbQueue {
 public:
-    static constexpr int SlotCount = 52;
+    static constexpr int SlotCount = Slots::Count;
     static constexpr char Pending = 'W';
     static constexpr char Idle = 'X';
 

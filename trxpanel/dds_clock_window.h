@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <optional>
 #include <QLineEdit>
+#include "link/request_slots.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -50,7 +51,8 @@ class TfrmDDSclock : public QDialog {
 public:
     // The window's help page, built into the program (it links to the maker's page).
     static constexpr const char* HelpPage = "qrc:/help/dds_clock.html";
-    static constexpr int SlotClock = 24, SlotUsbOffset = 25, SlotLsbOffset = 26, SlotCwOffset = 28;
+    static constexpr int SlotClock = Slots::DdsClock, SlotUsbOffset = Slots::DdsUsbOffset,
+                         SlotLsbOffset = Slots::DdsLsbOffset, SlotCwOffset = Slots::DdsCwOffset;
 
     explicit TfrmDDSclock(Frame& frame, QWidget* parent = nullptr);
     ~TfrmDDSclock() override;

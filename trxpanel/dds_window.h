@@ -22,6 +22,7 @@
 #include "trxpanel/manual_entry.h"
 #include "trxpanel/meter_scale.h"
 #include "trxpanel/tuning_guard.h"
+#include "link/request_slots.h"
 
 class QButtonGroup;
 class QCheckBox;
@@ -42,8 +43,9 @@ class Frame;
 class TfrmDDS : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int SlotStatus = 16, SlotMox = 17, SlotFrequency = 18, SlotCommand = 19,
-                         SlotFullScale = 33, SlotPower = 34;
+    static constexpr int SlotStatus = Slots::DdsStatus, SlotMox = Slots::DdsMox,
+                         SlotFrequency = Slots::DdsFrequency, SlotCommand = Slots::DdsCommand,
+                         SlotFullScale = Slots::DdsFullScale, SlotPower = Slots::DdsPower;
 
     explicit TfrmDDS(Frame& frame, QWidget* parent = nullptr);
     ~TfrmDDS() override;
