@@ -1,6 +1,6 @@
 #include "calib/cal_normalise.h"
 
-#include "calib/cal_summary.h"
+#include "calib/cal_summary_parts.h"
 
 namespace tarvik {
 

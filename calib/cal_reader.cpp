@@ -4,7 +4,7 @@
 #include <QTime>
 #include <QTimer>
 
-#include "calib/cal_summary.h"
+#include "calib/cal_summary_parts.h"
 #include "core/frame.h"
 #include "link/usb_link.h"
 

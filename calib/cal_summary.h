@@ -1,12 +1,14 @@
 #pragma once
 // The calibration summary: the forward and reflected calibrations side by side as an
 // RTF document (full scale and PA protection settings, then for each of the 32 points
-// the entered readings and powers next to the normalised curves). The report window
-// shows and prints it; tarvik-cli writes it with `cal summary`.
-#include <fstream>
+// the entered readings and powers next to the normalised curves), written through the
+// report layer's line document. The report window shows and prints it; tarvik-cli
+// writes it with `cal summary`. Built only with reports/.
 #include <string>
 
 #include "calib/cal_record.h"
+#include "calib/cal_summary_parts.h"
+#include "reports/rtf_writer.h"
 
 namespace tarvik {
 
@@ -33,12 +35,7 @@ public:
     std::string sizeCode(char code) const;
 
 private:
-    void line(const std::string& text);
-    void text(const std::string& text);
-
-    std::ofstream out_;
-    std::string pending_;  // text written with no line end yet
-    bool ok_ = false;
+    rtf::LineDocument doc_;
     // Colour selectors (set by SelectColours).
     std::string colourPlain_, colourHeading_, colourTableTitle_, colourAdc_, colourWatts_;
 };
@@ -55,12 +52,6 @@ inline constexpr const char* CalSummaryTitle = "Quelta SWR calibration summary";
 inline constexpr const char* CalSummaryHeading =
     "ATmega2560 ADC level / forward & reflected watts calibration";
 
-// Reads the first 848-byte record of each file; a file that cannot be read shows the
-// warning "Forward calibration file not found" or "Reflected calibration file not
-// found" and leaves its record as it was. Returns how many of the two were read.
-int LoadCalibrationFiles(const std::string& fwdFile, const std::string& refFile,
-                         CalRecord& forward, CalRecord& reflected);
-
 // The whole summary of two records into rtfPath; false with error set when the file
 // cannot be written.
 bool WriteCalSummary(const CalRecord& forward, const CalRecord& reflected, bool inColour,
@@ -71,12 +62,5 @@ bool WriteCalSummary(const CalRecord& forward, const CalRecord& reflected, bool 
 bool BuildCalSummary(const std::string& fwdFile, const std::string& refFile, bool inColour,
                      const std::string& rtfPath, std::string& error,
                      const CalSummaryLayout& layout = {});
-
-// The temporary summary file: the folder, "DATA_", the time of day as hhmmsszzz, ".RTF".
-std::string calSummaryFileName(const std::string& tempFolder, int msOfDay);
-
-// value / divisor in fixed notation with the given decimals, rounded half away from
-// zero on the exact decimal value (115 hundredths with one decimal is "1.2").
-std::string fixedText(int64_t value, int64_t divisor, int decimals);
 
 }  // namespace tarvik

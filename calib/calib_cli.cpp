@@ -3,7 +3,10 @@
 #include "calib/cal_link.h"
 #include "calib/cal_normalise.h"
 #include "calib/cal_record.h"
+#include "calib/cal_summary_parts.h"
+#ifdef TARVIK_HAVE_REPORTS
 #include "calib/cal_summary.h"
+#endif
 #include "common/ini_file.h"
 #include "core/link_context.h"
 #include "link/usb_session.h"
@@ -157,6 +160,8 @@ int calAdc(CliContext& c)
     return 0;
 }
 
+#ifdef TARVIK_HAVE_REPORTS
+// The summary is a document of the report layer: without it there is no `cal summary`.
 int calSummary(CliContext& c)
 {
     const std::string fwd = c.option("--fwd"), ref = c.option("--ref"), out = c.option("--out");
@@ -176,6 +181,7 @@ int calSummary(CliContext& c)
     }
     return 0;
 }
+#endif
 
 }  // namespace
 
@@ -186,7 +192,9 @@ int verbCal(CliContext& c)
     if (sub == "packet") return calPacket(c);
     if (sub == "send") return calSend(c);
     if (sub == "adc") return calAdc(c);
+#ifdef TARVIK_HAVE_REPORTS
     if (sub == "summary") return calSummary(c);
+#endif
     return usage(c);
 }
 

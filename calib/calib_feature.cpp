@@ -6,6 +6,9 @@
 
 #include "calib/cal_window.h"
 #include "core/frame.h"
+#ifdef TARVIK_HAVE_REPORTS
+#include "calib/cal_summary_report.h"
+#endif
 
 namespace tarvik {
 
@@ -59,6 +62,12 @@ void installCalib(Frame& frame)
                      [&frame] { runCalibrationWindow(frame, CalChannel::Reflected); });
     frame.markBuilt(frame.items().Menu_FwdCal);
     frame.markBuilt(frame.items().Menu_RefCal);
+#ifdef TARVIK_HAVE_REPORTS
+    // The summary shows in the report window; without reports/ the item stays disabled.
+    QAction* summary = frame.items().Menu_CalSummary;
+    QObject::connect(summary, &QAction::triggered, frame.frameWidget(), [&frame] { openCalSummary(frame); });
+    frame.markBuilt(summary);
+#endif
 }
 
 }  // namespace tarvik

@@ -1,6 +1,8 @@
 #pragma once
 // Hooks the power calibration into the frame: "Forward power calibration" and
-// "Reflected power calibration" open the modal calibration window of their channel.
+// "Reflected power calibration" open the modal calibration window of their channel;
+// "Power calibration summary" shows the summary in the report window (when reports/ is
+// part of the build; until then the item stays disabled).
 #include <string>
 
 #include "calib/cal_record.h"

@@ -1,11 +1,13 @@
 #pragma once
 // The project printout: one project of the database as a one-page RTF document (the
 // printout window shows it; tarvik-cli writes it with `projects printout`). Lines end
-// in CR LF; the document's code page is 1252.
+// in CR LF; the document's code page is 1252. Written through the report layer's line
+// document, so built only with reports/.
 #include <QString>
-#include <fstream>
 #include <optional>
 #include <string>
+
+#include "reports/rtf_writer.h"
 
 namespace tarvik {
 
@@ -38,15 +40,12 @@ public:
     std::string sizeCode(bool large) const;
 
 private:
-    void line(const std::string& text);
-
-    std::ofstream out_;
-    bool ok_ = false;
+    rtf::LineDocument doc_;
 };
 
-// Text for the document: "\", "{" and "}" get a backslash; characters of code page
-// 1252 beyond ASCII become \'hh, any other character \uN? (the reader's own form, so no
-// name is lost whatever the document's code page).
+// Text for the document (rtf::escapeText): "\", "{" and "}" get a backslash; characters
+// of code page 1252 beyond ASCII become \'hh, any other character \uN? (the reader's own
+// form, so no name is lost whatever the document's code page).
 std::string RtfText(const QString& text);
 // Description and comments: every LF dropped, every CR a paragraph ("\par "), the rest
 // as RtfText; one more "\par " unless the text ends with an LF.

@@ -7,7 +7,9 @@
 #include "projects/project_codes.h"
 #include "projects/project_db.h"
 #include "projects/project_grid_data.h"
+#ifdef TARVIK_HAVE_REPORTS
 #include "projects/project_report.h"
+#endif
 
 namespace tarvik {
 
@@ -72,6 +74,8 @@ int projectsList(CliContext& c, SettingsStore& s)
     return 0;
 }
 
+#ifdef TARVIK_HAVE_REPORTS
+// The printout is a document of the report layer: without it there is no `projects printout`.
 int projectsPrintout(CliContext& c, SettingsStore& s)
 {
     const std::string id = c.args.size() > 1 ? c.args[1] : "";
@@ -96,6 +100,7 @@ int projectsPrintout(CliContext& c, SettingsStore& s)
     c.out = out + "\n";
     return 0;
 }
+#endif
 
 int projectsConfigure(CliContext& c, SettingsStore& s)
 {
@@ -146,7 +151,9 @@ int verbProjects(CliContext& c)
     const std::string what = c.args.empty() ? "" : c.args[0];
     auto store = cliSettings(c);
     if (what == "list") return projectsList(c, *store);
+#ifdef TARVIK_HAVE_REPORTS
     if (what == "printout") return projectsPrintout(c, *store);
+#endif
     if (what == "configure") return projectsConfigure(c, *store);
     if (what == "password") return projectsPassword(c, *store);
     if (what == "access-code") return projectsAccessCode(c, *store);

@@ -38,6 +38,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "common/file_io.h"
 #include "common/messages.h"
 #include "common/runtime.h"
 #include "core/frame.h"
@@ -54,10 +55,24 @@ namespace tarvik {
 namespace {
 
 const QString Untitled = QStringLiteral("Untitled");
+
+// Why a file could not be read, in the words the window has always used: the system's
+// for a missing or unreadable file, its own for a folder and a file over the limit.
+QString readFailureText(const QString& path, const FileReadResult& r)
+{
+    switch (r.status) {
+    case ReadStatus::TooLarge: return QStringLiteral("the file is larger than 256 MB");
+    case ReadStatus::NotAFile:
+        if (QFileInfo(path).isDir()) return QStringLiteral("file to open is a directory");
+        break;
+    default:
+        if (!r.reason.empty()) return QString::fromLocal8Bit(r.reason);
+        break;
+    }
+    return QString::fromStdString(readFailureReason(r, rtf::MaxFileBytes));
+}
 const QString FileFilter = QStringLiteral(
     "Rich Text Files (*.RTF *.rtf);;Text Files (*.TXT *.txt);;All Files (*)");
-// Larger files are refused outright; up to it, the text is read up to the editor's limit.
-constexpr qint64 MaxFileBytes = qint64(rtf::MaxFileBytes);
 constexpr int LoadAttempts = 4;
 constexpr int LoadRetryPauseMs = 100;
 
@@ -585,21 +600,15 @@ bool TfrmRtf::loadDataFile(const QString& path)
 // is touched only once the file has been read and judged usable.
 bool TfrmRtf::readDocument(const QString& path, QString& error, bool& truncated, bool& damaged)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        error = f.errorString();
+    // Larger files are refused outright; up to it, the text is read up to the editor's
+    // limit. A FIFO or a device is refused unread.
+    std::string data;
+    const FileReadResult got = readFileCapped(QFile::encodeName(path).toStdString(), rtf::MaxFileBytes, data);
+    if (!got.ok()) {
+        error = readFailureText(path, got);
         return false;
     }
-    if (f.size() > MaxFileBytes) {
-        error = "the file is larger than 256 MB";
-        return false;
-    }
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        error = f.errorString();
-        return false;
-    }
-    const std::string data = bytes.toStdString();
+    const QByteArray bytes = QByteArray::fromStdString(data);
     if (rtf::looksLikeRtf(data)) {
         const rtf::ReadResult r = rtf::read(data);
         truncated = r.truncated;

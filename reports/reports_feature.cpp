@@ -1,22 +1,9 @@
 #include "reports/reports_feature.h"
 
-#include <QAction>
-#include <QWidget>
-
-#include "core/frame.h"
-#ifdef TARVIK_HAVE_CALIB
-#include "reports/cal_summary_report.h"
-#endif
-
 namespace tarvik {
 
-void installReports([[maybe_unused]] Frame& frame)
-{
-#ifdef TARVIK_HAVE_CALIB
-    QAction* item = frame.items().Menu_CalSummary;
-    QObject::connect(item, &QAction::triggered, frame.frameWidget(), [&frame] { openCalSummary(frame); });
-    frame.markBuilt(item);
-#endif
-}
+// The report layer has no menu item of its own: the subsystems whose documents show in
+// the report window (the calibration summary, the project printout) hook their items in.
+void installReports(Frame&) {}
 
 }  // namespace tarvik

@@ -1,7 +1,6 @@
 #pragma once
-// Hooks the report windows into the frame: "Power calibration summary" builds the
-// summary and shows it in the report window (once the summary builder is part of the
-// build; until then the item stays disabled).
+// The report layer's place among the frame's features. It has no menu item of its own:
+// "Power calibration summary" is calib's, "Print selected project" is projects'.
 namespace tarvik {
 
 class Frame;

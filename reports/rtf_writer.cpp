@@ -1,5 +1,8 @@
 // RTF writer: the header, font and colour tables, then each paragraph with its full
-// set of paragraph words and the character words that change from run to run.
+// set of paragraph words and the character words that change from run to run; and the
+// line-by-line documents of the generated reports.
+#include "reports/rtf_writer.h"
+
 #include "reports/rtf_codepages.h"
 #include "reports/rtf_document.h"
 
@@ -11,6 +14,32 @@ void appendInt(std::string& out, const char* word, long long v)
 {
     out += word;
     out += std::to_string(v);
+}
+
+void appendHexByte(std::string& out, int b)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += "\\'";
+    out += hex[(b >> 4) & 0xF];
+    out += hex[b & 0xF];
+}
+
+// A character from space up: ASCII as it is, beyond it \'hh where code page 1252 has
+// the character (and the font reads that page), else \uN?.
+void appendPrintable(std::string& out, char16_t c, bool ansiFont)
+{
+    if (c < 0x80) {
+        out += char(c);
+        return;
+    }
+    const int b = ansiFont ? encode1252(c) : -1;
+    if (b >= 0) {
+        appendHexByte(out, b);
+        return;
+    }
+    // \uN takes a signed 16-bit number; "?" is the fallback for readers without Unicode.
+    appendInt(out, "\\u", static_cast<int16_t>(c));
+    out += '?';
 }
 
 // One UTF-16 unit as RTF text; fonts of another code page than 1252 get Unicode
@@ -27,24 +56,10 @@ void appendChar(std::string& out, char16_t c, bool ansiFont)
     default: break;
     }
     if (c < 0x20) return;
-    if (c < 0x80) {
-        out += char(c);
-        return;
-    }
-    const int b = ansiFont ? encode1252(c) : -1;
-    if (b >= 0) {
-        static const char hex[] = "0123456789abcdef";
-        out += "\\'";
-        out += hex[(b >> 4) & 0xF];
-        out += hex[b & 0xF];
-        return;
-    }
-    // \uN takes a signed 16-bit number; "?" is the fallback for readers without Unicode.
-    appendInt(out, "\\u", static_cast<int16_t>(c));
-    out += '?';
+    appendPrintable(out, c, ansiFont);
 }
 
-void appendText(std::string& out, const std::string& utf8, bool ansiFont)
+void appendUtf8(std::string& out, const std::string& utf8, bool ansiFont)
 {
     // Font names are UTF-8 in the document model.
     for (size_t i = 0; i < utf8.size();) {
@@ -119,7 +134,7 @@ private:
             appendInt(out_, "\\fcharset", f.charset);
             if (f.fixedPitch) out_ += "\\fprq1";
             out_ += ' ';
-            appendText(out_, f.name, true);
+            appendUtf8(out_, f.name, true);
             out_ += ";}";
         }
         out_ += "}\r\n";
@@ -234,6 +249,72 @@ private:
 std::string write(const Document& doc)
 {
     return Writer(doc).run();
+}
+
+void appendText(std::string& out, std::u16string_view text)
+{
+    for (const char16_t c : text) {
+        if (c == u'\\' || c == u'{' || c == u'}') {
+            out += '\\';
+            out += char(c);
+        } else if (c < 0x20 && c != u'\r' && c != u'\n') {
+            // Line ends are the document's own; any other control character is written as
+            // the character it is, never as a raw byte.
+            appendHexByte(out, c);
+        } else {
+            appendPrintable(out, c, true);
+        }
+    }
+}
+
+std::string escapeText(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    appendText(out, text);
+    return out;
+}
+
+std::string sizeWord(int points) { return "\\fs" + std::to_string(2 * points) + " "; }
+
+bool LineDocument::open(const std::string& path)
+{
+    out_.open(path, std::ios::binary | std::ios::trunc);
+    opened_ = out_.is_open();
+    pending_.clear();
+    return opened_;
+}
+
+void LineDocument::header(const std::string& fontName)
+{
+    line("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0\\fnil\\fcharset0 " + fontName +
+         ";}{\\f1\\fnil\\fcharset0 Courier New;}}");
+    line("{\\colortbl ;");
+    for (const Colour& c : ReportColours)
+        line("\\red" + std::to_string(c.r) + "\\green" + std::to_string(c.g) + "\\blue" + std::to_string(c.b) +
+             ";");
+    line("}");
+}
+
+void LineDocument::text(std::string_view t) { pending_ += t; }
+
+void LineDocument::line(std::string_view t)
+{
+    pending_ += t;
+    pending_ += "\r\n";
+    out_.write(pending_.data(), static_cast<std::streamsize>(pending_.size()));
+    pending_.clear();
+}
+
+bool LineDocument::finish()
+{
+    if (out_.is_open()) {
+        line("\\par }");
+        out_.close();
+    }
+    const bool ok = opened_ && !out_.fail();
+    opened_ = false;
+    return ok;
 }
 
 }  // namespace tarvik::rtf

@@ -14,7 +14,8 @@ t=calib
 echo "== fuzz_$t"
 clang++ $FUZZ_FLAGS -fno-sanitize-recover=undefined $(pkg-config --cflags Qt6Core Qt6SerialPort) \
   "$ROOT/fuzz/fuzz_$t.cpp" "$ROOT/calib/cal_record.cpp" "$ROOT/calib/cal_normalise.cpp" \
-  "$ROOT/calib/cal_summary.cpp" $LIBS $(pkg-config --libs Qt6Core Qt6SerialPort) -o "$OUT/fuzz_$t"
+  "$ROOT/calib/cal_summary_parts.cpp" "$ROOT/calib/cal_summary.cpp" \
+  "$ROOT/reports/rtf_writer.cpp" "$ROOT/reports/rtf_reader.cpp" "$ROOT/reports/rtf_codepages.cpp" $LIBS $(pkg-config --libs Qt6Core Qt6SerialPort) -o "$OUT/fuzz_$t"
 mkdir -p "$OUT/corpus_$t"
 cp "$ROOT/data/Caldata/Demo_100W.fwd" "$ROOT/data/Caldata/Demo_100W.ref" "$OUT/corpus_$t/"
 fuzz_run "$t" 1696

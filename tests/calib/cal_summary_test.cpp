@@ -1,5 +1,5 @@
-// The calibration summary document, compared whole against fixtures written by hand
-// from the document's description, in both colour modes.
+// The calibration summary document, compared whole against fixtures: the ones written
+// by hand in both colour modes, and one of another layout.
 #include <QTemporaryDir>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -64,13 +64,27 @@ TEST_F(CalSummary, ColourAndBlackAndWhiteDocumentsCharacterForCharacter)
     fixtureRecords(fwd, ref);
     ASSERT_TRUE(writeCalFile(path("f.fwd"), fwd));
     ASSERT_TRUE(writeCalFile(path("r.ref"), ref));
-    for (const bool colour : {true, false}) {
-        const std::string out = path(colour ? "colour.rtf" : "mono.rtf");
+    // The layout the report window sets: another font, size and column unit, a date of
+    // another format.
+    CalSummaryLayout other;
+    other.FontName = "Courier New";
+    other.FontSize = 11;
+    other.ColumnUnit = 75;
+    other.date = "16.12.2025";
+    const struct {
+        const char* fixture;
+        bool colour;
+        CalSummaryLayout layout;
+    } cases[] = {
+        {"summary_colour.rtf", true, layout()},
+        {"summary_mono.rtf", false, layout()},
+        {"summary_layout.rtf", true, other},
+    };
+    for (const auto& c : cases) {
+        const std::string out = path(c.fixture);
         std::string error;
-        ASSERT_TRUE(BuildCalSummary(path("f.fwd"), path("r.ref"), colour, out, error, layout())) << error;
-        const std::string fixture =
-            std::string(TARVIK_CALIB_TEST_DATA) + (colour ? "/summary_colour.rtf" : "/summary_mono.rtf");
-        EXPECT_EQ(readAll(out), readAll(fixture)) << (colour ? "colour" : "black and white");
+        ASSERT_TRUE(BuildCalSummary(path("f.fwd"), path("r.ref"), c.colour, out, error, c.layout)) << error;
+        EXPECT_EQ(readAll(out), readAll(std::string(TARVIK_CALIB_TEST_DATA "/") + c.fixture)) << c.fixture;
     }
     EXPECT_TRUE(messages.shown().empty());
 }

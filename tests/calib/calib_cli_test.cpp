@@ -57,6 +57,7 @@ TEST_F(CalCli, NormalisePacketAndSummaryFiles)
     std::copy(p.begin(), p.end(), packet.begin());
     EXPECT_EQ(out, "checksum " + std::to_string(calPacketChecksum(packet)) + "\n");
 
+#ifdef TARVIK_HAVE_REPORTS
     for (const bool mono : {false, true}) {
         std::vector<std::string> args = {"cal", "summary", "--fwd", sample("Demo_100W.fwd"), "--ref",
                                          sample("Demo_100W.ref"), "--out", path("s.rtf")};
@@ -68,6 +69,7 @@ TEST_F(CalCli, NormalisePacketAndSummaryFiles)
         EXPECT_NE(doc.find("Forward full scale watts  =  \\b 150.00\\b0"), std::string::npos);
         EXPECT_NE(doc.find("Reflected mismatch watts  =  \\b 20.0\\b0"), std::string::npos);
     }
+#endif
 }
 
 TEST_F(CalCli, RefusalsSayWhy)
@@ -106,11 +108,13 @@ TEST_F(CalCli, RefusalsSayWhy)
     EXPECT_EQ(run({"cal", "send", path("big.fwd")}, true), 1);
     EXPECT_EQ(err, limit);
 
+#ifdef TARVIK_HAVE_REPORTS
     // A summary of two files that are both missing is no summary.
     EXPECT_EQ(run({"cal", "summary", "--fwd", path("none.fwd"), "--ref", path("none.ref"), "--out", path("s.rtf")}),
               1);
     EXPECT_EQ(err, "Neither calibration file could be read: no summary was written.\n");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("s.rtf"))));
+#endif
 
     for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
              {"cal"},

@@ -147,6 +147,8 @@ TEST(ProjectDb, DatesNamesAndPreviewsAsStored)
     EXPECT_EQ(l.data.preview(r5).size(), qsizetype(14 + 2 + 65504 + 2 + 11 + 2 + 21));
 }
 
+#ifdef TARVIK_HAVE_REPORTS
+// The printout is built with the report layer only.
 TEST(ProjectDb, PrintoutMatchesTheDocumentWholly)
 {
     ProjectDb db(testDb().readerSettings());
@@ -174,6 +176,8 @@ TEST(ProjectDb, PrintoutFailsCleanlyWhenTheFileCannotBeWritten)
     EXPECT_EQ(BuildProjectPrintout(db, 1, "/nonexistent-folder/x.rtf", PrintoutOptions{}, error),
               PrintoutResult::FileFailed);
 }
+
+#endif
 
 TEST(ProjectDb, UnreachableServerAndRefusedAccountGiveTheClientsWords)
 {

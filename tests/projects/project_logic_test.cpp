@@ -2,7 +2,9 @@
 // grid's view (sorting, grouping, focus) on rows made here.
 #include <QDate>
 #include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sstream>
 
 #include "app/cli.h"
 #include "common/runtime.h"
@@ -12,6 +14,7 @@
 #include "projects/project_codes.h"
 #include "projects/project_grid_data.h"
 #include "projects/project_printout.h"
+#include "projects/project_report.h"
 
 using namespace tarvik;
 
@@ -52,6 +55,8 @@ TEST(ProjectCodes, TablesDecodeStoredValues)
         EXPECT_FALSE(canGroupBy(c)) << c;
 }
 
+#ifdef TARVIK_HAVE_REPORTS
+// The printout is built with the report layer only.
 TEST(ProjectPrintout, TextConversion)
 {
     struct Case {
@@ -84,6 +89,62 @@ TEST(ProjectPrintout, SizeCodesFollowTheBaseSize)
     rt.FontSize = 12;
     EXPECT_EQ(rt.sizeCode(true), "\\fs28 ");
 }
+
+// Whole documents without a database: every field with text beyond ASCII (characters
+// of code page 1252 in both its ranges, others as Unicode escapes, one beyond 16 bits),
+// RTF's own characters and control characters; and a document with no project in
+// another font and size.
+TEST(ProjectPrintout, DocumentsMatchTheirFixturesByteForByte)
+{
+    ProjectPrintData full;
+    full.title = QString::fromUtf8("Ω-Dipole {v2} \\ Ünterbau");
+    full.username = QString::fromUtf8("chloë");
+    full.name = QString::fromUtf8("Łukasz Дмитрий");
+    full.callsign = QString::fromUtf8("G4€X");
+    full.startdate = "12/03/2009";
+    full.qsodate = "";
+    full.description = QString::fromUtf8("First line\r\nSecond – with “quotes”\rThird\ttab\x01\n");
+    full.comments = QString::fromUtf8("Works fine 📻 Œuvre\r\n");
+    full.roofer = QString::fromUtf8("Brenvale™");
+    full.mixer = QString::fromUtf8("H\u00A0mode ½");
+    full.url = "https://example.org/a?b=1&c={2}";
+    full.controller = 4;
+    full.valepcbs = 3;
+    full.display = 8;
+    full.bpf = std::nullopt;
+    full.encoder = -1;
+    full.encoders8 = 9;
+
+    PrintoutOptions british;
+    british.date = "15/12/2026";
+    PrintoutOptions other;
+    other.fontName = "Courier New";
+    other.fontSize = 12;
+    other.date = QString::fromUtf8("16.12.2026 ñ");
+
+    const struct {
+        const char* fixture;
+        const ProjectPrintData* project;
+        const PrintoutOptions& options;
+    } cases[] = {
+        {"printout_text.rtf", &full, british},
+        {"printout_none.rtf", nullptr, other},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        const std::string out = dir.filePath(c.fixture).toStdString();
+        ASSERT_TRUE(WriteProjectPrintout(c.project, out, c.options)) << c.fixture;
+        auto bytes = [](const std::string& path) {
+            std::ifstream in(path, std::ios::binary);
+            std::ostringstream ss;
+            ss << in.rdbuf();
+            return ss.str();
+        };
+        EXPECT_EQ(bytes(out), bytes(std::string(TARVIK_PROJECTS_LOGIC_DATA "/") + c.fixture)) << c.fixture;
+    }
+}
+
+#endif
 
 TEST(ProjectPreview, JoinsDescriptionAndComment)
 {

@@ -18,7 +18,7 @@
 #include "tests/reports/summary_fixture.h"
 #include "tests/support/fake_frame.h"
 #ifdef TARVIK_HAVE_CALIB
-#include "reports/cal_summary_report.h"
+#include "calib/cal_summary_report.h"
 #endif
 
 using namespace tarvik;

@@ -29,6 +29,7 @@
 #include "reports/rtf_qt.h"
 #include "reports/ruler_widget.h"
 #include "tests/reports/summary_fixture.h"
+#include "tests/support/fifo_guard.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
@@ -284,6 +285,41 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     EXPECT_EQ(w->Editor->toPlainText(), "plain notes\nline two");
     EXPECT_TRUE(w->Editor->isReadOnly());
     EXPECT_FALSE(w->Editor->document()->isModified());
+}
+
+// What cannot be opened says why, and the editor keeps what it had.
+TEST_F(ReportWindow, FilesThatCannotBeOpenedSayWhy)
+{
+    auto w = makeWindow();
+    w->Editor->setPlainText("kept");
+    const QString big = dir("huge.rtf");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.write("{\\rtf1 x}") > 0);
+        ASSERT_TRUE(f.resize(qint64(rtf::MaxFileBytes) + 1));  // sparse: nothing is written
+    }
+    ASSERT_TRUE(QDir(temp.path()).mkdir("folder"));
+    // A FIFO with no writer would hold the window forever: it is refused unread.
+    const QString fifo = dir("pipe.rtf");
+    test::FifoGuard pipe(fifo.toStdString());
+    ASSERT_TRUE(pipe.made());
+    const struct {
+        QString path;
+        std::string why;
+    } cases[] = {
+        {dir("missing.rtf"), "No such file or directory"},
+        {dir("folder"), "file to open is a directory"},
+        {big, "the file is larger than 256 MB"},
+        {fifo, "it is not a file"},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        EXPECT_FALSE(w->OpenPath(c.path));
+        EXPECT_EQ(messages.lastText(), "Cannot open " + c.path.toStdString() + ": " + c.why + ".");
+        EXPECT_EQ(w->Editor->toPlainText(), "kept");
+    }
+    EXPECT_FALSE(pipe.hung());
 }
 
 TEST_F(ReportWindow, TextBeyondTheEditorsLimitOpensUntitledAndTypingStopsThere)

@@ -1,4 +1,4 @@
-#include "reports/cal_summary_report.h"
+#include "calib/cal_summary_report.h"
 
 #include <QTimer>
 

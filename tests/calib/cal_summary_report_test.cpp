@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
-#include "reports/cal_summary_report.h"
+#include "calib/cal_summary_report.h"
 #include "reports/report_editor.h"
 #include "reports/report_window.h"
 #include "tests/support/fake_frame.h"
@@ -17,7 +17,7 @@
 using namespace tarvik;
 
 namespace {
-const std::string Caldata = TARVIK_SOURCE_DIR "/data/Caldata/";
+const std::string Caldata = TARVIK_CALDATA_DIR "/";
 }
 
 class CalSummaryReport : public test::FrameFixture {};

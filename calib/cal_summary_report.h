@@ -1,6 +1,7 @@
 #pragma once
-// The calibration summary in the report window: the building sequence the window runs
-// for it, and the main window's "Power calibration summary".
+// The calibration summary in the report window (reports/): the building sequence the
+// window runs for it, and the main window's "Power calibration summary". Built only
+// with reports/.
 namespace tarvik {
 
 class Frame;
