@@ -11,6 +11,7 @@
 #endif
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "update/update_window.h"
 #include "update/web_window.h"
 #include "widgets/screen_fit.h"
@@ -19,22 +20,18 @@ namespace tarvik {
 
 namespace {
 
-// The frame's one reference to its web window. The window has no parent (it is an
-// ordinary window beside the frame, usable while a modal window is open), so the
-// reference deletes it when the frame goes.
-class WebRef final : public QObject {
-public:
-    explicit WebRef(QObject* parent) : QObject(parent) { setObjectName("tarvikWebRef"); }
-    ~WebRef() override { delete window.data(); }
+// The frame's one reference to its web window, kept in the frame's model. The window
+// has no parent (it is an ordinary window beside the frame, usable while a modal window
+// is open), so the reference deletes it when the frame goes.
+struct WebRef {
+    WebRef() = default;
+    WebRef(const WebRef&) = delete;
+    WebRef& operator=(const WebRef&) = delete;
+    ~WebRef() { delete window.data(); }
     QPointer<TfrmWeb> window;
 };
 
-WebRef* webRef(Frame& frame)
-{
-    auto* r = dynamic_cast<WebRef*>(
-        frame.frameWidget()->findChild<QObject*>("tarvikWebRef", Qt::FindDirectChildrenOnly));
-    return r ? r : new WebRef(frame.frameWidget());
-}
+WebRef* webRef(Frame& frame) { return &frame.model().kept<WebRef>(); }
 
 }  // namespace
 
@@ -52,7 +49,7 @@ TfrmWeb* showWebPage(Frame& frame, const std::string& address)
 #endif
         w = new TfrmWeb(frame);
         ref->window = w;
-        QObject::connect(w, &TfrmWeb::closed, ref, [ref] { ref->window = nullptr; });
+        QObject::connect(w, &TfrmWeb::closed, w, [ref] { ref->window = nullptr; });
         // The stored place, kept on the screen, when the window opens.
         const QScreen* scr = QGuiApplication::primaryScreen();
         const QSize sz = scr ? scr->size() : QSize(1024, 768);
