@@ -62,6 +62,21 @@ bool readSeed(const std::string& path, unsigned char seed[crypto_sign_SEEDBYTES]
     return true;
 }
 
+// The key pair of a secret key file (the seed does not outlive the call).
+bool keyPairOf(const std::string& secretKeyFile, unsigned char pk[crypto_sign_PUBLICKEYBYTES],
+               unsigned char sk[crypto_sign_SECRETKEYBYTES], std::string& err)
+{
+    if (!initSodium()) {
+        err = "The signature library cannot start";
+        return false;
+    }
+    unsigned char seed[crypto_sign_SEEDBYTES];
+    if (!readSeed(secretKeyFile, seed, err)) return false;
+    crypto_sign_seed_keypair(pk, sk, seed);
+    sodium_memzero(seed, sizeof seed);
+    return true;
+}
+
 std::string base64(const unsigned char* p, size_t n)
 {
     return QByteArray(reinterpret_cast<const char*>(p), qsizetype(n)).toBase64().toStdString();
@@ -254,34 +269,20 @@ void makeReleaseKeyPair(std::string& secretBase64, std::string& publicBase64)
 
 bool releasePublicKeyOf(const std::string& secretKeyFile, std::string& publicBase64, std::string& err)
 {
-    if (!initSodium()) {
-        err = "The signature library cannot start";
-        return false;
-    }
-    unsigned char seed[crypto_sign_SEEDBYTES];
-    if (!readSeed(secretKeyFile, seed, err)) return false;
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_seed_keypair(pk, sk, seed);
+    if (!keyPairOf(secretKeyFile, pk, sk, err)) return false;
     publicBase64 = base64(pk, sizeof pk);
     sodium_memzero(sk, sizeof sk);
-    sodium_memzero(seed, sizeof seed);
     return true;
 }
 
 bool signRelease(const std::string& file, const std::string& secretKeyFile,
                  const std::string& signatureFile, std::string& err)
 {
-    if (!initSodium()) {
-        err = "The signature library cannot start";
-        return false;
-    }
-    unsigned char seed[crypto_sign_SEEDBYTES];
-    if (!readSeed(secretKeyFile, seed, err)) return false;
     unsigned char pk[crypto_sign_PUBLICKEYBYTES];
     unsigned char sk[crypto_sign_SECRETKEYBYTES];
-    crypto_sign_seed_keypair(pk, sk, seed);
-    sodium_memzero(seed, sizeof seed);
+    if (!keyPairOf(secretKeyFile, pk, sk, err)) return false;
     auto data = readAll(file, MaxSignedFileBytes);
     if (!data) {
         sodium_memzero(sk, sizeof sk);
