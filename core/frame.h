@@ -81,7 +81,6 @@ public:
     virtual bool controllerPresent() const = 0;
     virtual char telemetrySource() const = 0;  // 'U' through the controller, 'S' serial
     virtual void setTelemetrySource(char route) = 0;
-    virtual bool closing() const = 0;
 
     // The settings records and where they live.
     virtual RegIniData_type& regIniData() = 0;

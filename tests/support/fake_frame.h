@@ -39,7 +39,6 @@ public:
     bool controllerPresent() const override { return Shared.controllerPresent(); }
     char telemetrySource() const override { return Shared.telemetrySource(); }
     void setTelemetrySource(char route) override { Shared.setTelemetrySource(route); }
-    bool closing() const override { return false; }
     RegIniData_type& regIniData() override { return RegIniData; }
     KvxIniData_type& kvxIniData() override { return KvxIniData; }
     DebugFormData_type& debugFormData() override { return DebugFormData; }
