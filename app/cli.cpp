@@ -1,5 +1,6 @@
 #include "app/cli.h"
 #include "app/sim_serve.h"
+#include "app/subsystems.h"
 
 #include <algorithm>
 #include <exception>
@@ -9,58 +10,10 @@
 #include "common/runtime.h"
 #include "link/exchange.h"
 #include "link/usb_session.h"
-#ifdef TARVIK_HAVE_DSPLOAD
-#include "dspload/dspload_cli.h"
-#endif
-#ifdef TARVIK_HAVE_DSPPANEL
-#include "dsppanel/dsppanel_cli.h"
-#endif
-#ifdef TARVIK_HAVE_TRXPANEL
-#include "trxpanel/dds_clock_cli.h"
-#include "trxpanel/trxpanel_cli.h"
-#endif
-#ifdef TARVIK_HAVE_CALIB
-#include "calib/calib_cli.h"
-#endif
-#ifdef TARVIK_HAVE_UPDATE
-#include "update/update_cli.h"
-#endif
-#ifdef TARVIK_HAVE_CONFIG
-#include "config/hardware_cli.h"
-#include "config/config_cli.h"
-#endif
-#ifdef TARVIK_HAVE_DEBUG
-#include "debug/debug_cli.h"
-#endif
-#ifdef TARVIK_HAVE_CAT
-#include "cat/cat_cli.h"
-#endif
-#ifdef TARVIK_HAVE_REPORTS
-#include "reports/reports_cli.h"
-#endif
-#ifdef TARVIK_HAVE_PROJECTS
-#include "projects/projects_cli.h"
-#endif
-#ifdef TARVIK_HAVE_MEMORIES
-#include "memories/memories_cli.h"
-#endif
-#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
-#include "core/eemem_ini.h"
-#include "trxpanel/dds_tune.h"
-#endif
 
 namespace tarvik {
 
 namespace {
-
-#if defined(TARVIK_HAVE_MEMORIES) && defined(TARVIK_HAVE_TRXPANEL)
-// `memories tune`: the DDS panel's two commands onto the active VFO.
-MemoryTuneOutcome tuneWithDdsCommands(TUsb& usb, const FmSlot& slot)
-{
-    const DdsTuneOutcome o = tuneActiveVfo(usb, slot.Freq, static_cast<uint8_t>(slot.Mode));
-    return {o.ok, o.text};
-}
-#endif
 
 int verbList(CliContext& c)
 {
@@ -98,46 +51,10 @@ std::vector<CliVerbEntry> allVerbs()
         {"version", verbVersion, "version              the controller's firmware version"},
         {"sim-serve", verbSimServe, SimServeHelp},
     };
-    auto add = [&v](const std::vector<CliVerbEntry>& t) { v.insert(v.end(), t.begin(), t.end()); };
-#ifdef TARVIK_HAVE_TRXPANEL
-    add(trxpanelCliVerbs());
-    add(ddsClockCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_DSPLOAD
-    add(dsploadCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_DSPPANEL
-    add(dsppanelCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_CALIB
-    add(calibCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_UPDATE
-    add(updateCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_CONFIG
-    add(hardwareCliVerbs());
-    add(configCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_DEBUG
-    add(debugCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_CAT
-    add(catCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_REPORTS
-    add(reportsCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_PROJECTS
-    add(projectsCliVerbs());
-#endif
-#ifdef TARVIK_HAVE_MEMORIES
-#ifdef TARVIK_HAVE_TRXPANEL
-    setMemoryTuner(&tuneWithDdsCommands);
-#endif
-    add(memoriesCliVerbs());
-#endif
-    (void)add;
+    // Each built subsystem's verbs, in the order of the build's list.
+#define TARVIK_SUBSYSTEM(name) addCliVerbs_##name(v);
+#include "tarvik_subsystems.inc"
+#undef TARVIK_SUBSYSTEM
     return v;
 }
 

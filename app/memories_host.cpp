@@ -1,6 +1,5 @@
 #include "app/memories_host.h"
 
-#ifdef TARVIK_HAVE_MEMORIES
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -120,5 +119,3 @@ private:
 MemoriesHost* makeFrameMemoriesHost(Frame& frame) { return new FrameMemoriesHost(frame); }
 
 }  // namespace tarvik
-
-#endif  // TARVIK_HAVE_MEMORIES
