@@ -1,5 +1,4 @@
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QFrame>
 #include <QGroupBox>
