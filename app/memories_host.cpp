@@ -41,7 +41,7 @@ public:
         // send it (slot 18), the mode as its mode box does (slot 19). The panel shows
         // what the controller then reports.
         TfrmDDS* panel = openDdsPanel(frame_);
-        const Vfo v = panel->Status.ActiveVfo;
+        const Vfo v = panel->logic().Status.ActiveVfo;
         if (!panel->TuneTo(slot.Freq, slot.Mode)) {
             done({false, "The DDS panel could not send " + mhzText(slot.Freq) + " MHz."});
             return;
@@ -64,8 +64,8 @@ public:
         auto* timer = new QTimer(this);
         timer->setInterval(PollMs);
         auto take = [panel, waited, timer, done]() {
-            if (panel && panel->StatusSeen) {
-                const VfoRecord& a = panel->Status.vfo(Vfo::A);
+            if (panel && panel->logic().StatusSeen) {
+                const VfoRecord& a = panel->logic().Status.vfo(Vfo::A);
                 done(FmSlot{a.Frequency, a.Mode, a.Filter, a.FrontEnd, a.ColourSet});
             } else if (panel && (*waited += PollMs) < WaitMs) {
                 return;
@@ -76,7 +76,7 @@ public:
             timer->deleteLater();
         };
         connect(timer, &QTimer::timeout, this, take);
-        if (panel && panel->StatusSeen) {
+        if (panel && panel->logic().StatusSeen) {
             take();
             return;
         }

@@ -77,7 +77,7 @@ static void BM_CatGetFreqRoundTrips(benchmark::State& state)
         HeadlessCatHost host(usb, UsbLink::Mode::Inline);
         CatRig rig(host);
         CatServer server(rig);
-        CatSettings_type s;
+        CatSettings s;
         s.Port = 0;
         std::string error;
         if (!server.start(s, error)) {

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 
 #include "app/main_window.h"
@@ -61,13 +62,16 @@ static void BM_DdsStatusDecodeAndWindowRefresh(benchmark::State& state)
     TfrmMain frame(usb, *store, places, nullptr, 1920, 1080);
     frame.Timer_USBqueue->stop();
     TfrmDDS w(frame);
-    w.Timer_freq->stop();
+    w.findChild<QTimer*>("Timer_freq")->stop();
     w.show();
     const auto blocks = statusBlocks();
     size_t i = 0;
+    DdsStatusRead read;
+    read.ok = true;
     for (auto _ : state) {
-        w.Status = DdsStatus::decode(blocks[++i & 1].data());
-        w.ShowDdsStatus();
+        const Bytes& b = blocks[++i & 1];
+        std::copy(b.begin(), b.begin() + DdsStatus::Size, read.block.begin());
+        w.TakeStatus(read, false);
     }
 }
 BENCHMARK(BM_DdsStatusDecodeAndWindowRefresh);

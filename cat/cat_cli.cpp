@@ -55,7 +55,7 @@ bool portArg(const std::string& s, int& port)
 
 int verbServe(CliContext& c)
 {
-    CatSettings_type s;
+    CatSettings s;
     s.Enabled = true;
     bool cat = false;
     std::string vale;

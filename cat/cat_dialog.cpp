@@ -17,101 +17,101 @@
 
 namespace tarvik {
 
-TfrmCatServer::TfrmCatServer(CatServer& server, SettingsStore& settings, QWidget* parent)
+CatServerDialog::CatServerDialog(CatServer& server, SettingsStore& settings, QWidget* parent)
     : QDialog(parent), server_(server), settings_(settings)
 {
-    setObjectName("frmCatServer");
+    setObjectName("catServerDialog");
     setWindowTitle("CAT server");
-    const CatSettings_type s = ReadCatSettings(settings_);
+    const CatSettings s = ReadCatSettings(settings_);
 
     auto* root = new QVBoxLayout(this);
-    RzChBx_CatOn = new QCheckBox("Share the radio with other programs (rigctld protocol, Hamlib NET rigctl)", this);
-    RzChBx_CatOn->setObjectName("RzChBx_CatOn");
+    catOnCheck = new QCheckBox("Share the radio with other programs (rigctld protocol, Hamlib NET rigctl)", this);
+    catOnCheck->setObjectName("catOnCheck");
     // On when the settings say so, or while it runs for this session only.
-    RzChBx_CatOn->setChecked(s.Enabled || server_.listening());
-    root->addWidget(RzChBx_CatOn);
+    catOnCheck->setChecked(s.Enabled || server_.listening());
+    root->addWidget(catOnCheck);
 
     auto* form = new QFormLayout;
-    RzSpin_CatPort = new QSpinBox(this);
-    RzSpin_CatPort->setObjectName("RzSpin_CatPort");
-    RzSpin_CatPort->setRange(1, 65535);
-    RzSpin_CatPort->setValue(s.Port);
-    form->addRow("Port", RzSpin_CatPort);
-    RzEdit_CatListen = new QLineEdit(QString::fromStdString(s.Listen), this);
-    RzEdit_CatListen->setObjectName("RzEdit_CatListen");
-    RzEdit_CatListen->setToolTip("127.0.0.1: programs on this computer only; 0.0.0.0: every network");
-    form->addRow("Listen on", RzEdit_CatListen);
-    RzMemo_CatAllow = new QPlainTextEdit(QString::fromStdString(allowListText(s.AllowList)), this);
-    RzMemo_CatAllow->setObjectName("RzMemo_CatAllow");
-    RzMemo_CatAllow->setPlaceholderText("192.168.1.20\n192.168.1.0/24");
-    RzMemo_CatAllow->setFixedHeight(70);
-    form->addRow("Other computers allowed\n(address or subnet a line)", RzMemo_CatAllow);
+    portSpin = new QSpinBox(this);
+    portSpin->setObjectName("portSpin");
+    portSpin->setRange(1, 65535);
+    portSpin->setValue(s.Port);
+    form->addRow("Port", portSpin);
+    listenEdit = new QLineEdit(QString::fromStdString(s.Listen), this);
+    listenEdit->setObjectName("listenEdit");
+    listenEdit->setToolTip("127.0.0.1: programs on this computer only; 0.0.0.0: every network");
+    form->addRow("Listen on", listenEdit);
+    allowedEdit = new QPlainTextEdit(QString::fromStdString(allowListText(s.AllowList)), this);
+    allowedEdit->setObjectName("allowedEdit");
+    allowedEdit->setPlaceholderText("192.168.1.20\n192.168.1.0/24");
+    allowedEdit->setFixedHeight(70);
+    form->addRow("Other computers allowed\n(address or subnet a line)", allowedEdit);
     root->addLayout(form);
 
-    RzChBx_CatPtt = new QCheckBox("Allow PTT from CAT (programs on this computer)", this);
-    RzChBx_CatPtt->setObjectName("RzChBx_CatPtt");
-    RzChBx_CatPtt->setChecked(s.AllowPtt);
-    root->addWidget(RzChBx_CatPtt);
-    RzChBx_CatPttRemote = new QCheckBox("Allow PTT from the other computers too", this);
-    RzChBx_CatPttRemote->setObjectName("RzChBx_CatPttRemote");
-    RzChBx_CatPttRemote->setChecked(s.AllowPttRemote);
-    RzChBx_CatPttRemote->setEnabled(s.AllowPtt);
-    connect(RzChBx_CatPtt, &QCheckBox::toggled, RzChBx_CatPttRemote, &QWidget::setEnabled);
-    root->addWidget(RzChBx_CatPttRemote);
+    pttCheck = new QCheckBox("Allow PTT from CAT (programs on this computer)", this);
+    pttCheck->setObjectName("pttCheck");
+    pttCheck->setChecked(s.AllowPtt);
+    root->addWidget(pttCheck);
+    remotePttCheck = new QCheckBox("Allow PTT from the other computers too", this);
+    remotePttCheck->setObjectName("remotePttCheck");
+    remotePttCheck->setChecked(s.AllowPttRemote);
+    remotePttCheck->setEnabled(s.AllowPtt);
+    connect(pttCheck, &QCheckBox::toggled, remotePttCheck, &QWidget::setEnabled);
+    root->addWidget(remotePttCheck);
 
-    RzLabel_CatState = new QLabel(this);
-    RzLabel_CatState->setObjectName("RzLabel_CatState");
-    root->addWidget(RzLabel_CatState);
-    RzList_CatClients = new QListWidget(this);
-    RzList_CatClients->setObjectName("RzList_CatClients");
-    RzList_CatClients->setFixedHeight(90);
-    root->addWidget(RzList_CatClients);
-    connect(&server_, &CatServer::clientsChanged, this, &TfrmCatServer::ShowClients);
-    ShowClients();
+    stateLabel = new QLabel(this);
+    stateLabel->setObjectName("stateLabel");
+    root->addWidget(stateLabel);
+    clientsList = new QListWidget(this);
+    clientsList->setObjectName("clientsList");
+    clientsList->setFixedHeight(90);
+    root->addWidget(clientsList);
+    connect(&server_, &CatServer::clientsChanged, this, &CatServerDialog::showClients);
+    showClients();
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    RzBitBtn_CatOk = new QPushButton("OK", this);
-    RzBitBtn_CatOk->setObjectName("RzBitBtn_CatOk");
-    RzBitBtn_CatOk->setDefault(true);
-    connect(RzBitBtn_CatOk, &QPushButton::clicked, this, &TfrmCatServer::RzBitBtn_CatOkClick);
-    RzBitBtn_CatCancel = new QPushButton("Cancel", this);
-    RzBitBtn_CatCancel->setObjectName("RzBitBtn_CatCancel");
-    connect(RzBitBtn_CatCancel, &QPushButton::clicked, this, &QDialog::reject);
-    buttons->addWidget(RzBitBtn_CatOk);
-    buttons->addWidget(RzBitBtn_CatCancel);
+    okButton = new QPushButton("OK", this);
+    okButton->setObjectName("okButton");
+    okButton->setDefault(true);
+    connect(okButton, &QPushButton::clicked, this, &CatServerDialog::okClicked);
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("cancelButton");
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    buttons->addWidget(okButton);
+    buttons->addWidget(cancelButton);
     root->addLayout(buttons);
 }
 
-void TfrmCatServer::ShowClients()
+void CatServerDialog::showClients()
 {
-    RzLabel_CatState->setText(server_.listening()
+    stateLabel->setText(server_.listening()
                                   ? QString::fromStdString("Listening on " + server_.address() + ", " +
                                                            std::to_string(server_.clients().size()) +
                                                            " client(s):")
                                   : QString("Not running"));
-    RzList_CatClients->clear();
+    clientsList->clear();
     for (const CatServer::Client& c : server_.clients()) {
         // The last command is the client's own text, made printable before it is shown.
         QString line = QString::fromStdString(c.peer + "   " + std::to_string(c.commands) + " command(s)");
         if (!c.last.empty()) line += QString::fromStdString("   last: " + c.last);
         if (!c.ptt) line += "   (no PTT)";
         if (c.keyed) line += "   (keyed the transmitter)";
-        RzList_CatClients->addItem(line);
+        clientsList->addItem(line);
     }
     // Clients that have gone but left something the user should know.
-    for (const std::string& n : server_.notes()) RzList_CatClients->addItem(QString::fromStdString(n));
+    for (const std::string& n : server_.notes()) clientsList->addItem(QString::fromStdString(n));
 }
 
-void TfrmCatServer::RzBitBtn_CatOkClick()
+void CatServerDialog::okClicked()
 {
-    CatSettings_type s;
-    s.Enabled = RzChBx_CatOn->isChecked();
-    s.Port = RzSpin_CatPort->value();
-    s.Listen = RzEdit_CatListen->text().trimmed().toStdString();
-    s.AllowList = allowListFromText(RzMemo_CatAllow->toPlainText().toStdString());
-    s.AllowPtt = RzChBx_CatPtt->isChecked();
-    s.AllowPttRemote = RzChBx_CatPttRemote->isChecked();
+    CatSettings s;
+    s.Enabled = catOnCheck->isChecked();
+    s.Port = portSpin->value();
+    s.Listen = listenEdit->text().trimmed().toStdString();
+    s.AllowList = allowListFromText(allowedEdit->toPlainText().toStdString());
+    s.AllowPtt = pttCheck->isChecked();
+    s.AllowPttRemote = remotePttCheck->isChecked();
     std::string problem = listenAddressProblem(s.Listen);
     for (const std::string& e : s.AllowList)
         if (problem.empty()) problem = allowEntryProblem(e);

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmCatServer, "CAT server": on/off, port, listen address, the clients beyond loopback
+// CatServerDialog, "CAT server": on/off, port, listen address, the clients beyond loopback
 // that may connect, whether CAT clients may key the transmitter, and the clients
 // connected now. OK checks and stores the settings; the caller applies them.
 #include <QDialog>
@@ -19,32 +19,34 @@ namespace tarvik {
 class CatServer;
 class SettingsStore;
 
-class TfrmCatServer : public QDialog {
+class CatServerDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmCatServer(CatServer& server, SettingsStore& settings, QWidget* parent = nullptr);
+    CatServerDialog(CatServer& server, SettingsStore& settings, QWidget* parent = nullptr);
 
     // The settings as OK stored them.
-    const CatSettings_type& chosen() const { return chosen_; }
-
-    QCheckBox* RzChBx_CatOn;
-    QSpinBox* RzSpin_CatPort;
-    QLineEdit* RzEdit_CatListen;
-    QPlainTextEdit* RzMemo_CatAllow;
-    QCheckBox* RzChBx_CatPtt;
-    QCheckBox* RzChBx_CatPttRemote;
-    QLabel* RzLabel_CatState;
-    QListWidget* RzList_CatClients;
-    QPushButton* RzBitBtn_CatOk;
-    QPushButton* RzBitBtn_CatCancel;
-
-    void RzBitBtn_CatOkClick();
-    void ShowClients();
+    const CatSettings& chosen() const { return chosen_; }
 
 private:
+    QCheckBox* catOnCheck;
+    QSpinBox* portSpin;
+    QLineEdit* listenEdit;
+    QPlainTextEdit* allowedEdit;
+    QCheckBox* pttCheck;
+    QCheckBox* remotePttCheck;
+    QLabel* stateLabel;
+    QListWidget* clientsList;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+    // OK: checks the settings, stores them and closes; a bad entry is said, and the
+    // dialog stays open to put it right.
+    void okClicked();
+    void showClients();
+
     CatServer& server_;
     SettingsStore& settings_;
-    CatSettings_type chosen_;
+    CatSettings chosen_;
 };
 
 }  // namespace tarvik

@@ -49,7 +49,7 @@ public:
     // The server (and its clients' sessions) goes before the rig they call into.
     ~CatService() override { delete server; }
     // Listens with these settings; the reason in a message box when it cannot.
-    bool apply(const CatSettings_type& s)
+    bool apply(const CatSettings& s)
     {
         if (!s.Enabled) {
             // A transmitter a client keyed does not stay on the air with the server gone.
@@ -88,13 +88,13 @@ void installCat(Frame& frame)
     QMenu* setup = frame.items().Menu_Setup;
     setup->addSeparator();
     QAction* item = setup->addAction("CAT server");
-    item->setObjectName("Menu_CatServer");
+    item->setObjectName("catServerAction");
     QObject::connect(item, &QAction::triggered, svc, [svc] {
-        TfrmCatServer dlg(*svc->server, svc->frame.settings(), svc->frame.frameWidget());
+        CatServerDialog dlg(*svc->server, svc->frame.settings(), svc->frame.frameWidget());
         if (dlg.exec() == QDialog::Accepted) svc->apply(dlg.chosen());
     });
     frame.markBuilt(item);
-    const CatSettings_type s = ReadCatSettings(frame.settings());
+    const CatSettings s = ReadCatSettings(frame.settings());
     if (s.Enabled) svc->apply(s);
 }
 
@@ -102,7 +102,7 @@ bool startCatServer(Frame& frame, const std::string& port)
 {
     CatService* svc = service(frame);
     if (!svc) return false;
-    CatSettings_type s = ReadCatSettings(frame.settings());
+    CatSettings s = ReadCatSettings(frame.settings());
     s.Enabled = true;
     if (!port.empty()) {
         const bool digits = port.size() <= 5 && port.find_first_not_of("0123456789") == std::string::npos;

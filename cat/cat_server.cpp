@@ -144,7 +144,7 @@ CatServer::~CatServer()
     for (CatConnection* c : all) delete c;
 }
 
-bool CatServer::start(const CatSettings_type& settings, std::string& error)
+bool CatServer::start(const CatSettings& settings, std::string& error)
 {
     stop();
     const QHostAddress addr(QString::fromStdString(settings.Listen));
@@ -172,7 +172,7 @@ void CatServer::stop()
     rig_.stop();
 }
 
-bool CatServer::reconfigure(const CatSettings_type& settings)
+bool CatServer::reconfigure(const CatSettings& settings)
 {
     if (!listening() || settings.Listen != settings_.Listen || settings.Port != settings_.Port) return false;
     settings_ = settings;

@@ -43,17 +43,17 @@ public:
 
     // Listens with these settings (port 0: any free port); false with the reason. The
     // rig's slot is taken while the server listens.
-    bool start(const CatSettings_type& settings, std::string& error);
+    bool start(const CatSettings& settings, std::string& error);
     void stop();
     // New settings for a server already listening on their address and port: the
     // clients stay, each with the rights the settings now give (one no longer allowed
     // is closed). False when the server must be started anew instead.
-    bool reconfigure(const CatSettings_type& settings);
+    bool reconfigure(const CatSettings& settings);
     bool listening() const;
     quint16 port() const;
     // "127.0.0.1:4532" while listening.
     std::string address() const;
-    const CatSettings_type& settings() const { return settings_; }
+    const CatSettings& settings() const { return settings_; }
 
     struct Client {
         std::string peer;  // address:port
@@ -94,7 +94,7 @@ private:
     CatRig& rig_;
     QTcpServer* server_;
     QTimer* pollTimer_;
-    CatSettings_type settings_;
+    CatSettings settings_;
     std::vector<CatConnection*> connections_;
     // The client whose PTT command keyed the transmitter last, until any client's
     // command unkeys it; when it goes first, the server unkeys.

@@ -13,9 +13,9 @@ namespace {
 constexpr const char* Section = "CAT";
 }  // namespace
 
-CatSettings_type ReadCatSettings(const SettingsStore& s)
+CatSettings ReadCatSettings(const SettingsStore& s)
 {
-    CatSettings_type d;
+    CatSettings d;
     d.Enabled = s.readInt(Section, "Enabled", 0) != 0;
     const int port = s.readInt(Section, "Port", d.Port);
     if (port >= 1 && port <= 65535) d.Port = port;
@@ -33,7 +33,7 @@ CatSettings_type ReadCatSettings(const SettingsStore& s)
     return d;
 }
 
-void WriteCatSettings(SettingsStore& s, const CatSettings_type& d)
+void WriteCatSettings(SettingsStore& s, const CatSettings& d)
 {
     s.writeInt(Section, "Enabled", d.Enabled ? 1 : 0);
     s.writeInt(Section, "Port", d.Port);

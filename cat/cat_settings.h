@@ -10,7 +10,7 @@ namespace tarvik {
 
 class SettingsStore;
 
-struct CatSettings_type {
+struct CatSettings {
     bool Enabled = false;
     int Port = 4532;
     std::string Listen = "127.0.0.1";
@@ -21,8 +21,8 @@ struct CatSettings_type {
     bool AllowPttRemote = false;  // ... and from allowed clients beyond loopback too
 };
 
-CatSettings_type ReadCatSettings(const SettingsStore& s);
-void WriteCatSettings(SettingsStore& s, const CatSettings_type& d);
+CatSettings ReadCatSettings(const SettingsStore& s);
+void WriteCatSettings(SettingsStore& s, const CatSettings& d);
 
 // Why an allow-list entry or a listen address cannot be used; empty when it can.
 std::string allowEntryProblem(const std::string& entry);

@@ -146,9 +146,9 @@ void TfrmDDSclock::buildControls()
 
     auto* cwBox = new QGroupBox("CW offset with narrow CW roofer", this);
     auto* wg = new QGridLayout(cwBox);
-    RzLabel_CWoffset = new QLabel("CWU/CWL offset (Hz)", cwBox);
-    RzLabel_CWoffset->setObjectName("RzLabel_CWoffset");
-    wg->addWidget(RzLabel_CWoffset, 0, 0);
+    cwOffsetLabel = new QLabel("CWU/CWL offset (Hz)", cwBox);
+    cwOffsetLabel->setObjectName("cwOffsetLabel");
+    wg->addWidget(cwOffsetLabel, 0, 0);
     RzNumEdit_CWoffset = new NumEdit(cwBox);
     RzNumEdit_CWoffset->setObjectName("RzNumEdit_CWoffset");
     wg->addWidget(RzNumEdit_CWoffset, 0, 1);
@@ -179,10 +179,10 @@ void TfrmDDSclock::buildControls()
                         "Quelta where it will be stored in EEPROM.",
                         "green", this));
 
-    RzLabel_SendResult = new QLabel(this);
-    RzLabel_SendResult->setObjectName("RzLabel_SendResult");
-    RzLabel_SendResult->setWordWrap(true);
-    top->addWidget(RzLabel_SendResult);
+    sendResultLabel = new QLabel(this);
+    sendResultLabel->setObjectName("sendResultLabel");
+    sendResultLabel->setWordWrap(true);
+    top->addWidget(sendResultLabel);
 
     auto* buttons = new QHBoxLayout;
     RzBitBtn_Save = button("&Save", "RzBitBtn_Save", this);
@@ -241,7 +241,7 @@ void TfrmDDSclock::RzRG_StepClick(int increment)
 void TfrmDDSclock::RzBitBtn_SendDDSClick()
 {
     PendingClock = RzSpinEdit_DDSclock->value();
-    RzLabel_SendResult->clear();
+    sendResultLabel->clear();
     const QString what = "DDS clock " + QString::number(PendingClock) + " Hz";
     // Without the controller the request would only be dropped by the next poll.
     if (!frame_.controllerPresent()) return ShowSendResult(what, false);
@@ -257,7 +257,7 @@ void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
     PendingLsb = RzNumEdit_LSBoffset->value();
     UsbSent.reset();
     LsbSent.reset();
-    RzLabel_SendResult->clear();
+    sendResultLabel->clear();
     if (!frame_.controllerPresent())
         return ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), false);
     frame_.link().request<bool>(
@@ -286,7 +286,7 @@ void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
 {
     PendingCw = RzNumEdit_CWoffset->value();
     PendingCwEnable = RzChBox_EnableCWoffset->isChecked();
-    RzLabel_SendResult->clear();
+    sendResultLabel->clear();
     const QString what = "CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)");
     if (!frame_.controllerPresent()) return ShowSendResult(what, false);
     frame_.link().request<bool>(
@@ -312,7 +312,7 @@ void TfrmDDSclock::RzChBox_EnableCWoffsetClick()
     const bool on = RzChBox_EnableCWoffset->isChecked();
     RzNumEdit_CWoffset->setEnabled(on);
     RzSpinButtons_CWoffset->setEnabled(on);
-    RzLabel_CWoffset->setEnabled(on);
+    cwOffsetLabel->setEnabled(on);
 }
 
 void TfrmDDSclock::RzBitBtn_SaveClick()
@@ -340,8 +340,8 @@ void TfrmDDSclock::ShowSendResult(const QString& what, bool sent)
 {
     // What went out (or did not), in the window: the controller gives no other sign.
     const QString why = frame_.controllerPresent() ? QString() : QStringLiteral(" (No controller)");
-    RzLabel_SendResult->setStyleSheet(sent ? "color: #006000;" : "color: #b00000;");
-    RzLabel_SendResult->setText(sent ? what + " sent to Quelta." : what + " NOT sent to Quelta" + why + ".");
+    sendResultLabel->setStyleSheet(sent ? "color: #006000;" : "color: #b00000;");
+    sendResultLabel->setText(sent ? what + " sent to Quelta." : what + " NOT sent to Quelta" + why + ".");
 }
 
 void TfrmDDSclock::ShowOffsetsResult()

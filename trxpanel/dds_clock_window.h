@@ -57,6 +57,10 @@ public:
     explicit TfrmDDSclock(Frame& frame, QWidget* parent = nullptr);
     ~TfrmDDSclock() override;
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
     int Increment = 10;
     // What each slot was last asked to send (the last click wins).
     int32_t PendingClock = 0, PendingUsb = 0, PendingLsb = 0, PendingCw = 0;
@@ -72,9 +76,9 @@ public:
     NumEdit* RzNumEdit_USBoffset;
     HSpinButtons* RzSpinButtons_offsets;
     QPushButton* RzBitBtn_SendOffsets;
-    QLabel* RzLabel_CWoffset;
+    QLabel* cwOffsetLabel;
     // What the last send did.
-    QLabel* RzLabel_SendResult;
+    QLabel* sendResultLabel;
     NumEdit* RzNumEdit_CWoffset;
     HSpinButtons* RzSpinButtons_CWoffset;
     QCheckBox* RzChBox_EnableCWoffset;
@@ -98,10 +102,6 @@ public:
     void ShowSendResult(const QString& what, bool sent);
     void ShowOffsetsResult();
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
     void buildControls();
     void FormShow();
     void releaseSlots();

@@ -82,27 +82,27 @@ TfrmDDS::TfrmDDS(Frame& frame, QWidget* parent)
     Timer_Close->setInterval(2300);
     Timer_Close->setSingleShot(true);
     connect(Timer_Close, &QTimer::timeout, this, &TfrmDDS::Timer_CloseTimer);
-    Timer_Resume = new QTimer(this);
-    Timer_Resume->setObjectName("Timer_Resume");
-    Timer_Resume->setInterval(500);
-    Timer_Resume->setSingleShot(true);
-    connect(Timer_Resume, &QTimer::timeout, this, &TfrmDDS::Timer_ResumeTimer);
-    Timer_Note = new QTimer(this);
-    Timer_Note->setObjectName("Timer_Note");
-    Timer_Note->setInterval(4000);
-    Timer_Note->setSingleShot(true);
-    connect(Timer_Note, &QTimer::timeout, this,
-            [this] { RzLabel_Note->setText(Present ? QString() : NoControllerNote); });
-    Timer_Entry = new QTimer(this);
-    Timer_Entry->setObjectName("Timer_Entry");
-    Timer_Entry->setInterval(500);
-    Timer_Entry->setSingleShot(true);
-    connect(Timer_Entry, &QTimer::timeout, this, &TfrmDDS::Timer_EntryTimer);
+    resumeTimer = new QTimer(this);
+    resumeTimer->setObjectName("resumeTimer");
+    resumeTimer->setInterval(500);
+    resumeTimer->setSingleShot(true);
+    connect(resumeTimer, &QTimer::timeout, this, &TfrmDDS::resumeTimerTimeout);
+    noteTimer = new QTimer(this);
+    noteTimer->setObjectName("noteTimer");
+    noteTimer->setInterval(4000);
+    noteTimer->setSingleShot(true);
+    connect(noteTimer, &QTimer::timeout, this,
+            [this] { noteLabel->setText(logic_.Present ? QString() : NoControllerNote); });
+    entryTimer = new QTimer(this);
+    entryTimer->setObjectName("entryTimer");
+    entryTimer->setInterval(500);
+    entryTimer->setSingleShot(true);
+    connect(entryTimer, &QTimer::timeout, this, &TfrmDDS::entryTimerTimeout);
     // The controller's presence as the status poll finds it.
     connect(&frame_.model(), &Model::presenceChanged, this, [this](bool present) { ShowPresence(present); });
     // What the CAT server reads shows here too.
     heard_ = shared_->listen([this](const DdsStatus& s, DdsShared::Source from) {
-        if (from == this || Closing) return;
+        if (from == this || logic_.Closing) return;
         DdsStatusRead r;
         r.ok = true;
         r.block = s.encode();
@@ -122,12 +122,12 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(4, 4, 4, 4);
 
-    RzLabel_Letter[i] = new QLabel(sfx, panel);
-    RzLabel_Letter[i]->setObjectName("RzLabel_" + sfx);
-    QFont lf = RzLabel_Letter[i]->font();
+    letterLabels[i] = new QLabel(sfx, panel);
+    letterLabels[i]->setObjectName("RzLabel_" + sfx);
+    QFont lf = letterLabels[i]->font();
     lf.setPixelSize(24);
     lf.setBold(true);
-    RzLabel_Letter[i]->setFont(lf);
+    letterLabels[i]->setFont(lf);
     RzBitBtn_Transmit[i] = new QPushButton("Transmit", panel);
     RzBitBtn_Transmit[i]->setObjectName("RzBitBtn_Transmit" + sfx);
     // Dimmed with the rest while the controller is absent: it says what was last known.
@@ -137,7 +137,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
     RzBitBtn_Transmit[i]->setFocusPolicy(Qt::NoFocus);
     RzBitBtn_Transmit[i]->hide();
     auto* top = new QHBoxLayout;
-    top->addWidget(RzLabel_Letter[i]);
+    top->addWidget(letterLabels[i]);
     top->addStretch();
     top->addWidget(RzBitBtn_Transmit[i]);
     g->addLayout(top, 0, 0, 1, 3);
@@ -173,7 +173,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
         c->setObjectName(QString("RzChBx_%1_%2").arg(ModeNames[m], sfx));
         c->setFocusPolicy(Qt::NoFocus);
         c->installEventFilter(this);
-        RzChBx_Mode[i][m] = c;
+        modeChecks[i][m] = c;
         sending_.push_back(c);
         ml->addWidget(c);
     }
@@ -198,7 +198,7 @@ void TfrmDDS::buildVfoPanel(int i, QWidget* panel)
         auto* btn = new QPushButton(ColourNames[c], panel);
         btn->setObjectName(QString("RzBitBtn_%1_%2").arg(ColourNames[c], sfx));
         connect(btn, &QPushButton::clicked, this, [this, v, c] { ColourClick(v, c + 1); });
-        RzBitBtn_Colour[i][c] = btn;
+        colourButtons[i][c] = btn;
         sending_.push_back(btn);
         colours->addWidget(btn);
     }
@@ -266,7 +266,7 @@ void TfrmDDS::buildControls()
         StepGroup->addButton(r, hz);
         sl->addWidget(r);
     }
-    connect(StepGroup, &QButtonGroup::idClicked, this, [this](int hz) { TuningStep = hz; });
+    connect(StepGroup, &QButtonGroup::idClicked, this, [this](int hz) { logic_.TuningStep = hz; });
 
     auto* controls = new QGridLayout;
     controls->addWidget(RzRG_Step, 0, 0, 1, 3);
@@ -326,8 +326,11 @@ void TfrmDDS::buildControls()
     RzMeter_Ref = meter("RzMeter_Ref", {QColor(0xFF, 0x00, 0xFF)}, RzPanel_SWRmeter);
     RzMeter_SWR = meter("RzMeter_SWR", {QColor(0xFF, 0x00, 0x00)}, RzPanel_SWRmeter);
     FwdScale = new ScaledMeter(RzMeter_Fwd, RzPanel_SWRmeter);
+    FwdScale->setObjectName("FwdScale");
     RefScale = new ScaledMeter(RzMeter_Ref, RzPanel_SWRmeter);
+    RefScale->setObjectName("RefScale");
     SwrScale = new ScaledMeter(RzMeter_SWR, RzPanel_SWRmeter);
+    SwrScale->setObjectName("SwrScale");
     // The full-scale labels at 10, 20 and 30 segments; SWR 1 to 4 at 0 to 30.
     for (int k = 0; k < 3; ++k) {
         RzLabel_Fwd[k] = scaleLabel(QString(), FwdScale);
@@ -362,13 +365,13 @@ void TfrmDDS::buildControls()
         notes->addWidget(l);
     }
     bottom->addLayout(notes);
-    RzLabel_Note = new QLabel(this);
-    RzLabel_Note->setObjectName("RzLabel_Note");
-    RzLabel_Note->setStyleSheet("color: #c00000; font-weight: bold;");
-    RzLabel_Note->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    RzLabel_Note->setMinimumWidth(RzLabel_Note->fontMetrics().horizontalAdvance(
+    noteLabel = new QLabel(this);
+    noteLabel->setObjectName("noteLabel");
+    noteLabel->setStyleSheet("color: #c00000; font-weight: bold;");
+    noteLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    noteLabel->setMinimumWidth(noteLabel->fontMetrics().horizontalAdvance(
         "00.000.000 is outside " + QString::fromStdString(receiverRangeText()) + "  "));
-    bottom->addWidget(RzLabel_Note, 1);
+    bottom->addWidget(noteLabel, 1);
     root->addLayout(bottom);
 
     // The form sees keys and the wheel before any of its controls.
@@ -381,13 +384,13 @@ void TfrmDDS::InitDdsPanel()
     RzPanel_SWRmeter->hide();
     RzPanel_Smeter->show();
     RzMeter_Smeter->setLit(0);
-    Status.DdsTransmitting = false;
-    Entry.EntryActive = false;
+    logic_.Status.DdsTransmitting = false;
+    logic_.Entry.EntryActive = false;
     const auto pale = paleColourButtons();
     for (int i = 0; i < 2; ++i)
-        for (int c = 0; c < 3; ++c) applyLook(RzBitBtn_Colour[i][c], pale[size_t(c)]);
+        for (int c = 0; c < 3; ++c) applyLook(colourButtons[i][c], pale[size_t(c)]);
     StepGroup->button(10)->setChecked(true);
-    TuningStep = 10;
+    logic_.TuningStep = 10;
     ShowFullScaleLabels();
     ShowPresence(frame_.controllerPresent(), true);
     if (frame_.telemetrySource() == 'U') RequestFullScale();
@@ -398,9 +401,9 @@ void TfrmDDS::InitDdsPanel()
 void TfrmDDS::Timer_freqTimer()
 {
     // Periodic requests only while the controller answers its status polls.
-    if (!Present) return;
+    if (!logic_.Present) return;
     RequestStatus();
-    if (Status.DdsTransmitting && frame_.telemetrySource() == 'U') RequestPower();
+    if (logic_.Status.DdsTransmitting && frame_.telemetrySource() == 'U') RequestPower();
 }
 
 void TfrmDDS::RequestStatus()
@@ -424,9 +427,8 @@ void TfrmDDS::RequestFrequency()
         bool ok = false;
         int64_t atMs = 0;
     };
-    const FrequencyWrite fw = Frequency;
-    const uint64_t seq = ++writeSeq_;
-    writes_[seq] = fw.FrequencyVfo;
+    const FrequencyWrite fw = logic_.Frequency;
+    const uint64_t seq = logic_.frequencyRequested();
     frame_.link().request<Written>(
         SlotFrequency, this,
         [fw](TUsb& usb) {
@@ -435,34 +437,24 @@ void TfrmDDS::RequestFrequency()
             w.atMs = appClock().nowMs();
             return w;
         },
-        [this, seq, v = fw.FrequencyVfo](const Written& w) {
-            writes_.erase(writes_.begin(), writes_.upper_bound(seq));
-            if (w.ok)
-                Guard.written(v, w.atMs);
-            else
-                Guard.writeFailed(v);
-        },
+        [this, seq, v = fw.FrequencyVfo](const Written& w) { logic_.frequencyAnswered(seq, v, w.ok, w.atMs); },
         // A failed status poll dropped it: nothing of it reaches the controller.
-        [this] {
-            for (const auto& [n, v] : writes_) Guard.writeFailed(v);
-            writes_.clear();
-        });
+        [this] { logic_.frequencyDropped(); });
 }
 
 void TfrmDDS::RequestCommand()
 {
-    const uint64_t seq = ++commandSeq_;
-    commandOpen_ = seq;
+    const uint64_t seq = logic_.commandRequested();
     frame_.link().request<DdsCommandResult>(
-        SlotCommand, this, [cmd = Command](TUsb& usb) { return runDdsCommandExchange(usb, cmd); },
+        SlotCommand, this, [cmd = logic_.Command](TUsb& usb) { return runDdsCommandExchange(usb, cmd); },
         [this, seq](const DdsCommandResult& r) {
-            if (commandOpen_ <= seq) commandOpen_ = 0;
+            logic_.commandAnswered(seq);
             if (r.written) TakeStatus(r.status);
             // Restarted after a failed write too: a controller that missed one command
             // must not leave the panel frozen on its last status.
-            if (!Closing) Timer_freq->start();
+            if (!logic_.Closing) Timer_freq->start();
         },
-        [this] { commandOpen_ = 0; });
+        [this] { logic_.commandDropped(); });
 }
 
 void TfrmDDS::RequestFullScale()
@@ -470,8 +462,7 @@ void TfrmDDS::RequestFullScale()
     frame_.link().request<FullScales>(
         SlotFullScale, this, [](TUsb& usb) { return readFullScales(usb); },
         [this](const FullScales& fs) {
-            DdsFullScaleFwd = fs.Fwd;
-            DdsFullScaleRef = fs.Ref;
+            logic_.takeFullScales(fs);
             ShowFullScaleLabels();
         });
 }
@@ -491,47 +482,26 @@ void TfrmDDS::RequestPower()
         },
         [this](const Power& p) {
             // A failed read shows the last reading again.
-            if (p.ok) std::copy(p.block.begin(), p.block.end(), PowerBlock);
+            logic_.takePower(p.ok, p.block.data());
             ShowPower();
         });
 }
 
 void TfrmDDS::TakeStatus(const DdsStatusRead& r, bool publish)
 {
-    const bool ok = r.ok;
-    if (ok) {
-        std::copy(r.block.begin(), r.block.end(), StatusBlock);
-        StatusSeen = true;
-    }
     // A failed or refused read leaves the block as it was: the last good state is
     // shown again.
-    const DdsStatus before = Status;
-    Status = DdsStatus::decode(StatusBlock);
-    for (Vfo v : {Vfo::A, Vfo::B}) {
-        const int32_t local = before.vfo(v).Frequency;
-        int32_t& f = Status.vfo(v).Frequency;
-        if (ok)
-            f = Guard.settle(v, f, local, writePendingFor(v), appClock().nowMs());
-        else if (Guard.holding(v))
-            f = local;  // a read that said nothing never undoes a step
-    }
+    logic_.takeStatus(r, r.ok ? appClock().nowMs() : 0);
     ShowDdsStatus();
     // The CAT server answers from what the panel shows (a step on its way included).
-    if (ok && publish) shared_->publish(Status, appClock().nowMs(), this);
-}
-
-bool TfrmDDS::writePendingFor(Vfo v) const
-{
-    for (const auto& [n, w] : writes_)
-        if (w == v) return true;
-    return false;
+    if (r.ok && publish) shared_->publish(logic_.Status, appClock().nowMs(), this);
 }
 
 // ---- Display ----
 
 void TfrmDDS::ShowDdsStatus()
 {
-    const DdsIndicators d = DdsIndicators::from(Status);
+    const DdsIndicators d = DdsIndicators::from(logic_.Status);
     ShowActiveVfo(d);
     ShowFrequency(Vfo::A);
     ShowFrequency(Vfo::B);
@@ -541,7 +511,7 @@ void TfrmDDS::ShowDdsStatus()
 void TfrmDDS::ShowActiveVfo(const DdsIndicators& d)
 {
     for (int i = 0; i < 2; ++i) {
-        const uint32_t digits = Present ? d.DigitColour[size_t(i)] : AbsentDigits;
+        const uint32_t digits = logic_.Present ? d.DigitColour[size_t(i)] : AbsentDigits;
         const QString style = "background-color: black; color: " + rgb(digits) + ";";
         if (RzLabel_VFO[i]->styleSheet() != style) RzLabel_VFO[i]->setStyleSheet(style);
     }
@@ -549,28 +519,31 @@ void TfrmDDS::ShowActiveVfo(const DdsIndicators& d)
 
 void TfrmDDS::ShowFrequency(Vfo v)
 {
-    if (Entry.EntryActive && Entry.EntryVfo == v) return;
-    const QString t = QString::fromStdString(frequencyText(Status.vfo(v).Frequency));
+    const ManualEntry& entry = logic_.Entry;
+    if (entry.EntryActive && entry.EntryVfo == v) return;
+    const QString t = QString::fromStdString(frequencyText(logic_.Status.vfo(v).Frequency));
     QLabel* l = RzLabel_VFO[static_cast<size_t>(v)];
     if (l->text() != t) l->setText(t);
 }
 
 void TfrmDDS::ShowEntry()
 {
-    RzLabel_VFO[static_cast<size_t>(Entry.EntryVfo)]->setText(QString::fromStdString(Entry.text()));
+    const ManualEntry& entry = logic_.Entry;
+    RzLabel_VFO[static_cast<size_t>(entry.EntryVfo)]->setText(QString::fromStdString(entry.text()));
 }
 
 void TfrmDDS::ShowIndicators()
 {
-    const DdsIndicators d = DdsIndicators::from(Status);
+    const bool present = logic_.Present;
+    const DdsIndicators d = DdsIndicators::from(logic_.Status);
     for (int i = 0; i < 2; ++i) {
-        for (int m = 0; m < 4; ++m) RzChBx_Mode[i][m]->setChecked(d.ModeChecked[size_t(i)] == m);
+        for (int m = 0; m < 4; ++m) modeChecks[i][m]->setChecked(d.ModeChecked[size_t(i)] == m);
     }
     for (int i = 0; i < 2; ++i) {
         applyLook(RzBitBtn_Filter[i], d.Filter[size_t(i)]);
         applyLook(RzBitBtn_IP3[i], d.FrontEnd[size_t(i)]);
         if (d.Colours[size_t(i)])
-            for (int c = 0; c < 3; ++c) applyLook(RzBitBtn_Colour[i][c], (*d.Colours[size_t(i)])[size_t(c)]);
+            for (int c = 0; c < 3; ++c) applyLook(colourButtons[i][c], (*d.Colours[size_t(i)])[size_t(c)]);
         if (RzBitBtn_Transmit[i]->isVisibleTo(this) != d.TransmitMarker[size_t(i)])
             RzBitBtn_Transmit[i]->setVisible(d.TransmitMarker[size_t(i)]);
         const QString band = QString::fromStdString(d.Band[size_t(i)]);
@@ -580,57 +553,54 @@ void TfrmDDS::ShowIndicators()
     applyLook(RzBitBtn_RIT, d.Rit);
     applyLook(RzBitBtn_Split, d.Split);
     applyLook(RzBitBtn_Mox, d.Mox);
-    RzLabel_Letter[0]->setText(QString::fromStdString(d.LetterA));
-    RzLabel_Letter[1]->setText(QString::fromStdString(d.LetterB));
+    letterLabels[0]->setText(QString::fromStdString(d.LetterA));
+    letterLabels[1]->setText(QString::fromStdString(d.LetterB));
     applyLook(RzBitBtn_DNR, d.NoiseReduction);
     applyLook(RzBitBtn_Atten, d.Attenuator);
     if (RzPanel_Smeter->isVisibleTo(this) != d.ShowSmeter) {
         RzPanel_Smeter->setVisible(d.ShowSmeter);
         RzPanel_SWRmeter->setVisible(!d.ShowSmeter);
     }
-    RzMeter_Smeter->setEnabled(d.SmeterEnabled && Present);
-    RzMeter_Smeter->setLit(Present ? d.SmeterLit : 0);
+    RzMeter_Smeter->setEnabled(d.SmeterEnabled && present);
+    RzMeter_Smeter->setLit(present ? d.SmeterLit : 0);
 }
 
 void TfrmDDS::ShowPresence(bool present, bool force)
 {
-    if (present == Present && !force) return;
-    Present = present;
+    bool dropped = false;
+    if (!logic_.setPresent(present, force, &dropped)) return;
     for (QWidget* w : sending_) w->setEnabled(present);
     for (QPushButton* badge : RzBitBtn_Transmit) badge->setEnabled(present);
     if (!present) {
         // What was shown is no longer the radio's state: say so, dim the displays,
         // empty the meters, and drop a half-typed frequency.
-        if (Entry.EntryActive) {
-            Entry.EntryActive = false;
-            ShowFrequency(Entry.EntryVfo);
-        }
+        if (dropped) ShowFrequency(logic_.Entry.EntryVfo);
         ShowNote(NoControllerNote, true);
         for (SegmentMeter* m : {RzMeter_Fwd, RzMeter_Ref, RzMeter_SWR}) m->setLit(0);
     } else {
-        Timer_Note->stop();
-        RzLabel_Note->clear();
+        noteTimer->stop();
+        noteLabel->clear();
     }
     // Shows what was last known, dimmed while absent; the next status takes over.
-    if (StatusSeen)
+    if (logic_.StatusSeen)
         ShowDdsStatus();
     else
-        ShowActiveVfo(DdsIndicators::from(Status));
+        ShowActiveVfo(DdsIndicators::from(logic_.Status));
 }
 
 void TfrmDDS::ShowNote(const QString& text, bool stays)
 {
-    RzLabel_Note->setText(text);
+    noteLabel->setText(text);
     if (stays)
-        Timer_Note->stop();
+        noteTimer->stop();
     else
-        Timer_Note->start();
+        noteTimer->start();
 }
 
 void TfrmDDS::ShowPower()
 {
-    if (!Present) return;
-    const PowerBars b = powerBars(PowerReading::decode(PowerBlock), DdsFullScaleFwd, DdsFullScaleRef);
+    if (!logic_.Present) return;
+    const PowerBars b = logic_.powerBars();
     RzMeter_Fwd->setLit(b.Forward);
     RzMeter_Ref->setLit(b.Reflected);
     RzMeter_SWR->setLit(b.Swr);
@@ -638,8 +608,8 @@ void TfrmDDS::ShowPower()
 
 void TfrmDDS::ShowFullScaleLabels()
 {
-    const auto f = powerFullScaleLabels(DdsFullScaleFwd);
-    const auto r = powerFullScaleLabels(DdsFullScaleRef);
+    const auto f = powerFullScaleLabels(logic_.DdsFullScaleFwd);
+    const auto r = powerFullScaleLabels(logic_.DdsFullScaleRef);
     for (int k = 0; k < 3; ++k) {
         RzLabel_Fwd[k]->setText(QString::fromStdString(f[size_t(k)]));
         RzLabel_Ref[k]->setText(QString::fromStdString(r[size_t(k)]));
@@ -650,30 +620,24 @@ void TfrmDDS::ShowFullScaleLabels()
 
 void TfrmDDS::SendDdsCommand(char letter, Vfo v, int value, bool stopsPolling)
 {
-    if (!Present) return;
-    // These move frequencies at the controller: what the panel tuned is no longer
-    // what the next status should agree with.
-    if (letter == 'W' || letter == '>' || letter == '<' || letter == 'Q') Guard = TuningGuard();
-    Command.CommandLetter = letter;
-    Command.CommandVfo = static_cast<uint8_t>(v);
-    if (value >= 0) Command.CommandValue = static_cast<uint8_t>(value);
+    if (!logic_.setCommand(letter, v, value)) return;
     if (stopsPolling) {
         // The command's own status read follows it; a poll in between would show
         // the state from before the command.
         Timer_freq->stop();
         frame_.link().cancel(SlotStatus);
-        Timer_Resume->start();
+        resumeTimer->start();
     }
     RequestCommand();
 }
 
-void TfrmDDS::Timer_ResumeTimer()
+void TfrmDDS::resumeTimerTimeout()
 {
-    if (Closing || Timer_freq->isActive()) return;
-    if (commandOpen_ != 0) {
+    if (logic_.Closing || Timer_freq->isActive()) return;
+    if (logic_.commandOpen()) {
         // The command is still to come (the link may be busy with a long transfer);
         // its answer restarts the poll.
-        Timer_Resume->start();
+        resumeTimer->start();
         return;
     }
     // The command was dropped from the queue without running: nothing else would
@@ -683,10 +647,7 @@ void TfrmDDS::Timer_ResumeTimer()
 
 void TfrmDDS::FilterClick(Vfo v)
 {
-    if (!Present || Status.ModeInForce > 1) return;  // CW has no wide/narrow choice here
-    VfoRecord& r = Status.vfo(v);
-    r.Filter = r.Filter != 0 ? 0 : 1;
-    SendDdsCommand('F', v, r.Filter, true);
+    if (const std::optional<int> filter = logic_.toggleFilter(v)) SendDdsCommand('F', v, *filter, true);
 }
 
 void TfrmDDS::IP3Click(Vfo v) { SendDdsCommand('I', v, -1, true); }
@@ -701,10 +662,11 @@ void TfrmDDS::DisplayLeftClick(Vfo v) { SendDdsCommand(v == Vfo::A ? 'A' : 'B', 
 
 void TfrmDDS::DisplayRightClick(Vfo v, Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 {
-    if (!Present || buttons != Qt::RightButton || mods != Qt::NoModifier) return;
-    const bool wasActive = Entry.EntryActive;
-    const Vfo old = Entry.EntryVfo;
-    Entry.start(v);
+    if (!logic_.Present || buttons != Qt::RightButton || mods != Qt::NoModifier) return;
+    ManualEntry& entry = logic_.Entry;
+    const bool wasActive = entry.EntryActive;
+    const Vfo old = entry.EntryVfo;
+    entry.start(v);
     if (wasActive && old != v) ShowFrequency(old);
     ShowEntry();
     setFocus(Qt::MouseFocusReason);
@@ -712,24 +674,15 @@ void TfrmDDS::DisplayRightClick(Vfo v, Qt::MouseButtons buttons, Qt::KeyboardMod
 
 void TfrmDDS::Tune(Vfo v, int direction)
 {
-    // Nothing to build on before the first good status.
-    if (!Present || !inReceiverRange(Status.vfo(v).Frequency)) return;
-    VfoRecord& r = Status.vfo(v);
-    // Tuning stops at the edges of the receiver's range.
-    const int64_t f = std::clamp<int64_t>(int64_t(r.Frequency) + int64_t(direction) * TuningStep,
-                                          ReceiverLowHz, ReceiverHighHz);
-    if (f == r.Frequency) return;
-    r.Frequency = static_cast<int32_t>(f);
-    Guard.tuned(v, r.Frequency);
-    shared_->tuned(v, r.Frequency, this);
+    if (!logic_.tune(v, direction)) return;
+    shared_->tuned(v, logic_.Frequency.NewFrequency, this);
     ShowFrequency(v);
-    Frequency = {r.Frequency, v};
     RequestFrequency();
 }
 
 void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
 {
-    if (!inReceiverRange(hz)) {
+    if (!logic_.enterFrequency(v, hz)) {
         // Refused: nothing is sent and the display shows the VFO again.
         ShowFrequency(v);
         ShowNote(QString::fromStdString(frequencyText(hz)).trimmed() + " is outside " +
@@ -737,18 +690,15 @@ void TfrmDDS::EnterFrequency(Vfo v, int32_t hz)
                  false);
         return;
     }
-    Status.vfo(v).Frequency = hz;
-    Guard.tuned(v, hz);
     shared_->tuned(v, hz, this);
-    Frequency = {hz, v};
     RequestFrequency();
     ShowFrequency(v);
 }
 
 bool TfrmDDS::TuneTo(int32_t hz, int mode)
 {
-    if (!Present || !inReceiverRange(hz) || mode < 0 || mode > 3) return false;
-    const Vfo v = Status.ActiveVfo;
+    if (!logic_.Present || !inReceiverRange(hz) || mode < 0 || mode > 3) return false;
+    const Vfo v = logic_.Status.ActiveVfo;
     EnterFrequency(v, hz);
     ModePress(v, mode);
     return true;
@@ -756,7 +706,7 @@ bool TfrmDDS::TuneTo(int32_t hz, int mode)
 
 void TfrmDDS::RzBitBtn_MoxClick()
 {
-    if (!Present) return;
+    if (!logic_.Present) return;
     // Through the MOX slot, so the toggle never starts in the middle of another
     // exchange.
     RequestMox();
@@ -764,10 +714,11 @@ void TfrmDDS::RzBitBtn_MoxClick()
 
 bool TfrmDDS::FormKeyDown(int key)
 {
-    if (!Entry.EntryActive) {
+    ManualEntry& entry = logic_.Entry;
+    if (!entry.EntryActive) {
         // Up and Down tune the active VFO as the wheel does.
         if (key != Qt::Key_Up && key != Qt::Key_Down) return false;
-        Tune(Status.ActiveVfo, key == Qt::Key_Up ? +1 : -1);
+        Tune(logic_.Status.ActiveVfo, key == Qt::Key_Up ? +1 : -1);
         return true;
     }
     ManualEntry::Key k = ManualEntry::Key::Other;
@@ -784,24 +735,24 @@ bool TfrmDDS::FormKeyDown(int key)
         k = ManualEntry::Key::Digit;
         digit = key - Qt::Key_0;
     }
-    switch (Entry.key(k, digit)) {
+    switch (entry.key(k, digit)) {
     case ManualEntry::Result::Ignored:
         break;
     case ManualEntry::Result::Changed:
         ShowEntry();
         break;
     case ManualEntry::Result::Cancelled:
-        ShowFrequency(Entry.EntryVfo);
+        ShowFrequency(entry.EntryVfo);
         break;
     case ManualEntry::Result::Complete:
         ShowEntry();
         // The eighth digit stays on show for half a second (the window goes on
         // meanwhile); Enter needs no pause.
         if (k == ManualEntry::Key::Digit) {
-            pendingEntry_ = {Entry.EntryVfo, Entry.value()};
-            Timer_Entry->start();
+            logic_.holdEntry();
+            entryTimer->start();
         } else {
-            EnterFrequency(Entry.EntryVfo, Entry.value());
+            EnterFrequency(entry.EntryVfo, entry.value());
         }
         break;
     }
@@ -809,22 +760,20 @@ bool TfrmDDS::FormKeyDown(int key)
     return true;
 }
 
-void TfrmDDS::FormMouseWheel(int direction) { Tune(Status.ActiveVfo, direction); }
+void TfrmDDS::FormMouseWheel(int direction) { Tune(logic_.Status.ActiveVfo, direction); }
 
-void TfrmDDS::Timer_EntryTimer()
+void TfrmDDS::entryTimerTimeout()
 {
-    Timer_Entry->stop();
-    if (!pendingEntry_) return;
-    const auto [v, hz] = *pendingEntry_;
-    pendingEntry_.reset();
-    if (Present) EnterFrequency(v, hz);
+    entryTimer->stop();
+    const auto held = logic_.takeHeldEntry();
+    if (!held) return;
+    const auto [v, hz] = *held;
+    if (logic_.Present) EnterFrequency(v, hz);
 }
 
 void TfrmDDS::Reopen()
 {
-    if (!Closing) return;
-    Closing = false;
-    closeStep_ = 0;
+    if (!logic_.reopen()) return;
     Timer_Close->stop();
     Timer_Close->setInterval(2300);
     Timer_freq->start();
@@ -855,7 +804,7 @@ bool TfrmDDS::eventFilter(QObject* watched, QEvent* event)
                 return true;
             }
             for (int m = 0; m < 4; ++m)
-                if (watched == RzChBx_Mode[i][m]) {
+                if (watched == modeChecks[i][m]) {
                     if (me->button() == Qt::LeftButton) ModePress(v, m);
                     return true;
                 }
@@ -866,7 +815,7 @@ bool TfrmDDS::eventFilter(QObject* watched, QEvent* event)
         // The mode boxes show the controller's state, never their own toggling.
         for (int i = 0; i < 2; ++i)
             for (int m = 0; m < 4; ++m)
-                if (watched == RzChBx_Mode[i][m]) return true;
+                if (watched == modeChecks[i][m]) return true;
         break;
     default:
         break;
@@ -891,15 +840,12 @@ void TfrmDDS::closeEvent(QCloseEvent* e)
     // Two steps: an exchange already queued for this window may still run, so the
     // window outlives the close request by the close timer.
     e->ignore();
-    if (Closing) return;
-    Closing = true;
+    if (!logic_.beginClose()) return;
     Timer_freq->stop();
-    Timer_Resume->stop();
+    resumeTimer->stop();
     // Gone from the screen at once; the window itself lives on for the close timer.
     (parentWidget() ? parentWidget() : static_cast<QWidget*>(this))->hide();
-    Timer_Entry->stop();
-    pendingEntry_.reset();
-    closeStep_ = 1;
+    entryTimer->stop();
     Timer_Close->setInterval(2300);
     Timer_Close->start();
 }
@@ -907,14 +853,17 @@ void TfrmDDS::closeEvent(QCloseEvent* e)
 void TfrmDDS::Timer_CloseTimer()
 {
     Timer_Close->stop();
-    if (!Closing) return;  // opened again meanwhile
-    if (closeStep_ == 1) {
+    switch (logic_.closeTick()) {
+    case DdsPanelLogic::CloseTick::Ignored:  // opened again meanwhile
+        return;
+    case DdsPanelLogic::CloseTick::SecondWait:
         // The second step: 1200 ms more, on the timer rather than a wait, so the
         // program goes on meanwhile.
-        closeStep_ = 2;
         Timer_Close->setInterval(1200);
         Timer_Close->start();
         return;
+    case DdsPanelLogic::CloseTick::Finished:
+        break;
     }
     // Whatever is still queued for this window goes with it; an exchange already on
     // the wire finishes there, and its answer finds no window.

@@ -137,7 +137,7 @@ TEST_F(LinkThread, AModalWindowOpenedDuringAnExchangesPauseLetsItEndAndGetsItsOw
     frame->RzBitBtn_DDS->click();
     TfrmDDS* panel = ddsPanel(*frame);
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(waitFor([&] { return panel->StatusSeen; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return panel->logic().StatusSeen; }, 5000));
     int statuses = 0;
     const auto heard = frame->model().ddsShared()->listen(
         [&](const DdsStatus&, DdsShared::Source) { ++statuses; });
@@ -192,7 +192,7 @@ TEST_F(LinkThread, TheCatServerAnswersWhileAModalWindowIsOpen)
     ASSERT_TRUE(startCatServer(*frame, std::to_string(port)));
     frame->RzBitBtn_DDS->click();
     TfrmDDS* panel = ddsPanel(*frame);
-    ASSERT_TRUE(waitFor([&] { return panel && panel->StatusSeen; }, 5000));
+    ASSERT_TRUE(waitFor([&] { return panel && panel->logic().StatusSeen; }, 5000));
 
     // A modal window opened while the panel's status read waits in its pause.
     clock.holdNextPause(50);

@@ -23,6 +23,7 @@
 #include "common/runtime.h"
 #include "core/link_context.h"
 #include "core/settings.h"
+#include "tests/support/controls.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/trxpanel_feature.h"
 
@@ -206,22 +207,22 @@ TEST(Programs, TheFrameOnTheDeviceSimServeOffersReachesReadyAndTunes)
         TfrmDDS* w = ddsPanel(frame);
         ASSERT_NE(w, nullptr);
         // The panel shows what the board's status says.
-        ASSERT_TRUE(runUntil([&] { return w->RzLabel_VFO[0]->text().contains('.'); }, 10000));
+        ASSERT_TRUE(runUntil([&] { return test::control<QLabel>(w, "RzLabel_VFOA")->text().contains('.'); }, 10000));
         // Typed on VFO A as the user types it: a right click on the display, digits, Enter.
-        QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), w->RzLabel_VFO[0]->mapToGlobal(QPointF(5, 5)),
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(5, 5), test::control<QLabel>(w, "RzLabel_VFOA")->mapToGlobal(QPointF(5, 5)),
                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        QApplication::sendEvent(w->RzLabel_VFO[0], &down);
-        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), w->RzLabel_VFO[0]->mapToGlobal(QPointF(5, 5)),
+        QApplication::sendEvent(test::control<QLabel>(w, "RzLabel_VFOA"), &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(5, 5), test::control<QLabel>(w, "RzLabel_VFOA")->mapToGlobal(QPointF(5, 5)),
                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w->RzLabel_VFO[0], &up);
+        QApplication::sendEvent(test::control<QLabel>(w, "RzLabel_VFOA"), &up);
         for (int k : {Qt::Key_1, Qt::Key_0, Qt::Key_Period, Qt::Key_1, Qt::Key_2, Qt::Key_5, Qt::Key_Return}) {
             QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier);
-            QApplication::sendEvent(w->RzBitBtn_RIT, &e);
+            QApplication::sendEvent(test::control<QPushButton>(w, "RzBitBtn_RIT"), &e);
         }
-        EXPECT_EQ(w->RzLabel_VFO[0]->text().toStdString(), " 10.125.000");
+        EXPECT_EQ(test::control<QLabel>(w, "RzLabel_VFOA")->text().toStdString(), " 10.125.000");
         // Sent, and read back by the panel's next status polls.
         runUntil([] { return false; }, 1500);
-        EXPECT_EQ(w->RzLabel_VFO[0]->text().toStdString(), " 10.125.000");
+        EXPECT_EQ(test::control<QLabel>(w, "RzLabel_VFOA")->text().toStdString(), " 10.125.000");
     }
     // The frame has let the device go: the board itself says where VFO A is.
     const Outcome status = runCliProcess(home, {"--device", QString::fromStdString(serve.link), "dds", "status"});

@@ -19,9 +19,12 @@
 #include "cat/cat_server.h"
 #include "cat/cat_settings.h"
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
 using tarvik::test::FrameFixture;
 
 namespace {
@@ -48,7 +51,7 @@ class CatWindow : public FrameFixture {};
 TEST_F(CatWindow, SetupItemDialogAndSettings)
 {
     auto f = makeFrame();
-    auto* item = f->findChild<QAction*>("Menu_CatServer");
+    auto* item = f->findChild<QAction*>("catServerAction");
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), "CAT server");
     EXPECT_TRUE(f->Menu_Setup->actions().contains(item));
@@ -57,31 +60,31 @@ TEST_F(CatWindow, SetupItemDialogAndSettings)
     ASSERT_TRUE(server);
     EXPECT_FALSE(server->listening());  // off until the user turns it on
 
-    TfrmCatServer dlg(*server, *store);
+    CatServerDialog dlg(*server, *store);
     EXPECT_EQ(dlg.windowTitle(), "CAT server");
-    EXPECT_FALSE(dlg.RzChBx_CatOn->isChecked());
-    EXPECT_EQ(dlg.RzSpin_CatPort->value(), 4532);
-    EXPECT_EQ(dlg.RzEdit_CatListen->text(), "127.0.0.1");
-    EXPECT_EQ(dlg.RzMemo_CatAllow->toPlainText(), "");
-    EXPECT_TRUE(dlg.RzChBx_CatPtt->isChecked());
-    EXPECT_FALSE(dlg.RzChBx_CatPttRemote->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(dlg, "catOnCheck")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(dlg, "portSpin")->value(), 4532);
+    EXPECT_EQ(control<QLineEdit>(dlg, "listenEdit")->text(), "127.0.0.1");
+    EXPECT_EQ(control<QPlainTextEdit>(dlg, "allowedEdit")->toPlainText(), "");
+    EXPECT_TRUE(control<QCheckBox>(dlg, "pttCheck")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(dlg, "remotePttCheck")->isChecked());
 
-    dlg.RzChBx_CatOn->setChecked(true);
-    dlg.RzSpin_CatPort->setValue(4599);
-    dlg.RzEdit_CatListen->setText("0.0.0.0");
-    dlg.RzMemo_CatAllow->setPlainText("192.168.1.0/24\n10.1.2.300\n");
-    dlg.RzChBx_CatPttRemote->setChecked(true);
-    dlg.RzBitBtn_CatOkClick();
+    control<QCheckBox>(dlg, "catOnCheck")->setChecked(true);
+    control<QSpinBox>(dlg, "portSpin")->setValue(4599);
+    control<QLineEdit>(dlg, "listenEdit")->setText("0.0.0.0");
+    control<QPlainTextEdit>(dlg, "allowedEdit")->setPlainText("192.168.1.0/24\n10.1.2.300\n");
+    control<QCheckBox>(dlg, "remotePttCheck")->setChecked(true);
+    click(dlg, "okButton");
     // A bad entry: said, and the dialog stays open to put it right.
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_NE(messages.shown()[0].text.find("\"10.1.2.300\" is not an address or a subnet"), std::string::npos);
     EXPECT_NE(dlg.result(), QDialog::Accepted);
     EXPECT_FALSE(ReadCatSettings(*store).Enabled);
 
-    dlg.RzMemo_CatAllow->setPlainText("192.168.1.0/24\n 10.1.2.3 \n\n");
-    dlg.RzBitBtn_CatOkClick();
+    control<QPlainTextEdit>(dlg, "allowedEdit")->setPlainText("192.168.1.0/24\n 10.1.2.3 \n\n");
+    click(dlg, "okButton");
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
-    const CatSettings_type s = ReadCatSettings(*store);
+    const CatSettings s = ReadCatSettings(*store);
     EXPECT_TRUE(s.Enabled);
     EXPECT_EQ(s.Port, 4599);
     EXPECT_EQ(s.Listen, "0.0.0.0");
@@ -89,9 +92,9 @@ TEST_F(CatWindow, SetupItemDialogAndSettings)
     EXPECT_TRUE(s.AllowPtt);
     EXPECT_TRUE(s.AllowPttRemote);
 
-    TfrmCatServer again(*server, *store);  // the next opening shows what was stored
-    EXPECT_EQ(again.RzMemo_CatAllow->toPlainText(), "192.168.1.0/24\n10.1.2.3\n");
-    EXPECT_TRUE(again.RzChBx_CatOn->isChecked());
+    CatServerDialog again(*server, *store);  // the next opening shows what was stored
+    EXPECT_EQ(control<QPlainTextEdit>(again, "allowedEdit")->toPlainText(), "192.168.1.0/24\n10.1.2.3\n");
+    EXPECT_TRUE(control<QCheckBox>(again, "catOnCheck")->isChecked());
 }
 
 TEST_F(CatWindow, TheServerRunsOnTheFramesSlotsAndFollowsItsStatusPoll)
@@ -128,12 +131,12 @@ TEST_F(CatWindow, TheServerRunsOnTheFramesSlotsAndFollowsItsStatusPoll)
     EXPECT_EQ(ask("F 7050000\n"), "RPRT 0\n");
     EXPECT_EQ(trx->vfo[0].frequency, 7050000);
 
-    TfrmCatServer dlg(*server, *store);
-    ASSERT_EQ(dlg.RzList_CatClients->count(), 1);
-    const QString row = dlg.RzList_CatClients->item(0)->text();
+    CatServerDialog dlg(*server, *store);
+    ASSERT_EQ(control<QListWidget>(dlg, "clientsList")->count(), 1);
+    const QString row = control<QListWidget>(dlg, "clientsList")->item(0)->text();
     EXPECT_TRUE(row.startsWith("127.0.0.1:")) << row.toStdString();
     EXPECT_TRUE(row.contains("2 command(s)   last: F 7050000")) << row.toStdString();
-    EXPECT_TRUE(dlg.RzChBx_CatOn->isChecked());  // running for this session
+    EXPECT_TRUE(control<QCheckBox>(dlg, "catOnCheck")->isChecked());  // running for this session
 
     // The cable pulled: the next poll fails, clients get errors, not the last status.
     bus.unplug(board.serial());

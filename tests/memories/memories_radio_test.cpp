@@ -20,6 +20,7 @@
 #include "memories/memories_window.h"
 #include "sim/sim_eemem.h"
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/trxpanel_feature.h"
@@ -86,7 +87,7 @@ TEST_F(MemoriesRadio, TuneGoesThroughTheDdsPanelsSlots)
     w->RzBitBtn_TuneClick();
     TfrmDDS* panel = ddsPanel(*frame);
     ASSERT_TRUE(panel) << "the panel whose commands tune is opened";
-    panel->Timer_freq->stop();
+    test::control<QTimer>(panel, "Timer_freq")->stop();
     EXPECT_EQ(note(), "Sent to VFO A through the DDS panel: 17.550000 MHz USB.");
     EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
     EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotCommand));

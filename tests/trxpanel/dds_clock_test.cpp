@@ -1,17 +1,21 @@
 // The DDS clock window: its wire bytes and number texts, then the window against the
 // simulated board through a frame of the test's own, and its menu item in the frame.
 #include <QApplication>
-#include <QButtonGroup>
+#include <QGroupBox>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QToolButton>
 #include <filesystem>
+#include <stdexcept>
+#include <string>
 #include <gtest/gtest.h>
 
 #include "app/main_window.h"
 #include "sim/sim_eemem.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_clock_blocks.h"
@@ -60,6 +64,17 @@ TEST(DdsClockBlocks, OffsetTexts)
 }
 
 namespace {
+using tarvik::test::click;
+using tarvik::test::control;
+
+// The increment's radio button, by its caption.
+QRadioButton* increment(const QWidget& w, int step)
+{
+    for (QRadioButton* r : control<QGroupBox>(w, "RzRG_Step")->findChildren<QRadioButton*>())
+        if (r->text() == QString::number(step)) return r;
+    throw std::runtime_error("no increment " + std::to_string(step));
+}
+
 class DdsClockWindow : public tarvik::test::FrameFixture {
 protected:
     void SetUp() override
@@ -90,47 +105,47 @@ TEST_F(DdsClockWindow, OpensWithTheImagesValues)
     TfrmDDSclock w(frame);
     EXPECT_EQ(w.windowTitle().toStdString(), "DDS clock, IF offsets");
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
-    EXPECT_TRUE(w.StepGroup->button(10)->isChecked());
-    EXPECT_EQ(w.RzSpinEdit_DDSclock->singleStep(), 10);
-    EXPECT_EQ(w.RzSpinEdit_DDSclock->minimum(), 5000000);
-    EXPECT_EQ(w.RzSpinEdit_DDSclock->maximum(), 500000000);
-    EXPECT_EQ(w.RzSpinEdit_DDSclock->value(), 175000000);
-    EXPECT_EQ(w.RzNumEdit_LSBoffset->text().toStdString(), "10,751,000");
-    EXPECT_EQ(w.RzNumEdit_USBoffset->text().toStdString(), "10,753,700");
-    EXPECT_EQ(w.RzNumEdit_CWoffset->value(), 10752350);
-    EXPECT_TRUE(w.RzChBox_EnableCWoffset->isChecked());
-    EXPECT_TRUE(w.RzNumEdit_CWoffset->isEnabled());
+    EXPECT_TRUE(increment(w, 10)->isChecked());
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_DDSclock")->singleStep(), 10);
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_DDSclock")->minimum(), 5000000);
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_DDSclock")->maximum(), 500000000);
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_DDSclock")->value(), 175000000);
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_LSBoffset")->text().toStdString(), "10,751,000");
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_USBoffset")->text().toStdString(), "10,753,700");
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_CWoffset")->value(), 10752350);
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBox_EnableCWoffset")->isChecked());
+    EXPECT_TRUE(control<NumEdit>(w, "RzNumEdit_CWoffset")->isEnabled());
 }
 
 TEST_F(DdsClockWindow, SpinButtonsStepBothOffsetsTheWayTheControllerDoes)
 {
     TfrmDDSclock w(frame);
-    w.StepGroup->button(1000)->click();
-    w.RzSpinButtons_offsets->down()->click();
-    EXPECT_EQ(w.RzNumEdit_LSBoffset->value(), 10752000);
-    EXPECT_EQ(w.RzNumEdit_USBoffset->value(), 10754700);
-    w.StepGroup->button(1)->click();
-    w.RzSpinButtons_offsets->up()->click();
-    EXPECT_EQ(w.RzNumEdit_LSBoffset->value(), 10751999);
-    w.RzSpinButtons_CWoffset->up()->click();
-    EXPECT_EQ(w.RzNumEdit_CWoffset->value(), 10752349);
+    increment(w, 1000)->click();
+    control<HSpinButtons>(w, "RzSpinButtons_offsets")->down()->click();
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_LSBoffset")->value(), 10752000);
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_USBoffset")->value(), 10754700);
+    increment(w, 1)->click();
+    control<HSpinButtons>(w, "RzSpinButtons_offsets")->up()->click();
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_LSBoffset")->value(), 10751999);
+    control<HSpinButtons>(w, "RzSpinButtons_CWoffset")->up()->click();
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_CWoffset")->value(), 10752349);
     // The clock's spin edit steps the usual way, by the increment, within its limits.
-    w.StepGroup->button(100)->click();
-    w.RzSpinEdit_DDSclock->stepUp();
-    EXPECT_EQ(w.RzSpinEdit_DDSclock->value(), 175000100);
-    w.RzSpinEdit_DDSclock->setValue(600000000);
-    EXPECT_EQ(w.RzSpinEdit_DDSclock->value(), 500000000);
+    increment(w, 100)->click();
+    control<QSpinBox>(w, "RzSpinEdit_DDSclock")->stepUp();
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_DDSclock")->value(), 175000100);
+    control<QSpinBox>(w, "RzSpinEdit_DDSclock")->setValue(600000000);
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_DDSclock")->value(), 500000000);
     // Typed text that is not a number goes back to the value when editing ends.
-    w.RzNumEdit_USBoffset->setText("ten");
-    emit w.RzNumEdit_USBoffset->editingFinished();
-    EXPECT_EQ(w.RzNumEdit_USBoffset->text().toStdString(), "10,754,699");
+    control<NumEdit>(w, "RzNumEdit_USBoffset")->setText("ten");
+    emit control<NumEdit>(w, "RzNumEdit_USBoffset")->editingFinished();
+    EXPECT_EQ(control<NumEdit>(w, "RzNumEdit_USBoffset")->text().toStdString(), "10,754,699");
 }
 
 TEST_F(DdsClockWindow, EachSendIsItsOwnExchange)
 {
     TfrmDDSclock w(frame);
-    w.RzSpinEdit_DDSclock->setValue(175000000);
-    w.RzBitBtn_SendDDS->click();
+    control<QSpinBox>(w, "RzSpinEdit_DDSclock")->setValue(175000000);
+    click(w, "RzBitBtn_SendDDS");
     EXPECT_EQ(count("$$$CFG_D"), 0) << "the click only marks slot 24";
     EXPECT_TRUE(frame.Queue.isPending(24));
     frame.serve();
@@ -139,9 +154,9 @@ TEST_F(DdsClockWindow, EachSendIsItsOwnExchange)
     EXPECT_EQ(std::vector<uint8_t>(eemem->blocks[0].begin(), eemem->blocks[0].begin() + 4),
               (std::vector<uint8_t>{0xC0, 0x49, 0x6E, 0x0A}));
 
-    w.RzNumEdit_LSBoffset->setValue(10751100);
-    w.RzNumEdit_USBoffset->setValue(10753300);
-    w.RzBitBtn_SendOffsets->click();
+    control<NumEdit>(w, "RzNumEdit_LSBoffset")->setValue(10751100);
+    control<NumEdit>(w, "RzNumEdit_USBoffset")->setValue(10753300);
+    click(w, "RzBitBtn_SendOffsets");
     EXPECT_TRUE(frame.Queue.isPending(25));
     EXPECT_TRUE(frame.Queue.isPending(26));
     const size_t before = board->commands.size();
@@ -153,11 +168,11 @@ TEST_F(DdsClockWindow, EachSendIsItsOwnExchange)
     EXPECT_EQ(eemem->lsbOffset(), 10751100);
 
     // "Enable" off greys the CW offset out; "send" still sends it, with enable 0.
-    w.RzChBox_EnableCWoffset->click();
-    EXPECT_FALSE(w.RzNumEdit_CWoffset->isEnabled());
-    EXPECT_FALSE(w.RzSpinButtons_CWoffset->isEnabled());
-    EXPECT_FALSE(w.RzLabel_CWoffset->isEnabled());
-    w.RzBitBtn_SendCWoffset->click();
+    click(w, "RzChBox_EnableCWoffset");
+    EXPECT_FALSE(control<NumEdit>(w, "RzNumEdit_CWoffset")->isEnabled());
+    EXPECT_FALSE(control<HSpinButtons>(w, "RzSpinButtons_CWoffset")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(w, "cwOffsetLabel")->isEnabled());
+    click(w, "RzBitBtn_SendCWoffset");
     frame.serve();
     EXPECT_EQ(eemem->cwOffset(), 10752350);
     EXPECT_FALSE(eemem->cwOffsetEnabled());
@@ -168,28 +183,28 @@ TEST_F(DdsClockWindow, EachSendIsItsOwnExchange)
 TEST_F(DdsClockWindow, EachSendSaysInTheWindowWhatWentOut)
 {
     TfrmDDSclock w(frame);
-    auto said = [&w] { return w.RzLabel_SendResult->text().toStdString(); };
+    auto said = [&w] { return control<QLabel>(w, "sendResultLabel")->text().toStdString(); };
     EXPECT_EQ(said(), "");
-    w.RzSpinEdit_DDSclock->setValue(180000000);
-    w.RzBitBtn_SendDDS->click();
+    control<QSpinBox>(w, "RzSpinEdit_DDSclock")->setValue(180000000);
+    click(w, "RzBitBtn_SendDDS");
     EXPECT_EQ(said(), "");  // asked for, not yet sent
     frame.serve();
     EXPECT_EQ(said(), "DDS clock 180000000 Hz sent to Quelta.");
-    w.RzBitBtn_SendOffsets->click();
+    click(w, "RzBitBtn_SendOffsets");
     frame.serve();
     EXPECT_EQ(said(), "LSB offset 10,751,000 Hz and USB offset 10,753,700 Hz sent to Quelta.");
-    w.RzBitBtn_SendCWoffset->click();
+    click(w, "RzBitBtn_SendCWoffset");
     frame.serve();
     EXPECT_EQ(said(), "CW offset 10,752,350 Hz (enabled) sent to Quelta.");
 
     // A send the controller does not take says so.
     bus.unplug("QLT00001");
-    w.RzBitBtn_SendDDS->click();
+    click(w, "RzBitBtn_SendDDS");
     frame.serve();
     EXPECT_EQ(said().rfind("DDS clock 180000000 Hz NOT sent to Quelta", 0), 0u) << said();
     // Without the controller (the poll found none) nothing is asked for, and that is said.
     frame.Shared.setControllerPresent(false);
-    w.RzBitBtn_SendOffsets->click();
+    click(w, "RzBitBtn_SendOffsets");
     EXPECT_FALSE(frame.Queue.isPending(25));
     EXPECT_EQ(said(), "LSB offset 10,751,000 Hz and USB offset 10,753,700 Hz NOT sent to Quelta (No controller).");
 }
@@ -198,11 +213,11 @@ TEST_F(DdsClockWindow, SaveKeepsTheValuesInTheImageAndTheFile)
 {
     TfrmDDSclock w(frame);
     w.show();
-    w.RzSpinEdit_DDSclock->setValue(180000000);
-    w.RzNumEdit_LSBoffset->setText("(1,500)");  // typed, not yet left
-    w.RzChBox_EnableCWoffset->click();
-    w.RzBitBtn_SendDDS->click();  // asked for, then the window closes before it runs
-    w.RzBitBtn_Save->click();
+    control<QSpinBox>(w, "RzSpinEdit_DDSclock")->setValue(180000000);
+    control<NumEdit>(w, "RzNumEdit_LSBoffset")->setText("(1,500)");  // typed, not yet left
+    click(w, "RzChBox_EnableCWoffset");
+    click(w, "RzBitBtn_SendDDS");  // asked for, then the window closes before it runs
+    click(w, "RzBitBtn_Save");
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(frame.EememIniData.ddsclock, 180000000);
     EXPECT_EQ(frame.EememIniData.lsboffset, -1500);
@@ -220,7 +235,7 @@ TEST_F(DdsClockWindow, SaveThatCannotWriteKeepsTheWindowOpen)
     frame.RegIniData.ValeFolder = tempPath("gone");
     TfrmDDSclock w(frame);
     w.show();
-    w.RzBitBtn_Save->click();
+    click(w, "RzBitBtn_Save");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(messages.lastText(), "Unable to write to " + eememIniPath(tempPath("gone")));
 }
@@ -236,8 +251,8 @@ TEST_F(DdsClockWindow, TheMenuItemOpensOneWindow)
     EXPECT_FALSE(w->isModal());
     f->Menu_DDSclockOffsets->trigger();
     EXPECT_EQ(ddsClockWindow(*f), w);
-    w->RzBitBtn_SendDDS->click();
-    w->RzBitBtn_Exit->click();
+    click(w, "RzBitBtn_SendDDS");
+    click(w, "RzBitBtn_Exit");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(ddsClockWindow(*f), nullptr);
     EXPECT_FALSE(f->Queue.isPending(24));

@@ -1,6 +1,6 @@
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -9,18 +9,21 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
+#include <stdexcept>
 
 #include "app/main_window.h"
 #include "link/exchange.h"
 #include "link/wire_trace.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pixels.h"
 #include "trxpanel/dds_window.h"
@@ -30,6 +33,8 @@
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
 using tarvik::test::inkCentre;
 using tarvik::test::litEnd;
 using tarvik::test::rectIn;
@@ -55,7 +60,7 @@ protected:
     {
         frame->RzBitBtn_DDS->click();
         TfrmDDS* w = ddsPanel(*frame);
-        if (w) w->Timer_freq->stop();
+        if (w) timer(w, "Timer_freq")->stop();
         return w;
     }
     bool anyPending() const
@@ -83,6 +88,19 @@ protected:
         return long(std::count(board->commands.begin(), board->commands.end(), cmd));
     }
     static std::string text(QLabel* l) { return l->text().toStdString(); }
+    // The panel's controls by their object names.
+    static QLabel* label(const QWidget* w, const QString& name) { return control<QLabel>(w, name); }
+    static QPushButton* button(const QWidget* w, const QString& name) { return control<QPushButton>(w, name); }
+    static QTimer* timer(const QWidget* w, const QString& name) { return control<QTimer>(w, name); }
+    static SegmentMeter* meter(const QWidget* w, const QString& name) { return control<SegmentMeter>(w, name); }
+    // The tuning rate's item for hz, by its caption.
+    static QRadioButton* rate(const QWidget* w, int hz)
+    {
+        const QString caption = hz >= 1000 ? QString("%1kHz").arg(hz / 1000) : QString("%1Hz").arg(hz);
+        for (QRadioButton* r : control<QGroupBox>(w, "RzRG_Step")->findChildren<QRadioButton*>())
+            if (r->text() == caption) return r;
+        throw std::runtime_error("no tuning rate \"" + caption.toStdString() + "\"");
+    }
     void key(QWidget* target, int k, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QKeyEvent e(QEvent::KeyPress, k, mods);
@@ -118,32 +136,34 @@ TEST_F(DdsPanel, OpensOnceFixedSizeAndShowsTheTransceiver)
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
     EXPECT_EQ(w->windowTitle().toStdString(), "DDS / CAT transceiver control");
     EXPECT_EQ(w->minimumSize(), w->maximumSize());
-    EXPECT_TRUE(w->RzPanel_Smeter->isVisibleTo(w));
-    EXPECT_FALSE(w->RzPanel_SWRmeter->isVisibleTo(w));
-    EXPECT_TRUE(w->StepGroup->button(10)->isChecked());
+    EXPECT_TRUE(control<QFrame>(w, "RzPanel_Smeter")->isVisibleTo(w));
+    EXPECT_FALSE(control<QFrame>(w, "RzPanel_SWRmeter")->isVisibleTo(w));
+    EXPECT_TRUE(rate(w, 10)->isChecked());
 
     model->vfo[0].frequency = 3727000;
     model->vfo[1].frequency = 10000000;
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   3.727.000");
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), " 10.000.000");
-    EXPECT_TRUE(w->RzLabel_VFO[0]->styleSheet().contains("#ffff00"));
-    EXPECT_TRUE(w->RzLabel_VFO[1]->styleSheet().contains("#c0dcc0"));
-    EXPECT_TRUE(w->RzChBx_Mode[0][1]->isChecked());   // A: USB
-    EXPECT_TRUE(w->RzChBx_Mode[1][0]->isChecked());   // B: LSB
-    EXPECT_FALSE(w->RzChBx_Mode[0][0]->isChecked());
-    EXPECT_EQ(text(w->RzLabel_Band[0]), "20m");
-    EXPECT_EQ(text(w->RzLabel_Band[1]), "40m");
-    EXPECT_EQ(w->RzBitBtn_IP3[1]->text().toStdString(), "Best IP3");
-    EXPECT_EQ(w->RzMeter_Smeter->lit(), 18);
-    EXPECT_TRUE(w->RzBitBtn_Colour[0][0]->styleSheet().contains("#008000"));
-    EXPECT_EQ(w->RzBitBtn_Mox->text().toStdString(), "MOX");
-    EXPECT_TRUE(w->RzBitBtn_Mox->styleSheet().contains("#00ff00"));
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "   3.727.000");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), " 10.000.000");
+    EXPECT_TRUE(label(w, "RzLabel_VFOA")->styleSheet().contains("#ffff00"));
+    EXPECT_TRUE(label(w, "RzLabel_VFOB")->styleSheet().contains("#c0dcc0"));
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBx_USB_A")->isChecked());   // A: USB
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBx_LSB_B")->isChecked());   // B: LSB
+    EXPECT_FALSE(control<QCheckBox>(w, "RzChBx_LSB_A")->isChecked());
+    EXPECT_EQ(text(label(w, "RzLabel_BandA")), "20m");
+    EXPECT_EQ(text(label(w, "RzLabel_BandB")), "40m");
+    EXPECT_EQ(button(w, "RzBitBtn_IP3B")->text().toStdString(), "Best IP3");
+    EXPECT_EQ(meter(w, "RzMeter_Smeter")->lit(), 18);
+    EXPECT_TRUE(button(w, "RzBitBtn_Green_A")->styleSheet().contains("#008000"));
+    EXPECT_EQ(button(w, "RzBitBtn_Mox")->text().toStdString(), "MOX");
+    EXPECT_TRUE(button(w, "RzBitBtn_Mox")->styleSheet().contains("#00ff00"));
 
     // Without a controller the timer asks for nothing, not even the power of a
     // transceiver last seen transmitting.
+    board->transmitting = true;
+    tick(w);
+    ASSERT_TRUE(w->logic().Status.DdsTransmitting);
     frame->model().setControllerPresent(false);
-    w->Status.DdsTransmitting = true;
     w->Timer_freqTimer();
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotStatus));
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotPower));
@@ -155,7 +175,7 @@ TEST_F(DdsPanel, SmeterSegmentsFollowTheSignalLevel)
     for (auto [level, lit] : {std::pair{54, 18}, {59, 19}, {255, 31}, {0, 0}}) {
         model->signal().fixed = level;
         tick(w);
-        EXPECT_EQ(w->RzMeter_Smeter->lit(), lit) << level;
+        EXPECT_EQ(meter(w, "RzMeter_Smeter")->lit(), lit) << level;
     }
 }
 
@@ -164,47 +184,47 @@ TEST_F(DdsPanel, ManualEntryEchoesDigitsAndWritesTheEighth)
     TfrmDDS* w = open();
     tick(w);
     // Keys reach the form before whatever control has the focus.
-    QWidget* control = w->RzBitBtn_RIT;
-    press(w->RzLabel_VFO[1], Qt::RightButton, Qt::ShiftModifier);
-    EXPECT_FALSE(w->Entry.EntryActive);  // a right click with a modifier is not entry
-    press(w->RzLabel_VFO[1], Qt::RightButton);
-    ASSERT_TRUE(w->Entry.EntryActive);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "_");
+    QWidget* control = button(w, "RzBitBtn_RIT");
+    press(label(w, "RzLabel_VFOB"), Qt::RightButton, Qt::ShiftModifier);
+    EXPECT_FALSE(w->logic().Entry.EntryActive);  // a right click with a modifier is not entry
+    press(label(w, "RzLabel_VFOB"), Qt::RightButton);
+    ASSERT_TRUE(w->logic().Entry.EntryActive);
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "_");
     const char* echo[] = {"1_", "14_", "14.2_", "14.25_", "14.250_", "14.250.0_", "14.250.00_"};
     const int digits[] = {1, 4, 2, 5, 0, 0, 0};
     for (int i = 0; i < 7; ++i) {
         // The number pad's digits count as the main row's.
         key(control, Qt::Key_0 + digits[i], i % 2 ? Qt::KeypadModifier : Qt::NoModifier);
-        EXPECT_EQ(text(w->RzLabel_VFO[1]), echo[i]);
+        EXPECT_EQ(text(label(w, "RzLabel_VFOB")), echo[i]);
     }
     key(control, Qt::Key_A);  // ignored
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.00_");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "14.250.00_");
     // A status arriving meanwhile leaves the display being typed into alone.
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.00_");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "14.250.00_");
     key(control, Qt::Key_0);
     // The eighth digit stays on show for half a second, on a timer: the window goes on.
-    EXPECT_FALSE(w->Entry.EntryActive);
-    EXPECT_TRUE(w->Timer_Entry->isActive());
-    EXPECT_EQ(w->Timer_Entry->interval(), 500);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "14.250.000");
+    EXPECT_FALSE(w->logic().Entry.EntryActive);
+    EXPECT_TRUE(timer(w, "entryTimer")->isActive());
+    EXPECT_EQ(timer(w, "entryTimer")->interval(), 500);
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "14.250.000");
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
-    w->Timer_EntryTimer();
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), " 14.250.000");
+    w->entryTimerTimeout();
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), " 14.250.000");
     ASSERT_TRUE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
     serve();
     EXPECT_EQ(board->written["$$$DDS_F"], (Bytes{0x10, 0x70, 0xD9, 0x00, 1}));
     EXPECT_EQ(model->vfo[1].frequency, 14250000);
 
     // Esc after three digits gives the frequency back.
-    press(w->RzLabel_VFO[0], Qt::RightButton);
+    press(label(w, "RzLabel_VFOA"), Qt::RightButton);
     for (int k : {Qt::Key_7, Qt::Key_0, Qt::Key_1}) key(control, k);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "70.1_");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "70.1_");
     key(control, Qt::Key_Backspace);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "70_");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "70_");
     key(control, Qt::Key_Escape);
-    EXPECT_FALSE(w->Entry.EntryActive);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    EXPECT_FALSE(w->logic().Entry.EntryActive);
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 14.200.000");
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
 }
 
@@ -213,20 +233,20 @@ TEST_F(DdsPanel, FilterClickIsIgnoredInCwAndInvertsAndSendsInSsb)
     TfrmDDS* w = open();
     model->vfo[0].mode = 2;
     tick(w);
-    EXPECT_FALSE(w->RzBitBtn_Filter[0]->isVisibleTo(w));
-    w->Timer_freq->start();
-    w->FilterClick(Vfo::A);
+    EXPECT_FALSE(button(w, "RzBitBtn_FilterA")->isVisibleTo(w));
+    timer(w, "Timer_freq")->start();
+    click(w, "RzBitBtn_FilterA");
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotCommand));
-    EXPECT_TRUE(w->Timer_freq->isActive());
+    EXPECT_TRUE(timer(w, "Timer_freq")->isActive());
 
     model->vfo[0].mode = 1;
     tick(w);
-    EXPECT_EQ(w->RzBitBtn_Filter[0]->text().toStdString(), "Wide");
-    w->Timer_freq->start();
+    EXPECT_EQ(button(w, "RzBitBtn_FilterA")->text().toStdString(), "Wide");
+    timer(w, "Timer_freq")->start();
     frame->Queue.request(TfrmDDS::SlotStatus);
-    w->RzBitBtn_Filter[0]->click();
+    click(w, "RzBitBtn_FilterA");
     // The poll gives way to the command and its own status read.
-    EXPECT_FALSE(w->Timer_freq->isActive());
+    EXPECT_FALSE(timer(w, "Timer_freq")->isActive());
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotStatus));
     EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotCommand));
     const long reads = count("$$$DDS_S");
@@ -234,88 +254,88 @@ TEST_F(DdsPanel, FilterClickIsIgnoredInCwAndInvertsAndSendsInSsb)
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'F', 0, 1}));
     EXPECT_EQ(model->vfo[0].filter, 1);
     EXPECT_EQ(count("$$$DDS_S"), reads + 1);
-    EXPECT_EQ(w->RzBitBtn_Filter[0]->text().toStdString(), "Narrow");
-    EXPECT_TRUE(w->Timer_freq->isActive());
+    EXPECT_EQ(button(w, "RzBitBtn_FilterA")->text().toStdString(), "Narrow");
+    EXPECT_TRUE(timer(w, "Timer_freq")->isActive());
 }
 
 TEST_F(DdsPanel, CommandsCarryTheirLetterVfoAndTheValueLeftBefore)
 {
     TfrmDDS* w = open();
     tick(w);
-    w->RzBitBtn_Colour[1][2]->click();
+    click(w, "RzBitBtn_Red_B");
     serve();
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'P', 1, 3}));
-    EXPECT_TRUE(w->RzBitBtn_Colour[1][2]->styleSheet().contains("#ff0000"));
+    EXPECT_TRUE(button(w, "RzBitBtn_Red_B")->styleSheet().contains("#ff0000"));
     // A <> B has no value of its own: the previous one goes again.
-    w->RzBitBtn_ABswap->click();
+    click(w, "RzBitBtn_ABswap");
     serve();
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'W', 0, 3}));
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.100.000");
-    w->RzBitBtn_BtoA->click();
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "   7.100.000");
+    click(w, "RzBitBtn_BtoA");
     serve();
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'<', 1, 3}));
-    w->RzSpinButtons_Band[0]->up()->click();
+    control<SpinButtons>(w, "RzSpinButtons_BandA")->up()->click();
     serve();
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'Q', 0, 1}));
-    EXPECT_EQ(text(w->RzLabel_Band[0]), "17m");  // B > A brought 20 m over
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 18.120.000");
+    EXPECT_EQ(text(label(w, "RzLabel_BandA")), "17m");  // B > A brought 20 m over
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 18.120.000");
 
     // Mode boxes act on the press and show only what the controller reports.
-    press(w->RzChBx_Mode[1][2], Qt::LeftButton);
-    EXPECT_FALSE(w->RzChBx_Mode[1][2]->isChecked());
+    press(control<QCheckBox>(w, "RzChBx_CWL_B"), Qt::LeftButton);
+    EXPECT_FALSE(control<QCheckBox>(w, "RzChBx_CWL_B")->isChecked());
     EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotCommand));
     serve();
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'M', 1, 2}));
-    EXPECT_TRUE(w->RzChBx_Mode[1][2]->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBx_CWL_B")->isChecked());
 
-    press(w->RzLabel_VFO[1], Qt::LeftButton);
+    press(label(w, "RzLabel_VFOB"), Qt::LeftButton);
     serve();
     EXPECT_EQ(board->written["$$$DDS_B"], (Bytes{'B', 0, 2}));
-    EXPECT_TRUE(w->RzLabel_VFO[1]->styleSheet().contains("#ffff00"));
+    EXPECT_TRUE(label(w, "RzLabel_VFOB")->styleSheet().contains("#ffff00"));
 
-    for (QPushButton* b : {w->RzBitBtn_DNR, w->RzBitBtn_Atten, w->RzBitBtn_XIT}) {
+    for (QPushButton* b : {button(w, "RzBitBtn_DNR"), button(w, "RzBitBtn_Atten"), button(w, "RzBitBtn_XIT")}) {
         b->click();
         serve();
     }
-    EXPECT_EQ(w->RzBitBtn_DNR->text().toStdString(), "NR TK on");
-    EXPECT_EQ(w->RzBitBtn_Atten->text().toStdString(), "Atten ON");
-    EXPECT_EQ(w->RzBitBtn_XIT->text().toStdString(), "XIT mode");
-    EXPECT_TRUE(w->RzBitBtn_Split->styleSheet().contains("bold"));
+    EXPECT_EQ(button(w, "RzBitBtn_DNR")->text().toStdString(), "NR TK on");
+    EXPECT_EQ(button(w, "RzBitBtn_Atten")->text().toStdString(), "Atten ON");
+    EXPECT_EQ(button(w, "RzBitBtn_XIT")->text().toStdString(), "XIT mode");
+    EXPECT_TRUE(button(w, "RzBitBtn_Split")->styleSheet().contains("bold"));
 }
 
 TEST_F(DdsPanel, FailedCommandWriteStillRestartsThePoll)
 {
     TfrmDDS* w = open();
     tick(w);
-    w->RzBitBtn_IP3[0]->click();
-    EXPECT_FALSE(w->Timer_freq->isActive());
+    click(w, "RzBitBtn_IP3A");
+    EXPECT_FALSE(timer(w, "Timer_freq")->isActive());
     board->silent = true;  // the board stays but the command write itself fails:
     bus.unplug("QLT00001");
     const long reads = count("$$$DDS_S");
     serve();
     EXPECT_EQ(count("$$$DDS_S"), reads);
-    EXPECT_TRUE(w->Timer_freq->isActive());
+    EXPECT_TRUE(timer(w, "Timer_freq")->isActive());
 }
 
 TEST_F(DdsPanel, ACommandDroppedFromTheQueueStillRestartsThePoll)
 {
     TfrmDDS* w = open();
     tick(w);
-    press(w->RzChBx_Mode[0][0], Qt::LeftButton);
-    ASSERT_FALSE(w->Timer_freq->isActive());
-    ASSERT_TRUE(w->Timer_Resume->isActive());
+    press(control<QCheckBox>(w, "RzChBx_LSB_A"), Qt::LeftButton);
+    ASSERT_FALSE(timer(w, "Timer_freq")->isActive());
+    ASSERT_TRUE(timer(w, "resumeTimer")->isActive());
     // While the command is still queued the poll stays held back.
-    w->Timer_ResumeTimer();
-    EXPECT_FALSE(w->Timer_freq->isActive());
-    EXPECT_TRUE(w->Timer_Resume->isActive());
+    w->resumeTimerTimeout();
+    EXPECT_FALSE(timer(w, "Timer_freq")->isActive());
+    EXPECT_TRUE(timer(w, "resumeTimer")->isActive());
     // A failed status poll drops every pending slot, the command with it.
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     frame->Queue.UsbQueuePos = 0;  // the poll is served first
     frame->Timer_USBqueueTimer();
     ASSERT_FALSE(frame->Queue.isPending(TfrmDDS::SlotCommand));
-    w->Timer_ResumeTimer();
-    EXPECT_TRUE(w->Timer_freq->isActive());
+    w->resumeTimerTimeout();
+    EXPECT_TRUE(timer(w, "Timer_freq")->isActive());
     bus.plug("QLT00001");
     frame->Timer_USBstatusTimer();
     serve();
@@ -334,33 +354,33 @@ TEST_F(DdsPanel, RitSplitAndTransmitSwapTheVfosAndShowThePowerMeters)
                                    nullptr});
     TfrmDDS* w = open();
     serve();  // the full scales, asked for at opening
-    EXPECT_EQ(w->DdsFullScaleFwd, 1500);
-    EXPECT_EQ(text(w->RzLabel_Ref[2]), "30");
+    EXPECT_EQ(w->logic().DdsFullScaleFwd, 1500);
+    EXPECT_EQ(text(label(w, "RzLabel_Ref3")), "30");
     model->rit = true;
     model->split = true;
     board->transmitting = true;
     tick(w);
-    EXPECT_TRUE(w->RzLabel_VFO[0]->styleSheet().contains("#c0dcc0"));
-    EXPECT_TRUE(w->RzLabel_VFO[1]->styleSheet().contains("#ffff00"));
-    EXPECT_EQ(text(w->RzLabel_Letter[0]), "R");
-    EXPECT_EQ(text(w->RzLabel_Letter[1]), "T");
-    EXPECT_FALSE(w->RzBitBtn_Transmit[0]->isVisibleTo(w));
-    EXPECT_TRUE(w->RzBitBtn_Transmit[1]->isVisibleTo(w));
-    EXPECT_TRUE(w->RzPanel_SWRmeter->isVisibleTo(w));
-    EXPECT_FALSE(w->RzPanel_Smeter->isVisibleTo(w));
-    EXPECT_TRUE(w->RzBitBtn_Mox->styleSheet().contains("#ff0000"));
+    EXPECT_TRUE(label(w, "RzLabel_VFOA")->styleSheet().contains("#c0dcc0"));
+    EXPECT_TRUE(label(w, "RzLabel_VFOB")->styleSheet().contains("#ffff00"));
+    EXPECT_EQ(text(label(w, "RzLabel_A")), "R");
+    EXPECT_EQ(text(label(w, "RzLabel_B")), "T");
+    EXPECT_FALSE(button(w, "RzBitBtn_TransmitA")->isVisibleTo(w));
+    EXPECT_TRUE(button(w, "RzBitBtn_TransmitB")->isVisibleTo(w));
+    EXPECT_TRUE(control<QFrame>(w, "RzPanel_SWRmeter")->isVisibleTo(w));
+    EXPECT_FALSE(control<QFrame>(w, "RzPanel_Smeter")->isVisibleTo(w));
+    EXPECT_TRUE(button(w, "RzBitBtn_Mox")->styleSheet().contains("#ff0000"));
     // Transmitting: the next period also reads the power.
     tick(w);
-    EXPECT_EQ(w->RzMeter_Fwd->lit(), 20);  // 100 W of 150
-    EXPECT_EQ(w->RzMeter_Ref->lit(), 1);   // 1.7 W of 30
-    EXPECT_EQ(w->RzMeter_SWR->lit(), 3);   // 1.3:1
+    EXPECT_EQ(meter(w, "RzMeter_Fwd")->lit(), 20);  // 100 W of 150
+    EXPECT_EQ(meter(w, "RzMeter_Ref")->lit(), 1);   // 1.7 W of 30
+    EXPECT_EQ(meter(w, "RzMeter_SWR")->lit(), 3);   // 1.3:1
 
     board->transmitting = false;
     model->split = false;
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_Letter[0]), "A");
-    EXPECT_FALSE(w->RzBitBtn_Transmit[1]->isVisibleTo(w));
-    EXPECT_TRUE(w->RzPanel_Smeter->isVisibleTo(w));
+    EXPECT_EQ(text(label(w, "RzLabel_A")), "A");
+    EXPECT_FALSE(button(w, "RzBitBtn_TransmitB")->isVisibleTo(w));
+    EXPECT_TRUE(control<QFrame>(w, "RzPanel_Smeter")->isVisibleTo(w));
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotPower));
 }
 
@@ -369,36 +389,36 @@ TEST_F(DdsPanel, UnreadFullScalesFallBackAndAZeroScaleLightsNothing)
     board->silent = true;
     TfrmDDS* w = open();
     serve();
-    EXPECT_EQ(w->DdsFullScaleFwd, 1400);
-    EXPECT_EQ(w->DdsFullScaleRef, 200);
+    EXPECT_EQ(w->logic().DdsFullScaleFwd, 1400);
+    EXPECT_EQ(w->logic().DdsFullScaleRef, 200);
     for (int k = 0; k < 3; ++k) {
         const char* want[] = {"50", "100", "150"};
-        EXPECT_EQ(text(w->RzLabel_Fwd[k]), want[k]);
-        EXPECT_EQ(text(w->RzLabel_Ref[k]), want[k]);
+        EXPECT_EQ(text(label(w, QString("RzLabel_Fwd%1").arg(k + 1))), want[k]);
+        EXPECT_EQ(text(label(w, QString("RzLabel_Ref%1").arg(k + 1))), want[k]);
     }
     // A controller answering 0 for its scales: no division, empty bars.
     board->silent = false;
     w->RequestFullScale();
     serve();
-    ASSERT_EQ(w->DdsFullScaleFwd, 0);
+    ASSERT_EQ(w->logic().DdsFullScaleFwd, 0);
     board->transmitting = true;
     tick(w);
     tick(w);
-    EXPECT_EQ(w->RzMeter_Fwd->lit(), 0);
-    EXPECT_EQ(w->RzMeter_Ref->lit(), 0);
-    EXPECT_EQ(w->RzMeter_SWR->lit(), 3);
+    EXPECT_EQ(meter(w, "RzMeter_Fwd")->lit(), 0);
+    EXPECT_EQ(meter(w, "RzMeter_Ref")->lit(), 0);
+    EXPECT_EQ(meter(w, "RzMeter_SWR")->lit(), 3);
 }
 
 TEST_F(DdsPanel, TuningShowsEachStepAndSendsOnlyTheLatest)
 {
     TfrmDDS* w = open();
     tick(w);
-    w->StepGroup->button(1000)->click();
-    EXPECT_EQ(w->TuningStep, 1000);
-    for (int i = 0; i < 3; ++i) w->RzSpin_VFO[0]->up()->click();
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.203.000");
-    w->RzSpin_VFO[0]->down()->click();
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.202.000");
+    rate(w, 1000)->click();
+    EXPECT_EQ(w->logic().TuningStep, 1000);
+    for (int i = 0; i < 3; ++i) control<SpinButtons>(w, "RzSpin_VFOA")->up()->click();
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 14.203.000");
+    control<SpinButtons>(w, "RzSpin_VFOA")->down()->click();
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 14.202.000");
     const long writes = count("$$$DDS_F");
     serve();
     EXPECT_EQ(count("$$$DDS_F"), writes + 1);
@@ -407,10 +427,10 @@ TEST_F(DdsPanel, TuningShowsEachStepAndSendsOnlyTheLatest)
     // The wheel tunes the active VFO wherever it turns on the window.
     model->active = 1;
     tick(w);
-    w->StepGroup->button(10000)->click();
-    wheel(w->RzBitBtn_Atten, -120);
-    wheel(w->RzRG_Step, -120);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "   7.080.000");
+    rate(w, 10000)->click();
+    wheel(button(w, "RzBitBtn_Atten"), -120);
+    wheel(control<QGroupBox>(w, "RzRG_Step"), -120);
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "   7.080.000");
     serve();
     EXPECT_EQ(model->vfo[1].frequency, 7080000);
     EXPECT_EQ(model->vfo[0].frequency, 14202000);
@@ -428,19 +448,19 @@ TEST_F(DdsPanel, MoxTogglesThroughTheFramesSlotAndNotOnTheComRoute)
                                    nullptr});
     TfrmDDS* w = open();
     serve();
-    w->RzBitBtn_Mox->click();
+    click(w, "RzBitBtn_Mox");
     EXPECT_TRUE(frame->Queue.isPending(TfrmDDS::SlotMox));
     serve();
     EXPECT_EQ(board->commands.back(), "$$$CTL_T");
     EXPECT_TRUE(board->transmitting);
-    w->RzBitBtn_Mox->click();
+    click(w, "RzBitBtn_Mox");
     serve();
     EXPECT_EQ(board->commands.back(), "$$$CTL_R");
     EXPECT_FALSE(board->transmitting);
 
     frame->setTelemetrySource('S');
     const size_t before = board->commands.size();
-    w->RzBitBtn_Mox->click();
+    click(w, "RzBitBtn_Mox");
     serve();
     EXPECT_EQ(board->commands.size(), before);
 }
@@ -451,14 +471,14 @@ TEST_F(DdsPanel, CloseWaitsForQueuedExchangesThenFreesTheWindow)
     QPointer<TfrmDDS> p(w);
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     ASSERT_NE(sub, nullptr);
-    w->Timer_freq->start();
+    timer(w, "Timer_freq")->start();
     w->Timer_freqTimer();  // a status asked for just before the close
     sub->close();
     EXPECT_TRUE(p);  // first step: timers stop, the close timer runs
     EXPECT_TRUE(sub->isHidden());  // but the window is off the screen at once
-    EXPECT_FALSE(w->Timer_freq->isActive());
-    EXPECT_TRUE(w->Timer_Close->isActive());
-    EXPECT_EQ(w->Timer_Close->interval(), 2300);
+    EXPECT_FALSE(timer(w, "Timer_freq")->isActive());
+    EXPECT_TRUE(timer(w, "Timer_Close")->isActive());
+    EXPECT_EQ(timer(w, "Timer_Close")->interval(), 2300);
     // A status already queued still runs.
     const long reads = count("$$$DDS_S");
     serve();
@@ -468,8 +488,8 @@ TEST_F(DdsPanel, CloseWaitsForQueuedExchangesThenFreesTheWindow)
     const int64_t paused = clock.pausedTotalMs();
     w->Timer_CloseTimer();
     EXPECT_EQ(clock.pausedTotalMs(), paused);
-    EXPECT_TRUE(w->Timer_Close->isActive());
-    EXPECT_EQ(w->Timer_Close->interval(), 1200);
+    EXPECT_TRUE(timer(w, "Timer_Close")->isActive());
+    EXPECT_EQ(timer(w, "Timer_Close")->interval(), 1200);
     EXPECT_EQ(ddsPanel(*frame), w);
     w->Timer_CloseTimer();
     EXPECT_EQ(ddsPanel(*frame), nullptr);
@@ -495,8 +515,8 @@ TEST_F(DdsPanel, RendersOffscreenWithTheDisplaysLit)
     const QImage img = w->grab().toImage();
     ASSERT_EQ(img.size(), w->size());
     // The VFO A display: black behind yellow digits.
-    const QRect r = w->RzLabel_VFO[0]->geometry().translated(
-        w->RzLabel_VFO[0]->parentWidget()->mapTo(w, QPoint(0, 0)));
+    const QRect r = label(w, "RzLabel_VFOA")->geometry().translated(
+        label(w, "RzLabel_VFOA")->parentWidget()->mapTo(w, QPoint(0, 0)));
     EXPECT_EQ(img.pixelColor(r.topLeft() + QPoint(2, 2)), QColor(Qt::black));
     bool yellow = false;
     for (int x = r.left(); x < r.right() && !yellow; ++x)
@@ -538,12 +558,12 @@ TEST_F(DdsPanel, OpeningAgainDuringTheCloseStepsKeepsThePanel)
     QPointer<TfrmDDS> p(w);
     auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget());
     sub->close();
-    ASSERT_TRUE(w->Timer_Close->isActive());
+    ASSERT_TRUE(timer(w, "Timer_Close")->isActive());
     ASSERT_TRUE(sub->isHidden());
     EXPECT_EQ(open(), w);
     EXPECT_FALSE(sub->isHidden());
-    EXPECT_FALSE(w->Closing);
-    EXPECT_FALSE(w->Timer_Close->isActive());
+    EXPECT_FALSE(w->logic().Closing);
+    EXPECT_FALSE(timer(w, "Timer_Close")->isActive());
     w->Timer_CloseTimer();  // a tick already on its way changes nothing now
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(p);
@@ -592,32 +612,32 @@ TEST_F(DdsPanel, ScaleLabelsSitWhereTheirValuesLand)
     // S9 (54 dB) lights 18 segments, and "9" stands at their end.
     model->signal().fixed = 54;
     tick(w);
-    ASSERT_EQ(w->RzMeter_Smeter->lit(), 18);
-    expectAt(w->RzMeter_Smeter, labelReading(w->SmeterScale, "9"), 18);
+    ASSERT_EQ(meter(w, "RzMeter_Smeter")->lit(), 18);
+    expectAt(meter(w, "RzMeter_Smeter"), labelReading(control<ScaledMeter>(w, "SmeterScale"), "9"), 18);
     // 3 dB a segment below S9 (S-unit n at 2n), 5 dB above (+20 dB at 22).
     const std::pair<const char*, int> sMarks[] = {{"1", 2},   {"3", 6},    {"5", 10},   {"7", 14},
                                                   {"+20", 22}, {"+40", 26}, {"+60", 30}};
     for (auto [text, segments] : sMarks) {
-        w->RzMeter_Smeter->setLit(segments);
-        expectAt(w->RzMeter_Smeter, labelReading(w->SmeterScale, text), segments);
+        meter(w, "RzMeter_Smeter")->setLit(segments);
+        expectAt(meter(w, "RzMeter_Smeter"), labelReading(control<ScaledMeter>(w, "SmeterScale"), text), segments);
     }
 
     // Transmitting 100 W on a 150 W scale: the bar ends at "100".
     board->transmitting = true;
     tick(w);
     tick(w);
-    ASSERT_EQ(w->RzMeter_Fwd->lit(), 20);
-    ASSERT_EQ(text(w->RzLabel_Fwd[1]), "100");
-    expectAt(w->RzMeter_Fwd, w->RzLabel_Fwd[1], 20);
+    ASSERT_EQ(meter(w, "RzMeter_Fwd")->lit(), 20);
+    ASSERT_EQ(text(label(w, "RzLabel_Fwd2")), "100");
+    expectAt(meter(w, "RzMeter_Fwd"), label(w, "RzLabel_Fwd2"), 20);
     for (int k : {0, 2}) {
-        w->RzMeter_Fwd->setLit(10 * (k + 1));
-        expectAt(w->RzMeter_Fwd, w->RzLabel_Fwd[k], 10 * (k + 1));
-        w->RzMeter_Ref->setLit(10 * (k + 1));
-        expectAt(w->RzMeter_Ref, w->RzLabel_Ref[k], 10 * (k + 1));
+        meter(w, "RzMeter_Fwd")->setLit(10 * (k + 1));
+        expectAt(meter(w, "RzMeter_Fwd"), label(w, QString("RzLabel_Fwd%1").arg(k + 1)), 10 * (k + 1));
+        meter(w, "RzMeter_Ref")->setLit(10 * (k + 1));
+        expectAt(meter(w, "RzMeter_Ref"), label(w, QString("RzLabel_Ref%1").arg(k + 1)), 10 * (k + 1));
     }
     for (int k = 0; k < 4; ++k) {
-        w->RzMeter_SWR->setLit(10 * k);
-        expectAt(w->RzMeter_SWR, labelReading(w->SwrScale, std::to_string(k + 1).c_str()), 10 * k);
+        meter(w, "RzMeter_SWR")->setLit(10 * k);
+        expectAt(meter(w, "RzMeter_SWR"), labelReading(control<ScaledMeter>(w, "SwrScale"), std::to_string(k + 1).c_str()), 10 * k);
     }
 }
 
@@ -653,7 +673,7 @@ TEST_F(DdsPanel, FixedWindowKeepsEveryControlInPlaceReceivingAndTransmitting)
     board->transmitting = true;
     tick(w);
     tick(w);
-    ASSERT_TRUE(w->RzPanel_SWRmeter->isVisibleTo(w));
+    ASSERT_TRUE(control<QFrame>(w, "RzPanel_SWRmeter")->isVisibleTo(w));
     const auto tx = controls();
     expectApart(tx, "transmitting");
     EXPECT_EQ(w->size(), size);
@@ -685,20 +705,20 @@ TEST_F(DdsPanel, FastTuningMovesEveryStepWhateverTheBoardsLatency)
         board->latencyMs = 8;
         model->vfo[0].frequency = 14200000;
         for (int i = 0; i < 15; ++i) period();
-        ASSERT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+        ASSERT_EQ(text(label(w, "RzLabel_VFOA")), " 14.200.000");
         written.clear();
         board->latencyMs = latency;
         // Ten notches at 10 Hz: between polls, and while a status exchange waits in its
         // pause (the window runs on while the link's thread sleeps).
         for (int n = 0; n < 10; ++n) {
             if (n % 2 == 0) {
-                wheel(w->RzBitBtn_Atten, 120);
+                wheel(button(w, "RzBitBtn_Atten"), 120);
             } else {
                 bool done = false;
                 clock.setPauseHook([&](int) {
                     if (!done && count("$$$DDS_S") > 0) {
                         done = true;
-                        wheel(w->RzRG_Step, 120);
+                        wheel(control<QGroupBox>(w, "RzRG_Step"), 120);
                     }
                 });
                 period();
@@ -709,7 +729,7 @@ TEST_F(DdsPanel, FastTuningMovesEveryStepWhateverTheBoardsLatency)
         }
         for (int i = 0; i < 20; ++i) period();
         EXPECT_EQ(model->vfo[0].frequency, 14200100);
-        EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.100");
+        EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 14.200.100");
         // Every write moved on from the one before: no frequency went out twice.
         for (size_t i = 1; i < written.size(); ++i) EXPECT_GT(written[i], written[i - 1]) << i;
     }
@@ -723,26 +743,26 @@ TEST_F(DdsPanel, AStatusThatCannotBeRightIsNotShownAndTheTraceSaysWhy)
     ensureSimDspModel(*board, true);  // the DSP's 30-byte telemetry, for a late answer
     TfrmDDS* w = open();
     tick(w);
-    ASSERT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    ASSERT_EQ(text(label(w, "RzLabel_VFOA")), " 14.200.000");
     // A late board: the telemetry asked for just before arrives in the status read.
     board->latencyMs = 90;
     uint8_t telemetry[30];
     ASSERT_FALSE(readExchange(usb, "$$$DSP_T", 50, telemetry, sizeof telemetry));
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
-    EXPECT_EQ(text(w->RzLabel_Band[0]), "20m");
-    EXPECT_TRUE(w->RzChBx_Mode[0][1]->isChecked());
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 14.200.000");
+    EXPECT_EQ(text(label(w, "RzLabel_BandA")), "20m");
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBx_USB_A")->isChecked());
     // Indexes beyond their tables are refused the same way.
     board->latencyMs = 8;
     for (int i = 0; i < 3; ++i) tick(w);  // the late answers drain away
     model->vfo[1].mode = 7;
     model->vfo[1].frequency = 3700000;
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "   7.100.000");
-    EXPECT_TRUE(w->RzChBx_Mode[1][0]->isChecked());
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "   7.100.000");
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBx_LSB_B")->isChecked());
     model->vfo[1].mode = 0;
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), "   3.700.000");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), "   3.700.000");
 
     device.setBackend(bus);
     std::ifstream in(path);
@@ -757,28 +777,30 @@ TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
 {
     TfrmDDS* w = open();
     tick(w);
-    ASSERT_EQ(w->RzMeter_Smeter->lit(), 18);
+    ASSERT_EQ(meter(w, "RzMeter_Smeter")->lit(), 18);
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     serve();
     ASSERT_FALSE(frame->controllerPresent());
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_Note), "No controller");
-    for (QLabel* l : w->RzLabel_VFO) EXPECT_TRUE(l->styleSheet().contains("#606060"));
-    EXPECT_EQ(w->RzMeter_Smeter->lit(), 0);
-    EXPECT_FALSE(w->RzMeter_Smeter->isEnabled());
-    for (QWidget* c : std::initializer_list<QWidget*>{w->RzBitBtn_RIT, w->RzBitBtn_Mox, w->RzChBx_Mode[0][0],
-                                                     w->RzSpin_VFO[0], w->RzBitBtn_Colour[1][2]})
+    EXPECT_EQ(text(label(w, "noteLabel")), "No controller");
+    for (const char* l : {"RzLabel_VFOA", "RzLabel_VFOB"})
+        EXPECT_TRUE(label(w, l)->styleSheet().contains("#606060")) << l;
+    EXPECT_EQ(meter(w, "RzMeter_Smeter")->lit(), 0);
+    EXPECT_FALSE(meter(w, "RzMeter_Smeter")->isEnabled());
+    for (QWidget* c : std::initializer_list<QWidget*>{button(w, "RzBitBtn_RIT"), button(w, "RzBitBtn_Mox"), control<QCheckBox>(w, "RzChBx_LSB_A"),
+                                                     control<SpinButtons>(w, "RzSpin_VFOA"), button(w, "RzBitBtn_Red_B")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     // The Transmit badge, too, is dimmed with the rest: it is what was last known.
-    for (QPushButton* badge : w->RzBitBtn_Transmit) EXPECT_FALSE(badge->isEnabled());
+    for (const char* badge : {"RzBitBtn_TransmitA", "RzBitBtn_TransmitB"})
+        EXPECT_FALSE(button(w, badge)->isEnabled()) << badge;
     // Wheel, arrow keys and a right click do nothing, on screen or on the wire.
-    wheel(w->RzRG_Step, 120);
-    key(w->RzRG_Step, Qt::Key_Up);
-    press(w->RzLabel_VFO[0], Qt::RightButton);
+    wheel(control<QGroupBox>(w, "RzRG_Step"), 120);
+    key(control<QGroupBox>(w, "RzRG_Step"), Qt::Key_Up);
+    press(label(w, "RzLabel_VFOA"), Qt::RightButton);
     w->FilterClick(Vfo::A);
-    EXPECT_FALSE(w->Entry.EntryActive);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), " 14.200.000");
+    EXPECT_FALSE(w->logic().Entry.EntryActive);
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), " 14.200.000");
     for (int s = 0; s < UsbQueue::SlotCount; ++s)
         if (s != 0) {
             EXPECT_FALSE(frame->Queue.isPending(s)) << s;
@@ -788,28 +810,28 @@ TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
     frame->Timer_USBstatusTimer();
     serve();
     tick(w);
-    EXPECT_EQ(text(w->RzLabel_Note), "");
-    EXPECT_TRUE(w->RzBitBtn_RIT->isEnabled());
-    EXPECT_TRUE(w->RzLabel_VFO[0]->styleSheet().contains("#ffff00"));
-    EXPECT_EQ(w->RzMeter_Smeter->lit(), 18);
+    EXPECT_EQ(text(label(w, "noteLabel")), "");
+    EXPECT_TRUE(button(w, "RzBitBtn_RIT")->isEnabled());
+    EXPECT_TRUE(label(w, "RzLabel_VFOA")->styleSheet().contains("#ffff00"));
+    EXPECT_EQ(meter(w, "RzMeter_Smeter")->lit(), 18);
 }
 
 TEST_F(DdsPanel, TypedFrequenciesEndWithEnterTakeAPointAndStayInTheReceiversRange)
 {
     TfrmDDS* w = open();
     tick(w);
-    QWidget* control = w->RzBitBtn_RIT;
+    QWidget* control = button(w, "RzBitBtn_RIT");
     auto type = [&](Vfo v, const std::string& keys) {
-        press(w->RzLabel_VFO[size_t(v)], Qt::RightButton);
+        press(label(w, v == Vfo::A ? "RzLabel_VFOA" : "RzLabel_VFOB"), Qt::RightButton);
         for (char c : keys) key(control, c == '.' ? Qt::Key_Period : c == '\n' ? Qt::Key_Return : Qt::Key_0 + (c - '0'));
     };
     const int64_t paused = clock.pausedTotalMs();
     type(Vfo::A, "7.074");
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "07.074_");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "07.074_");
     type(Vfo::A, "7.074\n");
-    EXPECT_FALSE(w->Timer_Entry->isActive());  // Enter: no wait for a last digit
+    EXPECT_FALSE(timer(w, "entryTimer")->isActive());  // Enter: no wait for a last digit
     EXPECT_EQ(clock.pausedTotalMs(), paused);
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.074.000");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "   7.074.000");
     serve();
     EXPECT_EQ(model->vfo[0].frequency, 7074000);
     type(Vfo::B, "14.2\n");
@@ -819,22 +841,22 @@ TEST_F(DdsPanel, TypedFrequenciesEndWithEnterTakeAPointAndStayInTheReceiversRang
     // 70 MHz is beyond the receiver: a note, the display back, nothing sent.
     const long writes = count("$$$DDS_F");
     type(Vfo::A, "7\n");
-    EXPECT_FALSE(w->Entry.EntryActive);
-    EXPECT_EQ(text(w->RzLabel_Note), "70.000.000 is outside 1.8 to 54 MHz");
-    EXPECT_EQ(text(w->RzLabel_VFO[0]), "   7.074.000");
+    EXPECT_FALSE(w->logic().Entry.EntryActive);
+    EXPECT_EQ(text(label(w, "noteLabel")), "70.000.000 is outside 1.8 to 54 MHz");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOA")), "   7.074.000");
     EXPECT_FALSE(frame->Queue.isPending(TfrmDDS::SlotFrequency));
     type(Vfo::A, "00150000");  // 1.5 MHz by eight digits: refused as well
     serve();
     EXPECT_EQ(count("$$$DDS_F"), writes);
 
     // Up and Down tune the active VFO (B after a click on its display) by the rate.
-    press(w->RzLabel_VFO[1], Qt::LeftButton);
+    press(label(w, "RzLabel_VFOB"), Qt::LeftButton);
     serve();
-    w->StepGroup->button(1000)->click();
+    rate(w, 1000)->click();
     key(control, Qt::Key_Up);
     key(control, Qt::Key_Up);
     key(control, Qt::Key_Down);
-    EXPECT_EQ(text(w->RzLabel_VFO[1]), " 14.201.000");
+    EXPECT_EQ(text(label(w, "RzLabel_VFOB")), " 14.201.000");
     serve();
     EXPECT_EQ(model->vfo[1].frequency, 14201000);
 }

@@ -1,14 +1,16 @@
 // The DDS panel run through a frame of the test's own: the window needs nothing of
 // the main window beyond the Frame interface.
-#include <QButtonGroup>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_window.h"
@@ -16,6 +18,7 @@
 #include "trxpanel/trxpanel_feature.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 class DdsPanelOnFakeFrame : public tarvik::test::FrameFixture {};
 
@@ -31,15 +34,16 @@ TEST_F(DdsPanelOnFakeFrame, PollsTunesAndAsksNothingWithoutAController)
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(openDdsPanel(frame), w);
     EXPECT_EQ(frame.mdiArea()->subWindowList().size(), 1);
-    w->Timer_freq->stop();
+    control<QTimer>(w, "Timer_freq")->stop();
 
     model->vfo[0].frequency = 3727000;
     w->Timer_freqTimer();
     frame.serve();
-    EXPECT_EQ(w->RzLabel_VFO[0]->text().toStdString(), "   3.727.000");
+    EXPECT_EQ(control<QLabel>(w, "RzLabel_VFOA")->text().toStdString(), "   3.727.000");
 
-    w->StepGroup->button(1000)->click();
-    w->RzSpin_VFO[0]->up()->click();
+    for (QRadioButton* rate : control<QGroupBox>(w, "RzRG_Step")->findChildren<QRadioButton*>())
+        if (rate->text() == "1kHz") rate->click();
+    control<SpinButtons>(w, "RzSpin_VFOA")->up()->click();
     frame.serve();
     EXPECT_EQ(model->vfo[0].frequency, 3728000);
 
