@@ -152,6 +152,7 @@ TEST_F(MemoriesCli, TuneWithTheDdsPanelsCommands)
         args.insert(args.begin(), sim.begin(), sim.end());
         return args;
     };
+#ifdef TARVIK_HAVE_TRXPANEL
     ASSERT_EQ(run(with({"memories", "tune", "mem69", "6", "--vale", vale})), 0) << err;
     EXPECT_EQ(out, "M69-6: VFO A  17.550.000  USB\n");
     ASSERT_EQ(run(with({"dds", "status"})), 0) << err;
@@ -159,6 +160,11 @@ TEST_F(MemoriesCli, TuneWithTheDdsPanelsCommands)
 
     ASSERT_EQ(run(with({"memories", "tune", "bandcw", "40", "--vale", vale})), 0) << err;
     EXPECT_EQ(out, "CW 40m: VFO A  7.020.000  CWL\n");
+#else
+    // A build without the transceiver panel has nothing to tune with, and says so.
+    EXPECT_EQ(run(with({"memories", "tune", "mem69", "6", "--vale", vale})), 1);
+    EXPECT_EQ(err, "This build has no transceiver panel to tune with.\n");
+#endif
 
     // VFO 3 holds a mode without a name: nothing is sent.
     EXPECT_EQ(run(with({"memories", "tune", "vfo", "3", "--vale", vale})), 1);
