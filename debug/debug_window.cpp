@@ -158,11 +158,15 @@ void TfrmDebug::buildControls()
     Menu_View = new QMenu("View", this);
     Menu_View->setObjectName("Menu_View");
     Menu_ViewAll = Menu_View->addAction("All");
+    Menu_ViewAll->setObjectName("Menu_ViewAll");
     Menu_ViewVar = Menu_View->addAction("Var");
+    Menu_ViewVar->setObjectName("Menu_ViewVar");
     Menu_View->addSeparator();
     Menu_ViewAutoVars = Menu_View->addAction("Auto variables");
+    Menu_ViewAutoVars->setObjectName("Menu_ViewAutoVars");
     Menu_ViewAutoVars->setCheckable(true);
     Menu_ViewAutoPorts = Menu_View->addAction("Auto ports");
+    Menu_ViewAutoPorts->setObjectName("Menu_ViewAutoPorts");
     Menu_ViewAutoPorts->setCheckable(true);
 
     connect(RzBitBtn_All, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_AllClick);
