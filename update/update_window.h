@@ -27,14 +27,37 @@ public:
     explicit TfrmUpdate(Frame& frame, QWidget* parent = nullptr);
     ~TfrmUpdate() override;
 
-    // Run when the window opens and at the start of every look.
-    void ResetUpdateWindow();
-
     // The setup program has been started: the program is to end now.
     bool setupStarted() const { return setupStarted_; }
-    // The files in the temporary folder.
+    // The control file's place in the temporary folder.
     std::string localControlPath() const;
+
+public slots:
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private slots:
+    void RzBitBtn_LookClick();
+    void RzBitBtn_GetUpdateClick();
+    void RzBitBtn_CancelClick();
+    void RzBitBtn_HelpClick();
+    void RzBitBtn_HistoryClick();
+
+private:
+    // Run when the window opens and at the start of every look.
+    void ResetUpdateWindow();
+    // The setup program's place in the temporary folder.
     std::string localSetupPath() const;
+    void build();
+    void refreshLabels();
+    // Lets pending events run (at most every few milliseconds during a transfer).
+    void pump();
+    void endDownload(bool showOffer);
+    void showWarnings();
+    void launchSetup();
+    std::string tempFile(const std::string& name) const;
 
     QPushButton* RzBitBtn_Look;
     QPushButton* RzBitBtn_Exit;
@@ -57,27 +80,6 @@ public:
     QPushButton* RzBitBtn_Cancel;
     QPushButton* RzBitBtn_History;
     QTimer* Timer_Launch;
-
-public slots:
-    void RzBitBtn_LookClick();
-    void RzBitBtn_GetUpdateClick();
-    void RzBitBtn_CancelClick();
-    void RzBitBtn_HelpClick();
-    void RzBitBtn_HistoryClick();
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    void build();
-    void refreshLabels();
-    // Lets pending events run (at most every few milliseconds during a transfer).
-    void pump();
-    void endDownload(bool showOffer);
-    void showWarnings();
-    void launchSetup();
-    std::string tempFile(const std::string& name) const;
 
     Frame& frame_;
     UpdateSettings settings_;

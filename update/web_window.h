@@ -36,6 +36,28 @@ public:
     // Asks for the printer before "Print" prints; tests hand their own choice.
     std::function<bool(QPrinter&)> choosePrinter;
 
+    // The engine's sandbox is off here, and the window shows the program's own pages
+    // only.
+    bool ownPagesOnly() const { return ownPagesOnly_; }
+
+signals:
+    // The window has stored its place and is going: the program drops its reference.
+    void closed();
+    void printFinished(bool ok);
+
+protected:
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private slots:
+    void RzBitBtn_GoClick();
+    void RzBitBtn_PrintClick();
+
+private:
+    QString setting(const char* key, const char* def) const;
+    void layoutControls();
+    void refused(const QUrl& url);
+
     QLabel* Label_URL;
     QLineEdit* Edit_URL;
     QPushButton* RzBitBtn_Go;
@@ -51,28 +73,6 @@ public:
     // Why pages are refused, or a warning (shown only while the sandbox is off).
     QLabel* Label_Sandbox;
     QWebEngineView* WebBrowser1;
-    QWebEngineProfile* profile() const { return profile_; }
-    // The engine's sandbox is off here, and the window shows the program's own pages
-    // only.
-    bool ownPagesOnly() const { return ownPagesOnly_; }
-
-signals:
-    // The window has stored its place and is going: the program drops its reference.
-    void closed();
-    void printFinished(bool ok);
-
-public slots:
-    void RzBitBtn_GoClick();
-    void RzBitBtn_PrintClick();
-
-protected:
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-
-private:
-    QString setting(const char* key, const char* def) const;
-    void layoutControls();
-    void refused(const QUrl& url);
 
     Frame& frame_;
     QWebEngineProfile* profile_;
