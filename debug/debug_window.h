@@ -41,6 +41,21 @@ public:
 
     // Applies the saved layout and options; layout changes are saved from here on.
     void SetupDebugWindow();
+    // The window is closing: a wait for an answer ends at its next turn.
+    bool closing() const { return Closing; }
+
+    // The refresh timer's tick (public so tests turn it on virtual time).
+    void Timer_RefreshTimer();
+
+signals:
+    // The window has closed: free it now (an answer still on its way is dropped).
+    void closeFinished();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Asks for slot 37: "$$$DBG_V" into the variables grid, then "$$$DBG_P" into the
     // ports grid, as the flags, the buttons clicked and not yet served and the ticked
     // auto boxes ask. A request the link has not taken yet is replaced, with nothing
@@ -75,29 +90,19 @@ public:
     QAction* Menu_ViewAutoVars;
     QAction* Menu_ViewAutoPorts;
 
-    // Handlers (public so tests drive them as a click would).
+    // Handlers.
     void RzBitBtn_AllClick();
     void RzBitBtn_VarClick();
     void RzBitBtn_ExitClick();
     void RzChBx_AutoVarsClick();
     void RzChBx_AutoPortsClick();
     void RzSpinEdit_RefreshChange();
-    void Timer_RefreshTimer();
     // The value columns fill their grids; the layout is saved once set up.
     void FitColumns();
 
     // The refresh period the spin box gives, in milliseconds.
     int refreshIntervalMs() const;
 
-signals:
-    // The window has closed: free it now (an answer still on its way is dropped).
-    void closeFinished();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildControls();
     void ShowReply(DebugTableModel* table, const DebugReply& reply);
     void ApplyRefresh();

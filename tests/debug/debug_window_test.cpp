@@ -423,7 +423,7 @@ TEST_F(DebugMonitor, ClosingDuringTheWaitEndsItAndFreesTheWindowAfterwards)
     const int64_t t = clock.nowMs();
     const size_t n = board->commands.size();
     clock.setPauseHook([&](int) {
-        if (p && !p->Closing && clock.nowMs() - t > 1000) sub(p)->close();
+        if (p && !p->closing() && clock.nowMs() - t > 1000) sub(p)->close();
     });
     clickAndServe(w, "RzBitBtn_All");
     clock.setPauseHook({});
