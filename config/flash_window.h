@@ -27,6 +27,21 @@ public:
     explicit TfrmTFTflash(Frame& frame, QWidget* parent = nullptr);
     ~TfrmTFTflash() override;
 
+    // The file to program (a path), shown in the window.
+    void SelectFile(const std::string& path);
+    const std::string& selectedFile() const { return SelectedFile; }
+    // Where the file dialog starts: the selected or last programmed file's folder.
+    std::string StartFolder() const;
+
+    // The file dialog (tests put their own): start folder in, chosen file or "" out.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFile;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
     std::vector<uint8_t> FlashImage;
     std::string SelectedFile;
     // A transfer is running: the window cannot be closed under it.
@@ -37,24 +52,11 @@ public:
     QLabel *RzLabel_Path, *RzLabel_Report, *RzLabel_ChecksumSend, *RzLabel_ChecksumBack;
     QPushButton *RzBitBtn_Browse, *RzBitBtn_Program, *RzBitBtn_Help, *RzBitBtn_Exit;
     QProgressBar* RzProgressBar_Flash;
-    // The file dialog (tests put their own): start folder in, chosen file or "" out.
-    std::function<QString(QWidget* parent, const QString& start)> chooseFile;
 
     // Slot 49's answer.
     void FlashDone(const FlashResult& r);
     void RzBitBtn_ProgramClick();
     void RzBitBtn_BrowseClick();
-    // The file to program (a path), shown in the window.
-    void SelectFile(const std::string& path);
-    // Where the file dialog starts: the selected or last programmed file's folder.
-    std::string StartFolder() const;
-
-    void reject() override;
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
     void started();
     void ended();
     Frame& frame_;

@@ -50,11 +50,13 @@ QComboBox* list(const std::array<const char*, N>& items, const char* name, QWidg
     return c;
 }
 
+}  // namespace
+
 // Label cells take at most 20 characters when typed (a longer label from the file is
 // kept whole); group cells take a number, which the window clamps.
-class CellDelegate final : public QStyledItemDelegate {
+class I2cCellDelegate final : public QStyledItemDelegate {
 public:
-    CellDelegate(TfrmI2C* w) : QStyledItemDelegate(w), w_(w) {}
+    I2cCellDelegate(TfrmI2C* w) : QStyledItemDelegate(w), w_(w) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override
     {
@@ -86,8 +88,6 @@ public:
 private:
     TfrmI2C* w_;
 };
-
-}  // namespace
 
 TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
@@ -204,7 +204,7 @@ void TfrmI2C::buildGrid()
     dxDBGrid_Tasks->verticalHeader()->hide();
     dxDBGrid_Tasks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dxDBGrid_Tasks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dxDBGrid_Tasks->setItemDelegate(new CellDelegate(this));
+    dxDBGrid_Tasks->setItemDelegate(new I2cCellDelegate(this));
     dxDBGrid_Tasks->setEditTriggers(QAbstractItemView::AllEditTriggers);
     dxDBGrid_Tasks->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[] = {30, 110, 255, 44, 92};

@@ -158,7 +158,7 @@ TEST_F(LinkThread, AModalWindowOpenedDuringAnExchangesPauseLetsItEndAndGetsItsOw
         auto* w = qobject_cast<TfrmHardware*>(QApplication::activeModalWidget());
         if (!w) return;
         if (clock.holding()) clock.release();  // the pause ends while the window is up
-        if (!w->ReadDone) return;
+        if (!w->readDone()) return;
         readWhileOpen = true;
         statusesWhenRead = statuses;
         saveUsable = test::control<QPushButton>(*w, "RzBitBtn_Save")->isEnabled();

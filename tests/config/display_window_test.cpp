@@ -218,7 +218,7 @@ TEST_F(DisplayWindows, ASaveOfTheByteOnTheWireGoesOutAgainAfterIt)
     clock.setPauseHook({});
     EXPECT_EQ(display->sigRowWrites, 2);
     EXPECT_EQ(display->sigRow[3], 8);
-    EXPECT_TRUE(w.PendingWrites.empty());
+    EXPECT_TRUE(w.pendingWrites().empty());
 }
 
 // Closed while the adapter writes its row: the write has gone out, its answer and the
@@ -292,7 +292,7 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     WriteSizes wire(bus);
     device.setBackend(wire);
     auto w = openWith("Yant.df");
-    ASSERT_EQ(w->SelectedFile, tempPath("Yant.df"));
+    ASSERT_EQ(w->selectedFile(), tempPath("Yant.df"));
     EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_Path")), tempPath("Yant.df"));
 
     // What the window shows while the link waits after each chunk.
@@ -382,7 +382,7 @@ TEST_F(FlashWindow, TheFileDialogStartsAtTheLastFileAndItsChoiceIsTaken)
     makeFile("TFT.DF", {1});
     frame->RegIniData.TftFlashFile = tempPath("TFT.DF");
     TfrmTFTflash w(*frame);
-    EXPECT_EQ(w.SelectedFile, tempPath("TFT.DF"));
+    EXPECT_EQ(w.selectedFile(), tempPath("TFT.DF"));
     EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Path")), tempPath("TFT.DF"));
     EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Report")), "");
     QString startedAt;
@@ -392,16 +392,16 @@ TEST_F(FlashWindow, TheFileDialogStartsAtTheLastFileAndItsChoiceIsTaken)
     };
     click(w, "RzBitBtn_Browse");
     EXPECT_EQ(startedAt, temp.path());
-    EXPECT_EQ(w.SelectedFile, tempPath("Yant.df"));
+    EXPECT_EQ(w.selectedFile(), tempPath("Yant.df"));
     // Cancelled: the choice stays.
     w.chooseFile = [](QWidget*, const QString&) { return QString(); };
     click(w, "RzBitBtn_Browse");
-    EXPECT_EQ(w.SelectedFile, tempPath("Yant.df"));
+    EXPECT_EQ(w.selectedFile(), tempPath("Yant.df"));
 
     // A last file that has gone: nothing chosen, the dialog starts at home.
     frame->RegIniData.TftFlashFile = tempPath("gone/Old.DF");
     TfrmTFTflash fresh(*frame);
-    EXPECT_EQ(fresh.SelectedFile, "");
+    EXPECT_EQ(fresh.selectedFile(), "");
     EXPECT_EQ(fresh.StartFolder(), QDir::homePath().toStdString());
 }
 

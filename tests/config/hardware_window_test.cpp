@@ -181,7 +181,7 @@ TEST_F(HardwareWindow, FailedWriteKeepsTheBlockAsRead)
     click(*w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Writing Hardware Setting to Quelta 24LC512 EEPROM failed");
-    EXPECT_EQ(fieldText(w->Settings, HardwareSettings::WelcomeText1, HardwareSettings::WelcomeField),
+    EXPECT_EQ(fieldText(w->settings(), HardwareSettings::WelcomeText1, HardwareSettings::WelcomeField),
               "Quelta controller");
     EXPECT_EQ(hw->writes, 0);
 }

@@ -413,6 +413,6 @@ TEST_F(I2cWindow, AChangeDuringASendGoesOutAfterIt)
     EXPECT_EQ(count("$$$L_I2C_M"), 2);
     EXPECT_EQ(board->written["$$$L_I2C_M"], (Bytes{41, 0}));
     EXPECT_EQ(eemem->squarerDac(), 50);
-    EXPECT_FALSE(w.MixerPending);
-    EXPECT_FALSE(w.SquarerPending);
+    EXPECT_FALSE(w.mixerPending());
+    EXPECT_FALSE(w.squarerPending());
 }
