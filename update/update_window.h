@@ -39,11 +39,11 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private slots:
-    void RzBitBtn_LookClick();
-    void RzBitBtn_GetUpdateClick();
-    void RzBitBtn_CancelClick();
-    void RzBitBtn_HelpClick();
-    void RzBitBtn_HistoryClick();
+    void lookClicked();
+    void getUpdateClicked();
+    void cancelClicked();
+    void helpClicked();
+    void historyClicked();
 
 private:
     // Run when the window opens and at the start of every look.
@@ -59,27 +59,27 @@ private:
     void launchSetup();
     std::string tempFile(const std::string& name) const;
 
-    QPushButton* RzBitBtn_Look;
+    QPushButton* lookButton;
     QPushButton* RzBitBtn_Exit;
     QPushButton* RzBitBtn_Help;
-    QLabel* RzLabel_Looking;
-    QLabel* RzLabel_LatestOn;
-    QLabel* RzLabel_Installed;
-    QLabel* RzLabel_Available;
-    QLabel* RzLabel_ActionMsg;
-    QLabel* RzLabel_Report1;
-    QLabel* RzLabel_Report2;
-    QLabel* RzLabel_Report3;
+    QLabel* lookingLabel;
+    QLabel* latestOnLabel;
+    QLabel* installedLabel;
+    QLabel* availableLabel;
+    QLabel* actionMsgLabel;
+    QLabel* report1Label;
+    QLabel* report2Label;
+    QLabel* report3Label;
     // The signed release the server offers (version, file, size), or why there is none.
-    QLabel* RzLabel_Release;
+    QLabel* releaseLabel;
     // An older release than the installed one; clear FTP allowed or used.
-    QLabel* RzLabel_Warning;
-    QProgressBar* RzProgressBar1;
-    QLabel* RzLabel_Bytes;
-    QPushButton* RzBitBtn_GetUpdate;
-    QPushButton* RzBitBtn_Cancel;
-    QPushButton* RzBitBtn_History;
-    QTimer* Timer_Launch;
+    QLabel* warningLabel;
+    QProgressBar* progressBar;
+    QLabel* bytesLabel;
+    QPushButton* getUpdateButton;
+    QPushButton* cancelButton;
+    QPushButton* historyButton;
+    QTimer* launchTimer;
 
     Frame& frame_;
     UpdateSettings settings_;
