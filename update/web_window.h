@@ -50,29 +50,29 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private slots:
-    void RzBitBtn_GoClick();
-    void RzBitBtn_PrintClick();
+    void goClicked();
+    void printClicked();
 
 private:
     QString setting(const char* key, const char* def) const;
     void layoutControls();
     void refused(const QUrl& url);
 
-    QLabel* Label_URL;
-    QLineEdit* Edit_URL;
-    QPushButton* RzBitBtn_Go;
-    QPushButton* RzBitBtn_Stop;
-    QPushButton* RzBitBtn_Back;
-    QPushButton* RzBitBtn_Forward;
-    QPushButton* RzBitBtn_QueltaHome;
-    QPushButton* RzBitBtn_Search;
-    QPushButton* RzBitBtn_Home;
-    QPushButton* RzBitBtn_Refresh;
-    QPushButton* RzBitBtn_Print;
+    QLabel* urlLabel;
+    QLineEdit* urlEdit;
+    QPushButton* goButton;
+    QPushButton* stopButton;
+    QPushButton* backButton;
+    QPushButton* forwardButton;
+    QPushButton* queltaHomeButton;
+    QPushButton* searchButton;
+    QPushButton* homeButton;
+    QPushButton* refreshButton;
+    QPushButton* printButton;
     QPushButton* RzBitBtn_Close;
     // Why pages are refused, or a warning (shown only while the sandbox is off).
-    QLabel* Label_Sandbox;
-    QWebEngineView* WebBrowser1;
+    QLabel* sandboxLabel;
+    QWebEngineView* browser;
 
     Frame& frame_;
     QWebEngineProfile* profile_;

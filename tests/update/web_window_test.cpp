@@ -36,9 +36,9 @@ using namespace tarvik::test;
 namespace {
 
 // The window's controls, by their names.
-QWebEngineView* browser(const QObject& w) { return control<QWebEngineView>(w, "WebBrowser1"); }
-QLineEdit* urlEdit(const QObject& w) { return control<QLineEdit>(w, "Edit_URL"); }
-QLabel* sandboxLabel(const QObject& w) { return control<QLabel>(w, "Label_Sandbox"); }
+QWebEngineView* browser(const QObject& w) { return control<QWebEngineView>(w, "browser"); }
+QLineEdit* urlEdit(const QObject& w) { return control<QLineEdit>(w, "urlEdit"); }
+QLabel* sandboxLabel(const QObject& w) { return control<QLabel>(w, "sandboxLabel"); }
 
 // Runs the page's script and returns its answer as text.
 QString evaluate(TfrmWeb* w, const QString& script)
@@ -154,8 +154,8 @@ TEST_F(WebWindowTest, BackForwardAndTheAddressAfterARedirect)
     TfrmWeb* w = open(base + "/page1");
     ASSERT_NE(w, nullptr);
     // Nowhere to go back to: nothing happens.
-    click(*w, "RzBitBtn_Back");
-    click(*w, "RzBitBtn_Forward");
+    click(*w, "backButton");
+    click(*w, "forwardButton");
     EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Page one"; }));
 
     // Typed into the address box, Enter: the redirect's target is what the box shows.
@@ -164,9 +164,9 @@ TEST_F(WebWindowTest, BackForwardAndTheAddressAfterARedirect)
     ASSERT_TRUE(waitForLoad(w, [&] { return urlEdit(*w)->text() == base + "/page2"; }));
     EXPECT_EQ(browser(*w)->title(), "Page two");
 
-    click(*w, "RzBitBtn_Back");
+    click(*w, "backButton");
     ASSERT_TRUE(waitForLoad(w, [&] { return urlEdit(*w)->text() == base + "/page1"; }));
-    click(*w, "RzBitBtn_Forward");
+    click(*w, "forwardButton");
     ASSERT_TRUE(waitForLoad(w, [&] { return urlEdit(*w)->text() == base + "/page2"; }));
 }
 
@@ -175,14 +175,14 @@ TEST_F(WebWindowTest, WordsAreSearchedAndNothingComesFromACache)
     TfrmWeb* w = open(base + "/page1");
     ASSERT_NE(w, nullptr);
     urlEdit(*w)->setText("brenvale dsp filters");
-    click(*w, "RzBitBtn_Go");
+    click(*w, "goButton");
     ASSERT_TRUE(waitForLoad(w, [&] { return browser(*w)->title() == "Search"; }));
     EXPECT_EQ(evaluate(w, "document.body.innerText").contains("Searched for: brenvale dsp filters"), true);
 
     // page1 may be cached for an hour; without a cache the window asks the server again.
     const int before = hits("/page1");
     urlEdit(*w)->setText(base + "/page1");
-    click(*w, "RzBitBtn_Go");
+    click(*w, "goButton");
     ASSERT_TRUE(waitForLoad(w, [&] { return browser(*w)->title() == "Page one"; }));
     EXPECT_EQ(hits("/page1"), before + 1);
 }
@@ -204,7 +204,7 @@ TEST_F(WebWindowTest, WithoutTheSandboxOnlyTheProgramsOwnPagesShow)
     frame.ShowWebPage((base + "/page1").toStdString());
     EXPECT_TRUE(waitUntil([&] { return sandboxLabel(*w)->text().contains(base + "/page1 was not opened"); }));
     urlEdit(*w)->setText(base + "/page2");
-    click(*w, "RzBitBtn_Go");
+    click(*w, "goButton");
     EXPECT_TRUE(waitUntil([&] { return sandboxLabel(*w)->text().contains(base + "/page2 was not opened"); }));
     // Still the help page, and the server never asked.
     QThread::msleep(300);
@@ -255,7 +255,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
         finished = true;
         ok = r;
     });
-    click(*w, "RzBitBtn_Print");
+    click(*w, "printButton");
     // Closing while the engine prints waits for the print.
     w->close();
     EXPECT_EQ(webWindow(frame), w);
@@ -281,7 +281,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
     ASSERT_NE(w, nullptr);
     QFile::remove(out);
     w->choosePrinter = [&](QPrinter&) { return false; };
-    click(*w, "RzBitBtn_Print");
+    click(*w, "printButton");
     EXPECT_FALSE(waitUntil([&] { return QFile::exists(out); }, 300));
 }
 
@@ -295,7 +295,7 @@ TEST_F(WebWindowTest, PlaceIsStoredOnCloseAndKeptOnScreenAtTheNextOpening)
     // The resize rules of the address strip and the Close button.
     w->resize(700, 400);
     EXPECT_EQ(urlEdit(*w)->width(), 700 - 110);
-    EXPECT_EQ(control<QPushButton>(*w, "RzBitBtn_Go")->x(), urlEdit(*w)->width() + 47);
+    EXPECT_EQ(control<QPushButton>(*w, "goButton")->x(), urlEdit(*w)->width() + 47);
     EXPECT_EQ(control<QPushButton>(*w, "RzBitBtn_Close")->x(), 700 - 59);
 
     w->close();
@@ -344,7 +344,7 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     EXPECT_EQ(urlEdit(*w)->text(), base + "/files/x1.pdf");
 
     // "Quelta home" is the controller page of the settings.
-    click(*w, "RzBitBtn_QueltaHome");
+    click(*w, "queltaHomeButton");
     EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Page two"; }, 20000));
     frame.reset();
 }
