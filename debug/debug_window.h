@@ -45,7 +45,7 @@ public:
     bool closing() const { return Closing; }
 
     // The refresh timer's tick (public so tests turn it on virtual time).
-    void Timer_RefreshTimer();
+    void refreshTimerTick();
 
 signals:
     // The window has closed: free it now (an answer still on its way is dropped).
@@ -69,20 +69,20 @@ private:
     bool LayoutLoaded = false;
 
     // Controls, by their names.
-    QFrame* RzPanel_Tools;
-    QPushButton* RzBitBtn_All;
-    QPushButton* RzBitBtn_Var;
-    QCheckBox* RzChBx_AutoVars;
-    QCheckBox* RzChBx_AutoPorts;
-    QLabel* RzLabel_Refresh;
-    QDoubleSpinBox* RzSpinEdit_Refresh;
+    QFrame* toolsPanel;
+    QPushButton* allButton;
+    QPushButton* varButton;
+    QCheckBox* autoVarsCheck;
+    QCheckBox* autoPortsCheck;
+    QLabel* refreshLabel;
+    QDoubleSpinBox* refreshSpinBox;
     QPushButton* RzBitBtn_Exit;
-    QSplitter* RzSplitter_Debug;
+    QSplitter* splitter;
     DebugTableModel* dxMemData_DebugA;
     DebugTableModel* dxMemData_DebugB;
     DebugGrid* dxDBGrid_DebugA;
     DebugGrid* dxDbGrid_DebugB;
-    QTimer* Timer_Refresh;
+    QTimer* refreshTimer;
     // Shown by the frame in place of its own "View" menu while this window is active.
     QMenu* Menu_View;
     QAction* Menu_ViewAll;
@@ -91,12 +91,12 @@ private:
     QAction* Menu_ViewAutoPorts;
 
     // Handlers.
-    void RzBitBtn_AllClick();
-    void RzBitBtn_VarClick();
+    void allClicked();
+    void varClicked();
     void RzBitBtn_ExitClick();
-    void RzChBx_AutoVarsClick();
-    void RzChBx_AutoPortsClick();
-    void RzSpinEdit_RefreshChange();
+    void autoVarsClicked();
+    void autoPortsClicked();
+    void refreshChanged();
     // The value columns fill their grids; the layout is saved once set up.
     void FitColumns();
 

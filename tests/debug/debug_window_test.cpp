@@ -37,8 +37,8 @@ using Col = DebugTableModel::Column;
 namespace {
 // The window's controls, by their names.
 DebugGrid* grid(const QObject& w, const char* name) { return control<DebugGrid>(w, name); }
-QTimer* refreshTimer(const QObject& w) { return control<QTimer>(w, "Timer_Refresh"); }
-QDoubleSpinBox* refreshEdit(const QObject& w) { return control<QDoubleSpinBox>(w, "RzSpinEdit_Refresh"); }
+QTimer* refreshTimer(const QObject& w) { return control<QTimer>(w, "refreshTimer"); }
+QDoubleSpinBox* refreshSpinBox(const QObject& w) { return control<QDoubleSpinBox>(w, "refreshSpinBox"); }
 }  // namespace
 
 // The monitor in the real frame against the simulated firmware listing, on virtual
@@ -133,9 +133,9 @@ TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
     EXPECT_FALSE(sub(w)->isMaximized());  // the other panels stay in reach
     EXPECT_EQ(w->windowTitle().toStdString(), "ATmega2560 internal variable display");
     EXPECT_EQ(visibleView(), control<QMenu>(*w, "Menu_View")->menuAction());
-    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Refresh")->text().toStdString(), "Auto refesh (sec)");
-    EXPECT_EQ(refreshEdit(*w)->minimum(), 0.2);
-    EXPECT_EQ(refreshEdit(*w)->maximum(), 100.0);
+    EXPECT_EQ(control<QLabel>(*w, "refreshLabel")->text().toStdString(), "Auto refesh (sec)");
+    EXPECT_EQ(refreshSpinBox(*w)->minimum(), 0.2);
+    EXPECT_EQ(refreshSpinBox(*w)->maximum(), 100.0);
     EXPECT_FALSE(refreshTimer(*w)->isActive());
     auto header = [](DebugGrid* g, int c) {
         return g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
@@ -147,7 +147,7 @@ TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
 
     // The View menu's items are the tool strip's.
     click(*w, "Menu_ViewAutoVars");
-    EXPECT_TRUE(control<QCheckBox>(*w, "RzChBx_AutoVars")->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*w, "autoVarsCheck")->isChecked());
     const size_t before = board->commands.size();
     click(*w, "Menu_ViewVar");
     serve();
@@ -169,7 +169,7 @@ TEST_F(DebugMonitor, AllAndVarReadAtOnceAndEachRowIsDrawnAsItAsks)
     start();
     TfrmDebug* w = open();
     size_t n = board->commands.size();
-    clickAndServe(w, "RzBitBtn_All");
+    clickAndServe(w, "allButton");
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
     DebugGrid* a = grid(*w, "dxDBGrid_DebugA");
@@ -195,7 +195,7 @@ TEST_F(DebugMonitor, AllAndVarReadAtOnceAndEachRowIsDrawnAsItAsks)
     QApplication::sendEvent(h->viewport(), &release);
     EXPECT_EQ(cell(a, 0, Col::ColVARNAME), "AdcFwd");
     n = board->commands.size();
-    clickAndServe(w, "RzBitBtn_Var");
+    clickAndServe(w, "varButton");
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_V"});
     EXPECT_EQ(cell(a, 0, Col::ColVARNAME), "AdcFwd");
     EXPECT_EQ(cell(a, 16, Col::ColVARNAME), "Uptime_s");
@@ -212,7 +212,7 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
     clock.setPauseHook([&](int ms) {
         if (ms == 50 && !clicked) {
             clicked = true;
-            click(*w, "RzBitBtn_All");
+            click(*w, "allButton");
         }
     });
     size_t n = board->commands.size();
@@ -235,7 +235,7 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
         ++ticks;
     });
     n = board->commands.size();
-    click(*w, "RzBitBtn_All");
+    click(*w, "allButton");
     frame->Timer_USBqueueTimer();
     frame->Timer_USBqueue->stop();
     clock.setPauseHook({});
@@ -250,19 +250,19 @@ TEST_F(DebugMonitor, AutoRefreshMarksSlot37OnlyWhileTheControllerIsPresent)
 {
     start();
     TfrmDebug* w = open();
-    click(*w, "RzChBx_AutoPorts");
+    click(*w, "autoPortsCheck");
     EXPECT_TRUE(refreshTimer(*w)->isActive());
     EXPECT_EQ(refreshTimer(*w)->interval(), 2000);
     EXPECT_EQ(stored("DebugAutoPorts"), "1");
-    refreshEdit(*w)->setValue(0.2);
+    refreshSpinBox(*w)->setValue(0.2);
     EXPECT_EQ(refreshTimer(*w)->interval(), 200);
     EXPECT_EQ(stored("DebugRefresh"), "2");
-    refreshEdit(*w)->setValue(0.3);  // 0.29999… as a double
+    refreshSpinBox(*w)->setValue(0.3);  // 0.29999… as a double
     EXPECT_EQ(refreshTimer(*w)->interval(), 300);
     EXPECT_EQ(stored("DebugRefresh"), "3");
 
     const size_t n = board->commands.size();
-    w->Timer_RefreshTimer();
+    w->refreshTimerTick();
     EXPECT_TRUE(frame->Queue.isPending(TfrmDebug::SlotDebug));
     EXPECT_TRUE(board->commands.size() == n);  // only marked; the queue runs it
     serve();
@@ -271,10 +271,10 @@ TEST_F(DebugMonitor, AutoRefreshMarksSlot37OnlyWhileTheControllerIsPresent)
     EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 0);
 
     frame->model().setControllerPresent(false);
-    w->Timer_RefreshTimer();
+    w->refreshTimerTick();
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
 
-    click(*w, "RzChBx_AutoPorts");
+    click(*w, "autoPortsCheck");
     EXPECT_FALSE(refreshTimer(*w)->isActive());
     EXPECT_EQ(stored("DebugAutoPorts"), "0");
 }
@@ -285,15 +285,15 @@ TEST_F(DebugMonitor, ARefreshBeforeTheLinkTookAClickCarriesIt)
 {
     start();
     TfrmDebug* w = open();
-    click(*w, "RzChBx_AutoPorts");
+    click(*w, "autoPortsCheck");
     const size_t n = board->commands.size();
-    click(*w, "RzBitBtn_Var");
-    w->Timer_RefreshTimer();
+    click(*w, "varButton");
+    w->refreshTimerTick();
     serve();
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
     EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 17);
     // Served: the next refresh reads the ports alone.
-    w->Timer_RefreshTimer();
+    w->refreshTimerTick();
     serve();
     EXPECT_EQ(commandsSince(n).back(), "$$$DBG_P");
     EXPECT_EQ(commandsSince(n).size(), 3u);
@@ -314,9 +314,9 @@ TEST_F(DebugMonitor, SavedLayoutAndOptionsApplyAtSetUpAndAreWrittenOnlyAfterIt)
     EXPECT_EQ(ha->sectionSize(Col::ColID), 22);
     EXPECT_EQ(ha->sectionSize(Col::ColVARNAME), 120);
     EXPECT_EQ(grid(*w, "dxDbGrid_DebugB")->horizontalHeader()->sectionSize(Col::ColVARNAME), 70);
-    EXPECT_TRUE(control<QCheckBox>(*w, "RzChBx_AutoVars")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(*w, "RzChBx_AutoPorts")->isChecked());
-    EXPECT_EQ(refreshEdit(*w)->value(), 0.5);
+    EXPECT_TRUE(control<QCheckBox>(*w, "autoVarsCheck")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*w, "autoPortsCheck")->isChecked());
+    EXPECT_EQ(refreshSpinBox(*w)->value(), 0.5);
     EXPECT_TRUE(refreshTimer(*w)->isActive());
     EXPECT_EQ(refreshTimer(*w)->interval(), 500);
     // Applying them wrote nothing back.
@@ -332,7 +332,7 @@ TEST_F(DebugMonitor, SavedLayoutAndOptionsApplyAtSetUpAndAreWrittenOnlyAfterIt)
     EXPECT_EQ(value, std::max(220, grid(*w, "dxDBGrid_DebugA")->width() - 22 - 100 - 21));
     ha->resizeSection(Col::ColVARNAME, 40);
     EXPECT_EQ(ha->sectionSize(Col::ColVARNAME), 75);
-    click(*w, "RzChBx_AutoPorts");
+    click(*w, "autoPortsCheck");
     EXPECT_EQ(stored("DebugAutoPorts"), "1");
     EXPECT_EQ(stored("DebugViewVars"), "0");  // kept as it was
     EXPECT_EQ(stored("DebugViewPorts"), "1");
@@ -346,7 +346,7 @@ TEST_F(DebugMonitor, TheSplitterRefusesPositionsLeftOf360)
     frame->show();
     TfrmDebug* w = open();
     QApplication::processEvents();
-    QSplitter* s = control<QSplitter>(*w, "RzSplitter_Debug");
+    QSplitter* s = control<QSplitter>(*w, "splitter");
     EXPECT_EQ(s->sizes()[0], 420);  // the saved position, kept through the maximising
     EXPECT_EQ(stored("DebugSplitterPosition"), "420");
     QWidget* h = s->handle(1);
@@ -380,10 +380,10 @@ TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
     start();
     TfrmDebug* w = open();
     model->fault = SimDebugModel::Fault::CountMismatch;
-    for (int i = 0; i < 5; ++i) clickAndServe(w, "RzBitBtn_Var");
+    for (int i = 0; i < 5; ++i) clickAndServe(w, "varButton");
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 17);  // every row sent is listed
-    clickAndServe(w, "RzBitBtn_Var");
+    clickAndServe(w, "varButton");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText(),
@@ -394,22 +394,22 @@ TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
     model->fault = SimDebugModel::Fault::Silent;
     for (int i = 0; i < 5; ++i) {
         const int64_t t = clock.nowMs();
-        clickAndServe(w, "RzBitBtn_Var");
+        clickAndServe(w, "varButton");
         EXPECT_GT(clock.nowMs() - t, DebugReplyWaitMs);
     }
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 17);
-    clickAndServe(w, "RzBitBtn_Var");
+    clickAndServe(w, "varButton");
     EXPECT_EQ(messages.lastText(),
               "Debug data requested from Quelta.\r\nInput queue remains empty after 4 seconds.");
 
     // A reply that ends early lists what came, without a word.
     messages.clear();
     model->fault = SimDebugModel::Fault::NoEnd;
-    clickAndServe(w, "RzBitBtn_Var");
+    clickAndServe(w, "varButton");
     EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 18);
     model->fault = SimDebugModel::Fault::Short;
-    clickAndServe(w, "RzBitBtn_Var");
+    clickAndServe(w, "varButton");
     EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 18);
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -425,7 +425,7 @@ TEST_F(DebugMonitor, ClosingDuringTheWaitEndsItAndFreesTheWindowAfterwards)
     clock.setPauseHook([&](int) {
         if (p && !p->closing() && clock.nowMs() - t > 1000) sub(p)->close();
     });
-    clickAndServe(w, "RzBitBtn_All");
+    clickAndServe(w, "allButton");
     clock.setPauseHook({});
     EXPECT_LT(clock.nowMs() - t, 1100);
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_V"});  // the ports never asked
@@ -543,7 +543,7 @@ TEST_F(DebugMonitor, RendersOffscreenWithBothGridsFilled)
     frame->resize(1180, 640);
     frame->show();
     TfrmDebug* w = open();
-    clickAndServe(w, "RzBitBtn_All");
+    clickAndServe(w, "allButton");
     QApplication::processEvents();
     const QImage img = frame->grab().toImage();
     ASSERT_FALSE(img.isNull());
@@ -569,6 +569,6 @@ TEST_F(DebugMonitor, TheRefreshPeriodShowsAPointUnderACommaLocale)
     start();
     TfrmDebug* w = open();
     ASSERT_NE(w, nullptr);
-    refreshEdit(*w)->setValue(0.5);
-    EXPECT_EQ(refreshEdit(*w)->text(), "0.5");
+    refreshSpinBox(*w)->setValue(0.5);
+    EXPECT_EQ(refreshSpinBox(*w)->text(), "0.5");
 }
