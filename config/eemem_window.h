@@ -60,8 +60,8 @@ private:
     QPushButton* RzBitBtn_Help;
     QPushButton* RzBitBtn_Exit;
     // Block n of 13 and the bytes moved, while a transfer runs.
-    QProgressBar* RzProgressBar_Eemem;
-    QLabel* RzLabel_EememBytes;
+    QProgressBar* eememProgressBar;
+    QLabel* eememBytesLabel;
 
     void RzBitBtn_HelpClick();
     void beginTransfer(int slot);

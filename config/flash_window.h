@@ -49,14 +49,14 @@ private:
     // Asked for, not yet ended (Program stays disabled).
     bool Requested = false;
 
-    QLabel *RzLabel_Path, *RzLabel_Report, *RzLabel_ChecksumSend, *RzLabel_ChecksumBack;
-    QPushButton *RzBitBtn_Browse, *RzBitBtn_Program, *RzBitBtn_Help, *RzBitBtn_Exit;
-    QProgressBar* RzProgressBar_Flash;
+    QLabel *pathLabel, *reportLabel, *checksumSendLabel, *checksumBackLabel;
+    QPushButton *browseButton, *programButton, *RzBitBtn_Help, *RzBitBtn_Exit;
+    QProgressBar* flashProgressBar;
 
     // Slot 49's answer.
     void FlashDone(const FlashResult& r);
-    void RzBitBtn_ProgramClick();
-    void RzBitBtn_BrowseClick();
+    void programClicked();
+    void browseClicked();
     void started();
     void ended();
     Frame& frame_;

@@ -228,7 +228,7 @@ TEST_F(LinkThreadOnRealTime, AnEememLoadLeavesTheUserInterfaceThreadFree)
     ASSERT_NE(w, nullptr);
     LatencyProbe probe;
     int shownBlocks = 0;
-    QObject::connect(test::control<QProgressBar>(*w, "RzProgressBar_Eemem"), &QProgressBar::valueChanged,
+    QObject::connect(test::control<QProgressBar>(*w, "eememProgressBar"), &QProgressBar::valueChanged,
                      [&](int v) { shownBlocks = std::max(shownBlocks, v); });
     probe.start();
     test::click(*w, "RzBitBtn_LoadEemem");

@@ -48,8 +48,9 @@ TEST_F(DisplayWindows, AddressIsReadShownInDecimalWithItsHexAndSavedToBothPlaces
     // Shown as read (80, the EEPROM's address) and said to be wrong, not corrected.
     EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->value(), 0x50);
     EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "50");
-    EXPECT_NE(text(control<QLabel>(w, "RzLabel_Conflict")).find("Read from Quelta: The Yant I2C address 80 (hex 50) belongs to "
-                                            "Quelta's own 24LC512 EEPROM"),
+    EXPECT_NE(text(control<QLabel>(w, "RzLabel_Conflict"))
+                  .find("Read from Quelta: The Yant I2C address 80 (hex 50) belongs to "
+                        "Quelta's own 24LC512 EEPROM"),
               std::string::npos)
         << text(control<QLabel>(w, "RzLabel_Conflict"));
 
@@ -293,7 +294,7 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     device.setBackend(wire);
     auto w = openWith("Yant.df");
     ASSERT_EQ(w->selectedFile(), tempPath("Yant.df"));
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_Path")), tempPath("Yant.df"));
+    EXPECT_EQ(text(control<QLabel>(*w, "pathLabel")), tempPath("Yant.df"));
 
     // What the window shows while the link waits after each chunk.
     std::vector<std::string> progress;
@@ -301,11 +302,11 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     bool exitOff = true;
     clock.setPauseHook([&](int ms) {
         if (ms != FlashPauseChunk) return;
-        progress.push_back(text(control<QLabel>(*w, "RzLabel_Report")));
-        bar.push_back(control<QProgressBar>(*w, "RzProgressBar_Flash")->value());
+        progress.push_back(text(control<QLabel>(*w, "reportLabel")));
+        bar.push_back(control<QProgressBar>(*w, "flashProgressBar")->value());
         exitOff = exitOff && !control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled();
     });
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     const int64_t t0 = clock.nowMs();
     frame->serve();
     clock.setPauseHook({});
@@ -313,14 +314,14 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128, 44}));
     EXPECT_EQ(progress, (std::vector<std::string>{"bytes:  128", "bytes:  256", "bytes:  256"}));
     EXPECT_EQ(bar, (std::vector<int>{128, 256, 256}));
-    EXPECT_EQ(control<QProgressBar>(*w, "RzProgressBar_Flash")->maximum(), 300);
+    EXPECT_EQ(control<QProgressBar>(*w, "flashProgressBar")->maximum(), 300);
     EXPECT_TRUE(exitOff);
     EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled());
-    EXPECT_FALSE(control<QProgressBar>(*w, "RzProgressBar_Flash")->isVisibleTo(w.get()));
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_Report")), "Flash code: 300 bytes sent");
+    EXPECT_FALSE(control<QProgressBar>(*w, "flashProgressBar")->isVisibleTo(w.get()));
+    EXPECT_EQ(text(control<QLabel>(*w, "reportLabel")), "Flash code: 300 bytes sent");
     const uint16_t cs = flashChecksum(data);
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_ChecksumSend")), "Checksum on send =  " + std::to_string(cs));
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_ChecksumBack")), "Checksum back from Quelta  =  " + std::to_string(cs));
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumSendLabel")), "Checksum on send =  " + std::to_string(cs));
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumBackLabel")), "Checksum back from Quelta  =  " + std::to_string(cs));
     EXPECT_EQ(display->flashReceived, data);
     // The documented pauses, and the read of the checksum word up to its timeout.
     EXPECT_EQ(clock.nowMs() - t0, flashPausesMs(300) + 20);
@@ -332,10 +333,10 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
 {
     makeFile("a.DF", {1, 2, 3});
     auto w = openWith("a.DF");
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     frame->serve();
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_ChecksumSend")), "Checksum on send =  9");
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_ChecksumBack")), "Checksum back from Quelta  =  9");
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumSendLabel")), "Checksum on send =  9");
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumBackLabel")), "Checksum back from Quelta  =  9");
 
     std::vector<uint8_t> data(256, 0x10);
     makeFile("b.DF", data);
@@ -343,12 +344,12 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
     display->dropChunk = 2;
     WriteSizes wire(bus);
     device.setBackend(wire);
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     frame->serve();
     EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128}));  // two full chunks, no third
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_Report")), "Flash code: 256 bytes sent");
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_ChecksumSend")), "Checksum on send =  " + std::to_string(256 * 16 + 256));
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_ChecksumBack")),
+    EXPECT_EQ(text(control<QLabel>(*w, "reportLabel")), "Flash code: 256 bytes sent");
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumSendLabel")), "Checksum on send =  " + std::to_string(256 * 16 + 256));
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumBackLabel")),
               "Checksum back from Quelta  =  " + std::to_string(128 * 16 + 128));
     device.setBackend(bus);
 }
@@ -356,18 +357,18 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
 TEST_F(FlashWindow, RefusesNoFileAnEmptyFileAndAnOversizedOneBeforeSending)
 {
     auto w = openWith("");
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     EXPECT_EQ(lastBox()->text, "No file selected !");
 
     makeFile("empty.DF", {});
     w->SelectFile(tempPath("empty.DF"));
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     EXPECT_NE(lastBox()->text.find("is empty"), std::string::npos) << lastBox()->text;
 
     const std::string big = makeFile("big.DF", {});
     QFile::resize(QString::fromStdString(big), 2000001);
     w->SelectFile(big);
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     EXPECT_EQ(lastBox()->text,
               "Flash file size = 2000001 bytes, more than the 2000000 bytes a flash file may have. "
               "Nothing was sent.");
@@ -383,19 +384,19 @@ TEST_F(FlashWindow, TheFileDialogStartsAtTheLastFileAndItsChoiceIsTaken)
     frame->RegIniData.TftFlashFile = tempPath("TFT.DF");
     TfrmTFTflash w(*frame);
     EXPECT_EQ(w.selectedFile(), tempPath("TFT.DF"));
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Path")), tempPath("TFT.DF"));
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Report")), "");
+    EXPECT_EQ(text(control<QLabel>(w, "pathLabel")), tempPath("TFT.DF"));
+    EXPECT_EQ(text(control<QLabel>(w, "reportLabel")), "");
     QString startedAt;
     w.chooseFile = [&](QWidget*, const QString& start) {
         startedAt = start;
         return QString::fromStdString(tempPath("Yant.df"));
     };
-    click(w, "RzBitBtn_Browse");
+    click(w, "browseButton");
     EXPECT_EQ(startedAt, temp.path());
     EXPECT_EQ(w.selectedFile(), tempPath("Yant.df"));
     // Cancelled: the choice stays.
     w.chooseFile = [](QWidget*, const QString&) { return QString(); };
-    click(w, "RzBitBtn_Browse");
+    click(w, "browseButton");
     EXPECT_EQ(w.selectedFile(), tempPath("Yant.df"));
 
     // A last file that has gone: nothing chosen, the dialog starts at home.
@@ -409,7 +410,7 @@ TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATra
 {
     makeFile("c.DF", std::vector<uint8_t>(1000, 1));
     auto w = openWith("c.DF");
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     bool closedInside = true;
     clock.setPauseHook([&](int ms) {
         if (ms != FlashPauseChunk) return;
@@ -425,17 +426,17 @@ TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATra
 
     // Closed before the link took it: nothing is sent.
     const long before = count("$$$CFG_F");
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     w->reject();
     EXPECT_FALSE(w->isVisible());
     frame->serve();
     EXPECT_EQ(count("$$$CFG_F"), before);
-    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Program")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "programButton")->isEnabled());
     w->show();
 
     // Pulled with the window open: the failure says why.
     bus.unplug(board->serial());
-    click(*w, "RzBitBtn_Program");
+    click(*w, "programButton");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to send USB header\r\nNo controller: Quelta is not connected.");
 }

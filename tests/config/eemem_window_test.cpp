@@ -122,7 +122,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
         hourglass = QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
         exitOff = !control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled();
-        blockShown = std::max(blockShown, control<QProgressBar>(*w, "RzProgressBar_Eemem")->value());
+        blockShown = std::max(blockShown, control<QProgressBar>(*w, "eememProgressBar")->value());
     });
 
     messages.clear();
