@@ -75,16 +75,16 @@ TfrmEEMEM::TfrmEEMEM(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
     top->addStretch(1);
 
     auto* progress = new QHBoxLayout;
-    RzProgressBar_Eemem = new QProgressBar(this);
-    RzProgressBar_Eemem->setObjectName("RzProgressBar_Eemem");
-    RzProgressBar_Eemem->setRange(0, EememBlockCount);
-    RzProgressBar_Eemem->setFormat(QString("block %v of %1").arg(EememBlockCount));
-    RzProgressBar_Eemem->setValue(0);
-    RzProgressBar_Eemem->setVisible(false);
-    RzLabel_EememBytes = new QLabel(this);
-    RzLabel_EememBytes->setObjectName("RzLabel_EememBytes");
-    progress->addWidget(RzProgressBar_Eemem, 1);
-    progress->addWidget(RzLabel_EememBytes);
+    eememProgressBar = new QProgressBar(this);
+    eememProgressBar->setObjectName("eememProgressBar");
+    eememProgressBar->setRange(0, EememBlockCount);
+    eememProgressBar->setFormat(QString("block %v of %1").arg(EememBlockCount));
+    eememProgressBar->setValue(0);
+    eememProgressBar->setVisible(false);
+    eememBytesLabel = new QLabel(this);
+    eememBytesLabel->setObjectName("eememBytesLabel");
+    progress->addWidget(eememProgressBar, 1);
+    progress->addWidget(eememBytesLabel);
     top->addLayout(progress);
 
     auto* row = new QHBoxLayout;
@@ -201,9 +201,9 @@ void TfrmEEMEM::beginTransfer(int slot)
     started_ = false;
     RzBitBtn_SaveEemem->setEnabled(false);
     RzBitBtn_LoadEemem->setEnabled(false);
-    RzProgressBar_Eemem->setValue(0);
-    RzProgressBar_Eemem->setVisible(true);
-    RzLabel_EememBytes->clear();
+    eememProgressBar->setValue(0);
+    eememProgressBar->setVisible(true);
+    eememBytesLabel->clear();
 }
 
 void TfrmEEMEM::transferStarted()
@@ -217,10 +217,10 @@ void TfrmEEMEM::transferStarted()
 
 void TfrmEEMEM::showProgress(int blocksDone)
 {
-    RzProgressBar_Eemem->setValue(blocksDone);
+    eememProgressBar->setValue(blocksDone);
     int bytes = 0;
     for (int i = 0; i < blocksDone && i < EememBlockCount; ++i) bytes += eememBlocks()[size_t(i)].bytes;
-    RzLabel_EememBytes->setText(QString("%1 of %2 bytes").arg(bytes).arg(eememTotalBytes()));
+    eememBytesLabel->setText(QString("%1 of %2 bytes").arg(bytes).arg(eememTotalBytes()));
 }
 
 void TfrmEEMEM::endTransfer()
@@ -231,7 +231,7 @@ void TfrmEEMEM::endTransfer()
     RzBitBtn_SaveEemem->setEnabled(true);
     RzBitBtn_LoadEemem->setEnabled(true);
     RzBitBtn_Exit->setEnabled(true);
-    RzProgressBar_Eemem->setVisible(false);
+    eememProgressBar->setVisible(false);
 }
 
 void TfrmEEMEM::saveDone(const EememBlocks& r, const std::string& valeFolder)

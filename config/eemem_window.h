@@ -31,19 +31,10 @@ public:
     explicit TfrmEEMEM(Frame& frame, QWidget* parent = nullptr);
     ~TfrmEEMEM() override;
 
-    QPushButton* RzBitBtn_SaveEemem;  // "Save from EEMEM"
-    QPushButton* RzBitBtn_LoadEemem;  // "Load to EEMEM"
-    QPushButton* RzBitBtn_Help;
-    QPushButton* RzBitBtn_Exit;
-    // Block n of 13 and the bytes moved, while a transfer runs.
-    QProgressBar* RzProgressBar_Eemem;
-    QLabel* RzLabel_EememBytes;
-
     void RzBitBtn_SaveEememClick();
     // False when nothing was asked for (a file that cannot be read, defaults declined,
     // a time offset that is not a number of hours, a transfer already under way).
     bool RzBitBtn_LoadEememClick();
-    void RzBitBtn_HelpClick();
 
     // A transfer is asked for or running.
     bool transferring() const { return slot_ >= 0; }
@@ -64,6 +55,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QPushButton* RzBitBtn_SaveEemem;  // "Save from EEMEM"
+    QPushButton* RzBitBtn_LoadEemem;  // "Load to EEMEM"
+    QPushButton* RzBitBtn_Help;
+    QPushButton* RzBitBtn_Exit;
+    // Block n of 13 and the bytes moved, while a transfer runs.
+    QProgressBar* eememProgressBar;
+    QLabel* eememBytesLabel;
+
+    void RzBitBtn_HelpClick();
     void beginTransfer(int slot);
     void transferStarted();
     void showProgress(int blocksDone);

@@ -41,43 +41,43 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     // The file is chosen with the desktop's own file dialog, starting at the last one
     // programmed.
     auto* pick = new QHBoxLayout;
-    RzLabel_Path = new QLabel(this);
-    RzLabel_Path->setObjectName("RzLabel_Path");
-    RzLabel_Path->setTextFormat(Qt::PlainText);
-    RzLabel_Path->setWordWrap(true);
-    RzLabel_Path->setMinimumWidth(360);
-    pick->addWidget(RzLabel_Path, 1);
-    RzBitBtn_Browse = new QPushButton("Choose file...", this);
-    RzBitBtn_Browse->setObjectName("RzBitBtn_Browse");
-    RzBitBtn_Browse->setAutoDefault(false);
-    pick->addWidget(RzBitBtn_Browse);
+    pathLabel = new QLabel(this);
+    pathLabel->setObjectName("pathLabel");
+    pathLabel->setTextFormat(Qt::PlainText);
+    pathLabel->setWordWrap(true);
+    pathLabel->setMinimumWidth(360);
+    pick->addWidget(pathLabel, 1);
+    browseButton = new QPushButton("Choose file...", this);
+    browseButton->setObjectName("browseButton");
+    browseButton->setAutoDefault(false);
+    pick->addWidget(browseButton);
     top->addLayout(pick);
     top->addWidget(new QLabel("*.DF files only", this));
-    for (QLabel** l : {&RzLabel_Report, &RzLabel_ChecksumSend, &RzLabel_ChecksumBack}) {
+    for (QLabel** l : {&reportLabel, &checksumSendLabel, &checksumBackLabel}) {
         *l = new QLabel(this);
         QFont f = (*l)->font();
         f.setBold(true);
         (*l)->setFont(f);
         top->addWidget(*l);
     }
-    RzLabel_Report->setObjectName("RzLabel_Report");
-    RzLabel_ChecksumSend->setObjectName("RzLabel_ChecksumSend");
-    RzLabel_ChecksumBack->setObjectName("RzLabel_ChecksumBack");
-    RzProgressBar_Flash = new QProgressBar(this);
-    RzProgressBar_Flash->setObjectName("RzProgressBar_Flash");
-    RzProgressBar_Flash->setFormat("%v of %m bytes");
-    RzProgressBar_Flash->setVisible(false);
-    top->addWidget(RzProgressBar_Flash);
+    reportLabel->setObjectName("reportLabel");
+    checksumSendLabel->setObjectName("checksumSendLabel");
+    checksumBackLabel->setObjectName("checksumBackLabel");
+    flashProgressBar = new QProgressBar(this);
+    flashProgressBar->setObjectName("flashProgressBar");
+    flashProgressBar->setFormat("%v of %m bytes");
+    flashProgressBar->setVisible(false);
+    top->addWidget(flashProgressBar);
 
     auto* buttons = new QHBoxLayout;
-    RzBitBtn_Program = new QPushButton("Program", this);
-    RzBitBtn_Program->setObjectName("RzBitBtn_Program");
+    programButton = new QPushButton("Program", this);
+    programButton->setObjectName("programButton");
     RzBitBtn_Help = new QPushButton("Help", this);
     RzBitBtn_Help->setObjectName("RzBitBtn_Help");
-    for (QPushButton* b : {RzBitBtn_Program, RzBitBtn_Help}) b->setAutoDefault(false);
+    for (QPushButton* b : {programButton, RzBitBtn_Help}) b->setAutoDefault(false);
     RzBitBtn_Exit = new QPushButton("Exit", this);
     RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
-    buttons->addWidget(RzBitBtn_Program);
+    buttons->addWidget(programButton);
     buttons->addWidget(RzBitBtn_Help);
     buttons->addStretch();
     buttons->addWidget(RzBitBtn_Exit);
@@ -85,9 +85,9 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     top->addLayout(buttons);
     setMinimumWidth(560);
 
-    connect(RzBitBtn_Program, &QPushButton::clicked, this, &TfrmTFTflash::RzBitBtn_ProgramClick);
+    connect(programButton, &QPushButton::clicked, this, &TfrmTFTflash::programClicked);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &TfrmTFTflash::reject);
-    connect(RzBitBtn_Browse, &QPushButton::clicked, this, &TfrmTFTflash::RzBitBtn_BrowseClick);
+    connect(browseButton, &QPushButton::clicked, this, &TfrmTFTflash::browseClicked);
     connect(RzBitBtn_Help, &QPushButton::clicked, this, [this] { frame_.ShowWebPage(HelpPage); });
     chooseFile = [](QWidget* parent, const QString& start) {
         return QFileDialog::getOpenFileName(parent, "Select the display's *.DF file", start,
@@ -111,7 +111,7 @@ std::string TfrmTFTflash::StartFolder() const
     return QDir::homePath().toStdString();
 }
 
-void TfrmTFTflash::RzBitBtn_BrowseClick()
+void TfrmTFTflash::browseClicked()
 {
     const QString chosen = chooseFile ? chooseFile(this, QString::fromStdString(StartFolder())) : QString();
     if (!chosen.isEmpty()) SelectFile(chosen.toStdString());
@@ -120,10 +120,10 @@ void TfrmTFTflash::RzBitBtn_BrowseClick()
 void TfrmTFTflash::SelectFile(const std::string& path)
 {
     SelectedFile = path;
-    RzLabel_Path->setText(QString::fromStdString(path));
+    pathLabel->setText(QString::fromStdString(path));
 }
 
-void TfrmTFTflash::RzBitBtn_ProgramClick()
+void TfrmTFTflash::programClicked()
 {
     if (Busy || Requested) return;
     if (SelectedFile.empty()) {
@@ -137,20 +137,20 @@ void TfrmTFTflash::RzBitBtn_ProgramClick()
         appMessages().show(MsgIcon::Warning, "", error, BtnOk);
         return;
     }
-    RzLabel_ChecksumSend->clear();
-    RzLabel_ChecksumBack->clear();
-    RzLabel_Report->clear();
+    checksumSendLabel->clear();
+    checksumBackLabel->clear();
+    reportLabel->clear();
     Requested = true;
-    RzBitBtn_Program->setEnabled(false);
-    RzProgressBar_Flash->setRange(0, int(FlashImage.size()));
-    RzProgressBar_Flash->setValue(0);
-    RzProgressBar_Flash->setVisible(true);
+    programButton->setEnabled(false);
+    flashProgressBar->setRange(0, int(FlashImage.size()));
+    flashProgressBar->setValue(0);
+    flashProgressBar->setVisible(true);
     UsbLink& link = frame_.link();
     // -1: on the wire; else the bytes sent in full chunks.
     auto progress = link.toUi<int64_t>(this, [this](const int64_t& sent) {
         if (sent < 0) return started();
-        RzLabel_Report->setText(QString::fromStdString(flashProgressText(uint32_t(sent))));
-        RzProgressBar_Flash->setValue(int(sent));
+        reportLabel->setText(QString::fromStdString(flashProgressText(uint32_t(sent))));
+        flashProgressBar->setValue(int(sent));
     });
     link.request<FlashResult>(
         Slots::FlashProgram, this,
@@ -175,9 +175,9 @@ void TfrmTFTflash::ended()
 {
     Busy = false;
     Requested = false;
-    RzBitBtn_Program->setEnabled(true);
+    programButton->setEnabled(true);
     RzBitBtn_Exit->setEnabled(true);
-    RzProgressBar_Flash->setVisible(false);
+    flashProgressBar->setVisible(false);
 }
 
 void TfrmTFTflash::FlashDone(const FlashResult& r)
@@ -191,10 +191,10 @@ void TfrmTFTflash::FlashDone(const FlashResult& r)
         appMessages().show(MsgIcon::Warning, "", warning, BtnOk);
         return;
     }
-    RzLabel_Report->setText(QString::fromStdString(flashReportText(r)));
-    RzLabel_ChecksumSend->setText(QString::fromStdString(flashChecksumSentText(r)));
+    reportLabel->setText(QString::fromStdString(flashReportText(r)));
+    checksumSendLabel->setText(QString::fromStdString(flashChecksumSentText(r)));
     if (r.status == FlashStatus::Sent)
-        RzLabel_ChecksumBack->setText(QString::fromStdString(flashChecksumBackText(r)));
+        checksumBackLabel->setText(QString::fromStdString(flashChecksumBackText(r)));
 }
 
 void TfrmTFTflash::reject()

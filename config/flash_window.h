@@ -27,27 +27,14 @@ public:
     explicit TfrmTFTflash(Frame& frame, QWidget* parent = nullptr);
     ~TfrmTFTflash() override;
 
-    std::vector<uint8_t> FlashImage;
-    std::string SelectedFile;
-    // A transfer is running: the window cannot be closed under it.
-    bool Busy = false;
-    // Asked for, not yet ended (Program stays disabled).
-    bool Requested = false;
-
-    QLabel *RzLabel_Path, *RzLabel_Report, *RzLabel_ChecksumSend, *RzLabel_ChecksumBack;
-    QPushButton *RzBitBtn_Browse, *RzBitBtn_Program, *RzBitBtn_Help, *RzBitBtn_Exit;
-    QProgressBar* RzProgressBar_Flash;
-    // The file dialog (tests put their own): start folder in, chosen file or "" out.
-    std::function<QString(QWidget* parent, const QString& start)> chooseFile;
-
-    // Slot 49's answer.
-    void FlashDone(const FlashResult& r);
-    void RzBitBtn_ProgramClick();
-    void RzBitBtn_BrowseClick();
     // The file to program (a path), shown in the window.
     void SelectFile(const std::string& path);
+    const std::string& selectedFile() const { return SelectedFile; }
     // Where the file dialog starts: the selected or last programmed file's folder.
     std::string StartFolder() const;
+
+    // The file dialog (tests put their own): start folder in, chosen file or "" out.
+    std::function<QString(QWidget* parent, const QString& start)> chooseFile;
 
     void reject() override;
 
@@ -55,6 +42,21 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    std::vector<uint8_t> FlashImage;
+    std::string SelectedFile;
+    // A transfer is running: the window cannot be closed under it.
+    bool Busy = false;
+    // Asked for, not yet ended (Program stays disabled).
+    bool Requested = false;
+
+    QLabel *pathLabel, *reportLabel, *checksumSendLabel, *checksumBackLabel;
+    QPushButton *browseButton, *programButton, *RzBitBtn_Help, *RzBitBtn_Exit;
+    QProgressBar* flashProgressBar;
+
+    // Slot 49's answer.
+    void FlashDone(const FlashResult& r);
+    void programClicked();
+    void browseClicked();
     void started();
     void ended();
     Frame& frame_;

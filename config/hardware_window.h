@@ -28,6 +28,33 @@ public:
     explicit TfrmHardware(Frame& frame, QWidget* parent = nullptr);
     ~TfrmHardware() override;
 
+    // The block as read (what the controller holds), and whether it has been read.
+    const HardwareSettings& settings() const { return Settings; }
+    bool readDone() const { return ReadDone; }
+
+    // Slot 22: the read of the opening, after its 200 ms.
+    void RequestRead();
+
+public slots:
+    void RzBitBtn_SaveClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private slots:
+    void RzChkBx_multiplierClick();
+    void RzBitBtn_HelpClick();
+
+private:
+    // What the read brought; slot 23's answer.
+    void TakeRead(bool read, const HardwareSettings& s);
+    void TakeWrite(bool written, const HardwareSettings& block);
+
+    void ShowSettings();
+    HardwareView ControlsView() const;
+    void UpdateTouchPanel();
+    QComboBox* list(const char* field) const;
+
     // The block as read (what the controller holds), and what Save will write.
     HardwareSettings Settings;
     HardwareSettings PendingSave;
@@ -35,7 +62,6 @@ public:
 
     // One combo box per list of hardwareLists(), in that order.
     std::vector<QComboBox*> Lists;
-    QComboBox* list(const char* field) const;
     QLabel* RzLabel_TouchPanel;
     QCheckBox *RzCheckBox_PwmMeter, *RzCheckBox_NineBPFs, *RzChkBx_multiplier;
     QSpinBox* RzSpinEdit_multiplier;
@@ -43,25 +69,6 @@ public:
     QLineEdit *RzEdit_Callsign, *RzEdit_WelcomeText1, *RzEdit_WelcomeText2;
     QPushButton *RzBitBtn_Help, *RzBitBtn_Exit, *RzBitBtn_Save;
 
-    // Slot 22 (the read of the opening, after its 200 ms) and what it brought; slot 23's
-    // answer.
-    void RequestRead();
-    void TakeRead(bool read, const HardwareSettings& s);
-    void TakeWrite(bool written, const HardwareSettings& block);
-
-    void ShowSettings();
-    HardwareView ControlsView() const;
-    void UpdateTouchPanel();
-
-public slots:
-    void RzBitBtn_SaveClick();
-    void RzChkBx_multiplierClick();
-    void RzBitBtn_HelpClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-
-private:
     Frame& frame_;
 };
 

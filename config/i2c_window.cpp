@@ -50,11 +50,13 @@ QComboBox* list(const std::array<const char*, N>& items, const char* name, QWidg
     return c;
 }
 
+}  // namespace
+
 // Label cells take at most 20 characters when typed (a longer label from the file is
 // kept whole); group cells take a number, which the window clamps.
-class CellDelegate final : public QStyledItemDelegate {
+class I2cCellDelegate final : public QStyledItemDelegate {
 public:
-    CellDelegate(TfrmI2C* w) : QStyledItemDelegate(w), w_(w) {}
+    I2cCellDelegate(TfrmI2C* w) : QStyledItemDelegate(w), w_(w) {}
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&,
                           const QModelIndex& index) const override
     {
@@ -87,8 +89,6 @@ private:
     TfrmI2C* w_;
 };
 
-}  // namespace
-
 TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 {
     setObjectName("TfrmI2C");
@@ -103,8 +103,11 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     bandRow->setContentsMargins(0, 0, 0, 0);
     bandRow->setSpacing(0);
     BandSoftKeys = new QLabel("Quelta soft key organisation", bands);
+    BandSoftKeys->setObjectName("BandSoftKeys");
     BandAddress = new QLabel("Address", bands);
+    BandAddress->setObjectName("BandAddress");
     BandDataWord = new QLabel("16 bit data word", bands);
+    BandDataWord->setObjectName("BandDataWord");
     auto span = [this](int from, int to) {
         int w = 0;
         for (int c = from; c <= to; ++c) w += dxDBGrid_Tasks->columnWidth(c);
@@ -201,7 +204,7 @@ void TfrmI2C::buildGrid()
     dxDBGrid_Tasks->verticalHeader()->hide();
     dxDBGrid_Tasks->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     dxDBGrid_Tasks->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    dxDBGrid_Tasks->setItemDelegate(new CellDelegate(this));
+    dxDBGrid_Tasks->setItemDelegate(new I2cCellDelegate(this));
     dxDBGrid_Tasks->setEditTriggers(QAbstractItemView::AllEditTriggers);
     dxDBGrid_Tasks->setSelectionMode(QAbstractItemView::NoSelection);
     const int widths[] = {30, 110, 255, 44, 92};
@@ -273,6 +276,7 @@ void TfrmI2C::buildPanels(QWidget* host)
     RzChBox_Roofer->setObjectName("RzChBox_Roofer");
     fg->addWidget(RzChBox_Roofer, 0, 0, 1, 2);
     RzLabel_Roofer = new QLabel("PCF8574A roofer switching address", fe);
+    RzLabel_Roofer->setObjectName("RzLabel_Roofer");
     fg->addWidget(RzLabel_Roofer, 1, 0);
     RzCombo_Roofer = list(PortAddressTexts, "RzCombo_Roofer", fe);
     fg->addWidget(RzCombo_Roofer, 1, 1);
@@ -280,19 +284,23 @@ void TfrmI2C::buildPanels(QWidget* host)
     RzChBox_Mixer->setObjectName("RzChBox_Mixer");
     fg->addWidget(RzChBox_Mixer, 2, 0, 1, 2);
     RzLabel_SquarerAddress = new QLabel("AD5321 squarer symmetry address", fe);
+    RzLabel_SquarerAddress->setObjectName("RzLabel_SquarerAddress");
     fg->addWidget(RzLabel_SquarerAddress, 3, 0);
     RzCombo_SquarerAddress = list(SquarerAddressTexts, "RzCombo_SquarerAddress", fe);
     fg->addWidget(RzCombo_SquarerAddress, 3, 1);
     RzLabel_MixerAddress = new QLabel("AD5321 Hmode-mixer bias address", fe);
+    RzLabel_MixerAddress->setObjectName("RzLabel_MixerAddress");
     fg->addWidget(RzLabel_MixerAddress, 4, 0);
     RzCombo_MixerAddress = list(MixerAddressTexts, "RzCombo_MixerAddress", fe);
     fg->addWidget(RzCombo_MixerAddress, 4, 1);
     RzLabel_Squarer = new QLabel("Squarer symmetry DAC", fe);
+    RzLabel_Squarer->setObjectName("RzLabel_Squarer");
     fg->addWidget(RzLabel_Squarer, 5, 0);
     RzSpinEdit_Squarer = new QSpinBox(fe);
     RzSpinEdit_Squarer->setObjectName("RzSpinEdit_Squarer");
     fg->addWidget(RzSpinEdit_Squarer, 5, 1);
     RzLabel_Mixer = new QLabel("MIxer bias DAC", fe);
+    RzLabel_Mixer->setObjectName("RzLabel_Mixer");
     fg->addWidget(RzLabel_Mixer, 6, 0);
     RzSpinEdit_Mixer = new QSpinBox(fe);
     RzSpinEdit_Mixer->setObjectName("RzSpinEdit_Mixer");
@@ -301,6 +309,7 @@ void TfrmI2C::buildPanels(QWidget* host)
     RzRG_AdjustIncrement = new QGroupBox("Adjust increment", fe);
     RzRG_AdjustIncrement->setObjectName("RzRG_AdjustIncrement");
     IncrementGroup = new QButtonGroup(this);
+    IncrementGroup->setObjectName("IncrementGroup");
     auto* ir = new QHBoxLayout(RzRG_AdjustIncrement);
     for (int step : {1, 10, 50}) {
         auto* r = new QRadioButton(QString::number(step), RzRG_AdjustIncrement);

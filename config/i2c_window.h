@@ -23,6 +23,7 @@ class QTableWidget;
 namespace tarvik {
 
 class Frame;
+class I2cCellDelegate;
 
 class TfrmI2C : public QDialog {
     Q_OBJECT
@@ -37,6 +38,16 @@ public:
 
     explicit TfrmI2C(Frame& frame, QWidget* parent = nullptr);
     ~TfrmI2C() override;
+
+    // DAC changes not gone out to the controller yet.
+    bool mixerPending() const { return MixerPending; }
+    bool squarerPending() const { return SquarerPending; }
+
+    void done(int r) override;
+
+private:
+    // The grid's editor writes typed labels and groups back into the table.
+    friend class I2cCellDelegate;
 
     // The table behind the grid.
     I2cTaskTable Tasks;
@@ -93,9 +104,6 @@ public:
     void RequestDacRead();  // 48
     void ShowDacStatus(bool reached);
 
-    void done(int r) override;
-
-private:
     void buildGrid();
     void buildPanels(QWidget* host);
     void fillGrid();

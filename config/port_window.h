@@ -23,6 +23,13 @@ public:
     explicit TfrmPortDiagnostic(Frame& frame, QWidget* parent = nullptr);
     ~TfrmPortDiagnostic() override;
 
+    // The boxes packed into PortBytes.
+    PortBytes PackBoxes() const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Boxes by port and bit; null where the pin has no box.
     std::array<std::array<QCheckBox*, 8>, PortCount> Boxes{};
     std::array<QGroupBox*, PortCount> Groups{};
@@ -30,8 +37,7 @@ public:
     QPushButton *RzBitBtn_Write, *RzBitBtn_Read, *RzBitBtn_SetAll, *RzBitBtn_ClearAll, *RzBitBtn_Exit;
     QCheckBox* box(char port, int bit) const;
 
-    // The boxes packed into PortBytes, and shown from them.
-    PortBytes PackBoxes() const;
+    // The boxes shown from PortBytes.
     void ShowPorts(const PortBytes& ports);
 
     // Slot 45 with what the boxes say, slot 46; both run on the link's thread (with the
@@ -42,10 +48,6 @@ public:
     void TakeRead(XferResult r, const PortBytes& ports);
     void BoxClick(char port, int bit);
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     Frame& frame_;
 };
 

@@ -29,6 +29,16 @@ public:
     explicit TfrmRTC(Frame& frame, QWidget* parent = nullptr);
     ~TfrmRTC() override;
 
+    // Ask the link for a register's exchanges: send (then the chip's settle and the
+    // read), or read alone. Each register has its own slots, so two sends asked for
+    // before the link reaches them both go out with what was asked.
+    void SendByte(RtcReg r, uint8_t value);  // 3, 5, 7, 9
+    void ReadByte(RtcReg r);                 // 4, 6, 8, 10
+
+    // The PC clock in UTC (tests set their own).
+    std::function<QDateTime()> PcClockUtc;
+
+private:
     RtcKind Kind = RtcUnknown;
     bool KindRead = false;
 
@@ -51,13 +61,10 @@ public:
     QPushButton* RzBitBtn_Exit;
 
     // Ask the link for the slot exchanges; each carries what it sends, and its answer
-    // comes back to the window. Each register has its own slots, so two sends asked for
-    // before the link reaches them both go out with what was asked.
+    // comes back to the window.
     void ReadKind();                         // 11 (then the chip's reads)
     void SendTime(const RtcDateTime& t);     // 1 (then the read)
     void ReadTime();                         // 2
-    void SendByte(RtcReg r, uint8_t value);  // 3, 5, 7, 9: send, the chip's settle, read
-    void ReadByte(RtcReg r);                 // 4, 6, 8, 10
 
     // The six edits as a date and time (unparsable fields read as -1).
     RtcDateTime EditsDateTime() const;
@@ -66,10 +73,7 @@ public:
     // The output list of the fitted chip (null for none).
     QComboBox* FoutList() const;
 
-    // The PC clock in UTC (tests set their own).
-    std::function<QDateTime()> PcClockUtc;
-
-    // Handlers (public so tests drive them as a click would).
+    // Handlers.
     void RzBitBtn_SendTimeClick();
     void RzBitBtn_SetUtcClick();
     void SendRegisterClick(RtcReg r);
@@ -77,7 +81,6 @@ public:
     // The corrections made while the user types.
     void EditChanged(int field);
 
-private:
     void TakeKind(bool read, RtcKind kind);
     void TakeTime(bool read, const RtcDateTime& t);
     void TakeByte(RtcReg r, uint8_t b);

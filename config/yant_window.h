@@ -22,6 +22,7 @@ public:
     explicit TfrmYant_I2Caddress(Frame& frame, QWidget* parent = nullptr);
     ~TfrmYant_I2Caddress() override;
 
+private:
     uint8_t YantAddress = 0;  // what was read, then what Save sent
     std::optional<int> AddressRead;  // what the controller held when the window opened
 
@@ -39,7 +40,6 @@ public:
     // Why the field's address cannot go to the adapter, or "".
     std::string Conflict() const;
 
-private:
     void TakeRead(bool read, uint8_t address);
     void TakeWrite(bool written);
     void ShowConflict();
@@ -52,6 +52,10 @@ public:
     explicit TfrmUsrow(Frame& frame, QWidget* parent = nullptr);
     ~TfrmUsrow() override;
 
+    // Bytes asked to be saved and not sent yet, by index.
+    const std::map<int, uint8_t>& pendingWrites() const { return PendingWrites; }
+
+private:
     std::array<uint8_t, 16> UserSigRow{};
     bool RowRead = false;
     // Bytes asked to be saved and not sent yet, by index: a second save of the same byte
@@ -72,7 +76,6 @@ public:
     void SaveClick(int index);
     void ShowLabels(int index);
 
-private:
     void TakeRow(bool read, const std::array<uint8_t, 16>& row);
     void TakeWrite(int index, uint8_t value, bool written);
     Frame& frame_;

@@ -53,10 +53,10 @@ TfrmDebug::TfrmDebug(Frame& frame, QWidget* parent) : QWidget(parent), frame_(fr
     setObjectName("frmDebug");
     setWindowTitle("ATmega2560 internal variable display");
     buildControls();
-    Timer_Refresh = new QTimer(this);
-    Timer_Refresh->setObjectName("Timer_Refresh");
-    Timer_Refresh->setInterval(refreshIntervalMs());
-    connect(Timer_Refresh, &QTimer::timeout, this, &TfrmDebug::Timer_RefreshTimer);
+    refreshTimer = new QTimer(this);
+    refreshTimer->setObjectName("refreshTimer");
+    refreshTimer->setInterval(refreshIntervalMs());
+    connect(refreshTimer, &QTimer::timeout, this, &TfrmDebug::refreshTimerTick);
 }
 
 TfrmDebug::~TfrmDebug() = default;
@@ -67,55 +67,55 @@ void TfrmDebug::buildControls()
     main->setContentsMargins(0, 0, 0, 0);
     main->setSpacing(0);
 
-    RzPanel_Tools = new QFrame(this);
-    RzPanel_Tools->setObjectName("RzPanel_Tools");
-    RzPanel_Tools->setAutoFillBackground(true);
-    QPalette pal = RzPanel_Tools->palette();
+    toolsPanel = new QFrame(this);
+    toolsPanel->setObjectName("toolsPanel");
+    toolsPanel->setAutoFillBackground(true);
+    QPalette pal = toolsPanel->palette();
     pal.setColor(QPalette::Window, QColor(0xC0, 0xF0, 0xC0));
-    RzPanel_Tools->setPalette(pal);
-    auto* tools = new QHBoxLayout(RzPanel_Tools);
+    toolsPanel->setPalette(pal);
+    auto* tools = new QHBoxLayout(toolsPanel);
     tools->setContentsMargins(6, 4, 6, 4);
     auto button = [this](const char* text, const char* name) {
-        auto* b = new QPushButton(text, RzPanel_Tools);
+        auto* b = new QPushButton(text, toolsPanel);
         b->setObjectName(name);
         return b;
     };
-    RzBitBtn_All = button("All", "RzBitBtn_All");
-    RzBitBtn_Var = button("Var", "RzBitBtn_Var");
-    RzChBx_AutoVars = new QCheckBox("Auto variables", RzPanel_Tools);
-    RzChBx_AutoVars->setObjectName("RzChBx_AutoVars");
-    RzChBx_AutoPorts = new QCheckBox("Auto ports", RzPanel_Tools);
-    RzChBx_AutoPorts->setObjectName("RzChBx_AutoPorts");
-    RzLabel_Refresh = new QLabel("Auto refesh (sec)", RzPanel_Tools);
-    RzLabel_Refresh->setObjectName("RzLabel_Refresh");
-    RzSpinEdit_Refresh = new QDoubleSpinBox(RzPanel_Tools);
-    RzSpinEdit_Refresh->setObjectName("RzSpinEdit_Refresh");
-    RzSpinEdit_Refresh->setDecimals(1);
-    useDecimalPoint(RzSpinEdit_Refresh);
-    RzSpinEdit_Refresh->setSingleStep(0.1);
-    RzSpinEdit_Refresh->setRange(0.2, 100.0);
-    RzSpinEdit_Refresh->setValue(2.0);
+    allButton = button("All", "allButton");
+    varButton = button("Var", "varButton");
+    autoVarsCheck = new QCheckBox("Auto variables", toolsPanel);
+    autoVarsCheck->setObjectName("autoVarsCheck");
+    autoPortsCheck = new QCheckBox("Auto ports", toolsPanel);
+    autoPortsCheck->setObjectName("autoPortsCheck");
+    refreshLabel = new QLabel("Auto refesh (sec)", toolsPanel);
+    refreshLabel->setObjectName("refreshLabel");
+    refreshSpinBox = new QDoubleSpinBox(toolsPanel);
+    refreshSpinBox->setObjectName("refreshSpinBox");
+    refreshSpinBox->setDecimals(1);
+    useDecimalPoint(refreshSpinBox);
+    refreshSpinBox->setSingleStep(0.1);
+    refreshSpinBox->setRange(0.2, 100.0);
+    refreshSpinBox->setValue(2.0);
     RzBitBtn_Exit = button("Exit debug", "RzBitBtn_Exit");
-    tools->addWidget(RzBitBtn_All);
-    tools->addWidget(RzBitBtn_Var);
+    tools->addWidget(allButton);
+    tools->addWidget(varButton);
     tools->addSpacing(12);
-    tools->addWidget(RzChBx_AutoVars);
-    tools->addWidget(RzChBx_AutoPorts);
+    tools->addWidget(autoVarsCheck);
+    tools->addWidget(autoPortsCheck);
     tools->addSpacing(12);
-    tools->addWidget(RzLabel_Refresh);
-    tools->addWidget(RzSpinEdit_Refresh);
+    tools->addWidget(refreshLabel);
+    tools->addWidget(refreshSpinBox);
     tools->addStretch(1);
     tools->addWidget(RzBitBtn_Exit);
-    main->addWidget(RzPanel_Tools);
+    main->addWidget(toolsPanel);
 
-    RzSplitter_Debug = new QSplitter(Qt::Horizontal, this);
-    RzSplitter_Debug->setObjectName("RzSplitter_Debug");
-    RzSplitter_Debug->setHandleWidth(10);
-    RzSplitter_Debug->setOpaqueResize(true);
-    RzSplitter_Debug->setChildrenCollapsible(false);
+    splitter = new QSplitter(Qt::Horizontal, this);
+    splitter->setObjectName("splitter");
+    splitter->setHandleWidth(10);
+    splitter->setOpaqueResize(true);
+    splitter->setChildrenCollapsible(false);
 
-    auto* left = new QWidget(RzSplitter_Debug);
-    left->setObjectName("RzPanel_Vars");
+    auto* left = new QWidget(splitter);
+    left->setObjectName("varsPanel");
     left->setMinimumWidth(MinSplitterPosition);
     auto* ll = new QVBoxLayout(left);
     ll->setContentsMargins(0, 0, 0, 0);
@@ -127,8 +127,8 @@ void TfrmDebug::buildControls()
     dxDBGrid_DebugA->setObjectName("dxDBGrid_DebugA");
     ll->addWidget(dxDBGrid_DebugA);
 
-    auto* right = new QWidget(RzSplitter_Debug);
-    right->setObjectName("RzPanel_Ports");
+    auto* right = new QWidget(splitter);
+    right->setObjectName("portsPanel");
     auto* rl = new QVBoxLayout(right);
     rl->setContentsMargins(0, 0, 0, 0);
     rl->setSpacing(0);
@@ -140,12 +140,12 @@ void TfrmDebug::buildControls()
     dxDbGrid_DebugB->setObjectName("dxDbGrid_DebugB");
     rl->addWidget(dxDbGrid_DebugB);
 
-    RzSplitter_Debug->addWidget(left);
-    RzSplitter_Debug->addWidget(right);
+    splitter->addWidget(left);
+    splitter->addWidget(right);
     // Extra width goes to the ports pane; the splitter position stays where it was put.
-    RzSplitter_Debug->setStretchFactor(0, 0);
-    RzSplitter_Debug->setStretchFactor(1, 1);
-    main->addWidget(RzSplitter_Debug, 1);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    main->addWidget(splitter, 1);
 
     QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
     ha->resizeSection(Col::ColID, 25);
@@ -158,27 +158,31 @@ void TfrmDebug::buildControls()
     Menu_View = new QMenu("View", this);
     Menu_View->setObjectName("Menu_View");
     Menu_ViewAll = Menu_View->addAction("All");
+    Menu_ViewAll->setObjectName("Menu_ViewAll");
     Menu_ViewVar = Menu_View->addAction("Var");
+    Menu_ViewVar->setObjectName("Menu_ViewVar");
     Menu_View->addSeparator();
     Menu_ViewAutoVars = Menu_View->addAction("Auto variables");
+    Menu_ViewAutoVars->setObjectName("Menu_ViewAutoVars");
     Menu_ViewAutoVars->setCheckable(true);
     Menu_ViewAutoPorts = Menu_View->addAction("Auto ports");
+    Menu_ViewAutoPorts->setObjectName("Menu_ViewAutoPorts");
     Menu_ViewAutoPorts->setCheckable(true);
 
-    connect(RzBitBtn_All, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_AllClick);
-    connect(RzBitBtn_Var, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_VarClick);
+    connect(allButton, &QPushButton::clicked, this, &TfrmDebug::allClicked);
+    connect(varButton, &QPushButton::clicked, this, &TfrmDebug::varClicked);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &TfrmDebug::RzBitBtn_ExitClick);
-    connect(RzChBx_AutoVars, &QCheckBox::toggled, this, &TfrmDebug::RzChBx_AutoVarsClick);
-    connect(RzChBx_AutoPorts, &QCheckBox::toggled, this, &TfrmDebug::RzChBx_AutoPortsClick);
-    connect(RzSpinEdit_Refresh, &QDoubleSpinBox::valueChanged, this, &TfrmDebug::RzSpinEdit_RefreshChange);
-    connect(Menu_ViewAll, &QAction::triggered, this, &TfrmDebug::RzBitBtn_AllClick);
-    connect(Menu_ViewVar, &QAction::triggered, this, &TfrmDebug::RzBitBtn_VarClick);
-    connect(Menu_ViewAutoVars, &QAction::toggled, RzChBx_AutoVars, &QCheckBox::setChecked);
-    connect(Menu_ViewAutoPorts, &QAction::toggled, RzChBx_AutoPorts, &QCheckBox::setChecked);
-    connect(RzChBx_AutoVars, &QCheckBox::toggled, Menu_ViewAutoVars, &QAction::setChecked);
-    connect(RzChBx_AutoPorts, &QCheckBox::toggled, Menu_ViewAutoPorts, &QAction::setChecked);
+    connect(autoVarsCheck, &QCheckBox::toggled, this, &TfrmDebug::autoVarsClicked);
+    connect(autoPortsCheck, &QCheckBox::toggled, this, &TfrmDebug::autoPortsClicked);
+    connect(refreshSpinBox, &QDoubleSpinBox::valueChanged, this, &TfrmDebug::refreshChanged);
+    connect(Menu_ViewAll, &QAction::triggered, this, &TfrmDebug::allClicked);
+    connect(Menu_ViewVar, &QAction::triggered, this, &TfrmDebug::varClicked);
+    connect(Menu_ViewAutoVars, &QAction::toggled, autoVarsCheck, &QCheckBox::setChecked);
+    connect(Menu_ViewAutoPorts, &QAction::toggled, autoPortsCheck, &QCheckBox::setChecked);
+    connect(autoVarsCheck, &QCheckBox::toggled, Menu_ViewAutoVars, &QAction::setChecked);
+    connect(autoPortsCheck, &QCheckBox::toggled, Menu_ViewAutoPorts, &QAction::setChecked);
 
-    connect(RzSplitter_Debug, &QSplitter::splitterMoved, this, [this](int pos, int) {
+    connect(splitter, &QSplitter::splitterMoved, this, [this](int pos, int) {
         splitterPos_ = pos;
         FitColumns();
     });
@@ -196,12 +200,12 @@ void TfrmDebug::SetupDebugWindow()
     ha->resizeSection(Col::ColVARNAME, d.DebugVarNameColWidthA);
     dxDbGrid_DebugB->horizontalHeader()->resizeSection(Col::ColVARNAME, d.DebugVarNameColWidthB);
     splitterPos_ = std::max(MinSplitterPosition, d.DebugSplitterPosition);
-    RzSplitter_Debug->setSizes({splitterPos_, std::max(1, width() - splitterPos_)});
+    splitter->setSizes({splitterPos_, std::max(1, width() - splitterPos_)});
     {
-        const QSignalBlocker b1(RzChBx_AutoVars), b2(RzChBx_AutoPorts), b3(RzSpinEdit_Refresh);
-        RzChBx_AutoVars->setChecked(d.DebugAutoVars);
-        RzChBx_AutoPorts->setChecked(d.DebugAutoPorts);
-        RzSpinEdit_Refresh->setValue(d.DebugRefresh / 10.0);
+        const QSignalBlocker b1(autoVarsCheck), b2(autoPortsCheck), b3(refreshSpinBox);
+        autoVarsCheck->setChecked(d.DebugAutoVars);
+        autoPortsCheck->setChecked(d.DebugAutoPorts);
+        refreshSpinBox->setValue(d.DebugRefresh / 10.0);
     }
     Menu_ViewAutoVars->setChecked(d.DebugAutoVars);
     Menu_ViewAutoPorts->setChecked(d.DebugAutoPorts);
@@ -216,16 +220,16 @@ int TfrmDebug::refreshIntervalMs() const
 {
     // In whole tenths of a second: the spin box's 0.3 is 0.29999… as a double, and
     // truncating its thousandfold would give 299 ms.
-    return qRound(RzSpinEdit_Refresh->value() * 10.0) * 100;
+    return qRound(refreshSpinBox->value() * 10.0) * 100;
 }
 
 void TfrmDebug::ApplyRefresh()
 {
-    Timer_Refresh->setInterval(refreshIntervalMs());
-    if (!Closing && (RzChBx_AutoVars->isChecked() || RzChBx_AutoPorts->isChecked()))
-        Timer_Refresh->start();
+    refreshTimer->setInterval(refreshIntervalMs());
+    if (!Closing && (autoVarsCheck->isChecked() || autoPortsCheck->isChecked()))
+        refreshTimer->start();
     else
-        Timer_Refresh->stop();
+        refreshTimer->stop();
 }
 
 void TfrmDebug::SaveOptions() { WriteDebugOptions(frame_.settings(), frame_.debugFormData()); }
@@ -263,38 +267,38 @@ bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void TfrmDebug::RzChBx_AutoVarsClick()
+void TfrmDebug::autoVarsClicked()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugAutoVars = RzChBx_AutoVars->isChecked();
+    frame_.debugFormData().DebugAutoVars = autoVarsCheck->isChecked();
     SaveOptions();
     ApplyRefresh();
 }
 
-void TfrmDebug::RzChBx_AutoPortsClick()
+void TfrmDebug::autoPortsClicked()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugAutoPorts = RzChBx_AutoPorts->isChecked();
+    frame_.debugFormData().DebugAutoPorts = autoPortsCheck->isChecked();
     SaveOptions();
     ApplyRefresh();
 }
 
-void TfrmDebug::RzSpinEdit_RefreshChange()
+void TfrmDebug::refreshChanged()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugRefresh = qRound(RzSpinEdit_Refresh->value() * 10.0);
+    frame_.debugFormData().DebugRefresh = qRound(refreshSpinBox->value() * 10.0);
     SaveOptions();
     ApplyRefresh();
 }
 
-void TfrmDebug::Timer_RefreshTimer()
+void TfrmDebug::refreshTimerTick()
 {
     if (frame_.controllerPresent()) RequestDebugData(0);
 }
 
-void TfrmDebug::RzBitBtn_AllClick() { RequestDebugData(RequestVars | RequestPorts); }
+void TfrmDebug::allClicked() { RequestDebugData(RequestVars | RequestPorts); }
 
-void TfrmDebug::RzBitBtn_VarClick() { RequestDebugData(RequestVars); }
+void TfrmDebug::varClicked() { RequestDebugData(RequestVars); }
 
 namespace {
 struct DebugExchange {
@@ -311,8 +315,8 @@ void TfrmDebug::RequestDebugData(int flags)
         ++clicks_;
     }
     flags |= pendingButtons_;
-    if (RzChBx_AutoVars->isChecked()) flags |= RequestVars;
-    if (RzChBx_AutoPorts->isChecked()) flags |= RequestPorts;
+    if (autoVarsCheck->isChecked()) flags |= RequestVars;
+    if (autoPortsCheck->isChecked()) flags |= RequestPorts;
     if (!flags) return;
     UsbLink& link = frame_.link();
     // The wait for each reply runs on the link's thread; it ends at once when the window
@@ -367,7 +371,7 @@ void TfrmDebug::closeEvent(QCloseEvent* e)
 {
     e->accept();
     if (Closing) return;
-    Timer_Refresh->stop();
+    refreshTimer->stop();
     Closing = true;
     closed_->store(true);
     // The reset drops what is left of a reply in the chip. It takes the monitor's slot

@@ -41,6 +41,21 @@ public:
 
     // Applies the saved layout and options; layout changes are saved from here on.
     void SetupDebugWindow();
+    // The window is closing: a wait for an answer ends at its next turn.
+    bool closing() const { return Closing; }
+
+    // The refresh timer's tick (public so tests turn it on virtual time).
+    void refreshTimerTick();
+
+signals:
+    // The window has closed: free it now (an answer still on its way is dropped).
+    void closeFinished();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
     // Asks for slot 37: "$$$DBG_V" into the variables grid, then "$$$DBG_P" into the
     // ports grid, as the flags, the buttons clicked and not yet served and the ticked
     // auto boxes ask. A request the link has not taken yet is replaced, with nothing
@@ -54,20 +69,20 @@ public:
     bool LayoutLoaded = false;
 
     // Controls, by their names.
-    QFrame* RzPanel_Tools;
-    QPushButton* RzBitBtn_All;
-    QPushButton* RzBitBtn_Var;
-    QCheckBox* RzChBx_AutoVars;
-    QCheckBox* RzChBx_AutoPorts;
-    QLabel* RzLabel_Refresh;
-    QDoubleSpinBox* RzSpinEdit_Refresh;
+    QFrame* toolsPanel;
+    QPushButton* allButton;
+    QPushButton* varButton;
+    QCheckBox* autoVarsCheck;
+    QCheckBox* autoPortsCheck;
+    QLabel* refreshLabel;
+    QDoubleSpinBox* refreshSpinBox;
     QPushButton* RzBitBtn_Exit;
-    QSplitter* RzSplitter_Debug;
+    QSplitter* splitter;
     DebugTableModel* dxMemData_DebugA;
     DebugTableModel* dxMemData_DebugB;
     DebugGrid* dxDBGrid_DebugA;
     DebugGrid* dxDbGrid_DebugB;
-    QTimer* Timer_Refresh;
+    QTimer* refreshTimer;
     // Shown by the frame in place of its own "View" menu while this window is active.
     QMenu* Menu_View;
     QAction* Menu_ViewAll;
@@ -75,29 +90,19 @@ public:
     QAction* Menu_ViewAutoVars;
     QAction* Menu_ViewAutoPorts;
 
-    // Handlers (public so tests drive them as a click would).
-    void RzBitBtn_AllClick();
-    void RzBitBtn_VarClick();
+    // Handlers.
+    void allClicked();
+    void varClicked();
     void RzBitBtn_ExitClick();
-    void RzChBx_AutoVarsClick();
-    void RzChBx_AutoPortsClick();
-    void RzSpinEdit_RefreshChange();
-    void Timer_RefreshTimer();
+    void autoVarsClicked();
+    void autoPortsClicked();
+    void refreshChanged();
     // The value columns fill their grids; the layout is saved once set up.
     void FitColumns();
 
     // The refresh period the spin box gives, in milliseconds.
     int refreshIntervalMs() const;
 
-signals:
-    // The window has closed: free it now (an answer still on its way is dropped).
-    void closeFinished();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
-private:
     void buildControls();
     void ShowReply(DebugTableModel* table, const DebugReply& reply);
     void ApplyRefresh();

@@ -74,76 +74,76 @@ void TfrmUpdate::build()
     };
 
     auto* top = new QHBoxLayout;
-    RzBitBtn_Look = button("Look for updates", "RzBitBtn_Look");
+    lookButton = button("Look for updates", "lookButton");
     RzBitBtn_Exit = button("Exit", "RzBitBtn_Exit");
     RzBitBtn_Help = button("Help", "RzBitBtn_Help");
-    RzLabel_Looking = label("Looking for update information file on FTP server...", "RzLabel_Looking");
-    setBold(RzLabel_Looking, true);
-    top->addWidget(RzBitBtn_Look);
+    lookingLabel = label("Looking for update information file on FTP server...", "lookingLabel");
+    setBold(lookingLabel, true);
+    top->addWidget(lookButton);
     top->addWidget(RzBitBtn_Exit);
     top->addWidget(RzBitBtn_Help);
-    top->addWidget(RzLabel_Looking, 1);
+    top->addWidget(lookingLabel, 1);
 
     auto* panel = new QFrame(this);
-    panel->setObjectName("RzPanel_Main");
+    panel->setObjectName("mainPanel");
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setAutoFillBackground(true);
     QPalette pal = panel->palette();
     pal.setColor(QPalette::Window, QColor(0xFF, 0xF8, 0xDC));  // cream
     panel->setPalette(pal);
     auto* p = new QVBoxLayout(panel);
-    auto* heading = label("Program update", "RzLabel_Heading");
+    auto* heading = label("Program update", "headingLabel");
     QFont hf = heading->font();
     hf.setBold(true);
     hf.setPointSize(hf.pointSize() + 4);
     heading->setFont(hf);
     p->addWidget(heading);
-    p->addWidget(label("Version currently installed:", "RzLabel_InstalledCaption"));
-    RzLabel_Installed = label("", "RzLabel_Installed");
-    setBold(RzLabel_Installed, true);
-    p->addWidget(RzLabel_Installed);
-    RzLabel_LatestOn = label("", "RzLabel_LatestOn");
-    p->addWidget(RzLabel_LatestOn);
-    RzLabel_Available = label("", "RzLabel_Available");
-    setBold(RzLabel_Available, true);
-    p->addWidget(RzLabel_Available);
-    RzLabel_ActionMsg = label("", "RzLabel_ActionMsg");
-    RzLabel_ActionMsg->setStyleSheet("color: maroon;");
-    p->addWidget(RzLabel_ActionMsg);
-    for (QLabel** l : {&RzLabel_Report1, &RzLabel_Report2, &RzLabel_Report3}) {
-        const char* name = l == &RzLabel_Report1   ? "RzLabel_Report1"
-                           : l == &RzLabel_Report2 ? "RzLabel_Report2"
-                                                   : "RzLabel_Report3";
+    p->addWidget(label("Version currently installed:", "installedCaptionLabel"));
+    installedLabel = label("", "installedLabel");
+    setBold(installedLabel, true);
+    p->addWidget(installedLabel);
+    latestOnLabel = label("", "latestOnLabel");
+    p->addWidget(latestOnLabel);
+    availableLabel = label("", "availableLabel");
+    setBold(availableLabel, true);
+    p->addWidget(availableLabel);
+    actionMsgLabel = label("", "actionMsgLabel");
+    actionMsgLabel->setStyleSheet("color: maroon;");
+    p->addWidget(actionMsgLabel);
+    for (QLabel** l : {&report1Label, &report2Label, &report3Label}) {
+        const char* name = l == &report1Label   ? "report1Label"
+                           : l == &report2Label ? "report2Label"
+                                                : "report3Label";
         *l = label("", name);
         (*l)->setWordWrap(true);
         p->addWidget(*l);
     }
-    RzLabel_Release = label("", "RzLabel_Release");
-    RzLabel_Release->setWordWrap(true);
-    p->addWidget(RzLabel_Release);
-    RzLabel_Warning = label("", "RzLabel_Warning");
-    RzLabel_Warning->setWordWrap(true);
-    RzLabel_Warning->setStyleSheet("color: #b00000; font-weight: bold;");
-    p->addWidget(RzLabel_Warning);
+    releaseLabel = label("", "releaseLabel");
+    releaseLabel->setWordWrap(true);
+    p->addWidget(releaseLabel);
+    warningLabel = label("", "warningLabel");
+    warningLabel->setWordWrap(true);
+    warningLabel->setStyleSheet("color: #b00000; font-weight: bold;");
+    p->addWidget(warningLabel);
 
     p->addStretch(1);
-    RzProgressBar1 = new QProgressBar(this);
-    RzProgressBar1->setObjectName("RzProgressBar1");
-    RzProgressBar1->setRange(0, 100);
-    RzProgressBar1->setStyleSheet(
+    progressBar = new QProgressBar(this);
+    progressBar->setObjectName("progressBar");
+    progressBar->setRange(0, 100);
+    progressBar->setStyleSheet(
         "QProgressBar { background: yellow; border: 1px solid gray; text-align: center; }"
         "QProgressBar::chunk { background: blue; }");
-    p->addWidget(RzProgressBar1);
-    RzLabel_Bytes = label("", "RzLabel_Bytes");
-    p->addWidget(RzLabel_Bytes);
+    p->addWidget(progressBar);
+    bytesLabel = label("", "bytesLabel");
+    p->addWidget(bytesLabel);
     auto* buttons = new QHBoxLayout;
-    RzBitBtn_GetUpdate = button("Get program update", "RzBitBtn_GetUpdate");
-    RzBitBtn_Cancel = button("Cancel download", "RzBitBtn_Cancel");
-    RzBitBtn_History = button("Tarvik version history ", "RzBitBtn_History");
-    buttons->addWidget(RzBitBtn_GetUpdate);
-    buttons->addWidget(RzBitBtn_Cancel);
+    getUpdateButton = button("Get program update", "getUpdateButton");
+    cancelButton = button("Cancel download", "cancelButton");
+    historyButton = button("Tarvik version history ", "historyButton");
+    buttons->addWidget(getUpdateButton);
+    buttons->addWidget(cancelButton);
     buttons->addStretch(1);
-    buttons->addWidget(RzBitBtn_History);
+    buttons->addWidget(historyButton);
     p->addLayout(buttons);
 
     auto* all = new QVBoxLayout(this);
@@ -152,21 +152,21 @@ void TfrmUpdate::build()
 
     // Texts from the server and the installed-version record are text, never markup: a
     // control file cannot make the window show links or pictures of its choosing.
-    for (QLabel* l : {RzLabel_Installed, RzLabel_Available, RzLabel_ActionMsg, RzLabel_Report1, RzLabel_Report2,
-                      RzLabel_Report3, RzLabel_Release, RzLabel_Warning, RzLabel_LatestOn, RzLabel_Bytes})
+    for (QLabel* l : {installedLabel, availableLabel, actionMsgLabel, report1Label, report2Label,
+                      report3Label, releaseLabel, warningLabel, latestOnLabel, bytesLabel})
         l->setTextFormat(Qt::PlainText);
 
-    Timer_Launch = new QTimer(this);
-    Timer_Launch->setObjectName("Timer_Launch");
-    Timer_Launch->setInterval(12000);
-    Timer_Launch->setSingleShot(true);
+    launchTimer = new QTimer(this);
+    launchTimer->setObjectName("launchTimer");
+    launchTimer->setInterval(12000);
+    launchTimer->setSingleShot(true);
 
-    connect(RzBitBtn_Look, &QPushButton::clicked, this, &TfrmUpdate::RzBitBtn_LookClick);
+    connect(lookButton, &QPushButton::clicked, this, &TfrmUpdate::lookClicked);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &TfrmUpdate::reject);
-    connect(RzBitBtn_Help, &QPushButton::clicked, this, &TfrmUpdate::RzBitBtn_HelpClick);
-    connect(RzBitBtn_GetUpdate, &QPushButton::clicked, this, &TfrmUpdate::RzBitBtn_GetUpdateClick);
-    connect(RzBitBtn_Cancel, &QPushButton::clicked, this, &TfrmUpdate::RzBitBtn_CancelClick);
-    connect(RzBitBtn_History, &QPushButton::clicked, this, &TfrmUpdate::RzBitBtn_HistoryClick);
+    connect(RzBitBtn_Help, &QPushButton::clicked, this, &TfrmUpdate::helpClicked);
+    connect(getUpdateButton, &QPushButton::clicked, this, &TfrmUpdate::getUpdateClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &TfrmUpdate::cancelClicked);
+    connect(historyButton, &QPushButton::clicked, this, &TfrmUpdate::historyClicked);
 }
 
 std::string TfrmUpdate::tempFile(const std::string& name) const
@@ -182,11 +182,11 @@ std::string TfrmUpdate::localSetupPath() const { return tempFile(settings_.local
 
 void TfrmUpdate::ResetUpdateWindow()
 {
-    RzLabel_Looking->hide();
-    RzProgressBar1->hide();
-    RzBitBtn_GetUpdate->hide();
-    RzBitBtn_Cancel->hide();
-    RzLabel_Bytes->clear();
+    lookingLabel->hide();
+    progressBar->hide();
+    getUpdateButton->hide();
+    cancelButton->hide();
+    bytesLabel->clear();
     control_ = UpdateControl{};
     report_ = ReportLines{};
     report2_.clear();
@@ -199,7 +199,7 @@ void TfrmUpdate::ResetUpdateWindow()
     refreshLabels();
     settings_ = readUpdateSettings(frame_.settings());
     installed_ = readInstalledVersion(settings_.installedRecord);
-    RzLabel_LatestOn->setText(q("Latest version on " + settings_.siteName));
+    latestOnLabel->setText(q("Latest version on " + settings_.siteName));
     // A download a killed run left behind is no file of anyone's now.
     PartialFile::removeLeftovers(localSetupPath());
     refreshLabels();
@@ -208,12 +208,12 @@ void TfrmUpdate::ResetUpdateWindow()
 void TfrmUpdate::refreshLabels()
 {
     const UpdateLabels l = UpdateLabels::from(installed_, control_, report_);
-    RzLabel_Installed->setText(q(l.installed));
-    RzLabel_Available->setText(q(l.available));
-    RzLabel_ActionMsg->setText(q(l.action));
-    RzLabel_Report1->setText(labelText(l.report1));
-    RzLabel_Report2->setText(labelText(report2_));
-    RzLabel_Report3->setText(labelText(report3_));
+    installedLabel->setText(q(l.installed));
+    availableLabel->setText(q(l.available));
+    actionMsgLabel->setText(q(l.action));
+    report1Label->setText(labelText(l.report1));
+    report2Label->setText(labelText(report2_));
+    report3Label->setText(labelText(report3_));
     showWarnings();
 }
 
@@ -226,7 +226,7 @@ void TfrmUpdate::showWarnings()
         if (look_.offer.signedRelease() && !named.empty() && named != look_.offer.manifest.version)
             release += " (the control file names " + named + ")";
     }
-    RzLabel_Release->setText(q(release));
+    releaseLabel->setText(q(release));
     std::vector<std::string> w;
     if (look_.status == LookResult::Status::Done) {
         const std::string older = olderReleaseWarning(installed_, look_.offeredVersion());
@@ -240,7 +240,7 @@ void TfrmUpdate::showWarnings()
     }
     std::string text;
     for (const std::string& line : w) text += (text.empty() ? "" : "\n") + line;
-    RzLabel_Warning->setText(q(text));
+    warningLabel->setText(q(text));
 }
 
 void TfrmUpdate::pump()
@@ -253,11 +253,11 @@ void TfrmUpdate::pump()
     appClock().processMessages();
 }
 
-void TfrmUpdate::RzBitBtn_LookClick()
+void TfrmUpdate::lookClicked()
 {
     ResetUpdateWindow();
-    RzLabel_Looking->show();
-    RzBitBtn_Look->setEnabled(false);
+    lookingLabel->show();
+    lookButton->setEnabled(false);
     RzBitBtn_Exit->setEnabled(false);
     busy_ = true;
     // Copies of the control file are no longer kept; one left by an earlier version goes.
@@ -265,8 +265,8 @@ void TfrmUpdate::RzBitBtn_LookClick()
     appClock().processMessages();
 
     auto finish = [this] {
-        RzLabel_Looking->hide();
-        RzBitBtn_Look->setEnabled(true);
+        lookingLabel->hide();
+        lookButton->setEnabled(true);
         RzBitBtn_Exit->setEnabled(true);
         busy_ = false;
     };
@@ -292,7 +292,7 @@ void TfrmUpdate::RzBitBtn_LookClick()
     case LookResult::Status::Done: break;
     }
     look_ = r;
-    RzLabel_Looking->hide();
+    lookingLabel->hide();
     control_ = r.control;
     const LookView v = viewOfLook(installed_, r);
     report_ = v.report;
@@ -300,43 +300,43 @@ void TfrmUpdate::RzBitBtn_LookClick()
     report3_ = v.labels.report3;
     refreshLabels();
     // A release without the maker's signature could never be started: nothing to get.
-    if (r.offer.signedRelease()) RzBitBtn_GetUpdate->show();
+    if (r.offer.signedRelease()) getUpdateButton->show();
     finish();
 }
 
-void TfrmUpdate::RzBitBtn_GetUpdateClick()
+void TfrmUpdate::getUpdateClicked()
 {
     if (!session_ || !look_.offer.signedRelease()) return;
     report_ = ReportLines{};
     report2_.clear();
     report3_.clear();
     refreshLabels();
-    RzLabel_ActionMsg->clear();
+    actionMsgLabel->clear();
     downloading_ = true;
-    RzBitBtn_GetUpdate->hide();
-    RzBitBtn_Cancel->show();
-    RzBitBtn_Cancel->setEnabled(true);
-    RzBitBtn_Look->setEnabled(false);
+    getUpdateButton->hide();
+    cancelButton->show();
+    cancelButton->setEnabled(true);
+    lookButton->setEnabled(false);
     RzBitBtn_Exit->setEnabled(false);
     busy_ = true;
-    RzProgressBar1->setValue(0);
-    RzProgressBar1->show();
-    setBold(RzLabel_Bytes, true);
-    RzLabel_Bytes->setText("Connecting...");
+    progressBar->setValue(0);
+    progressBar->show();
+    setBold(bytesLabel, true);
+    bytesLabel->setText("Connecting...");
     cancelRequested_ = false;
     appClock().processMessages();
 
     const GetResult got = session_->get([this](int64_t count, int64_t total) {
         pump();
         if (auto v = progressAt(count, total, downloading_)) {
-            RzProgressBar1->setValue(v->percent);
-            setBold(RzLabel_Bytes, false);
-            RzLabel_Bytes->setText(q(v->text));
+            progressBar->setValue(v->percent);
+            setBold(bytesLabel, false);
+            bytesLabel->setText(q(v->text));
         }
     });
     // Nothing is running any more: there is nothing to cancel.
-    RzBitBtn_Cancel->setEnabled(false);
-    RzBitBtn_Cancel->hide();
+    cancelButton->setEnabled(false);
+    cancelButton->hide();
     // The last count reached is drawn before the transfer's end clears it (the progress
     // notifications draw at most every 10 ms).
     appClock().processMessages();
@@ -369,8 +369,8 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
         return;
     }
 
-    RzProgressBar1->hide();
-    RzLabel_Bytes->clear();
+    progressBar->hide();
+    bytesLabel->clear();
     downloading_ = false;
     appClock().processMessages();
     report_.line1 = settings_.localSetup + "  update program loaded into Temp folder";
@@ -383,9 +383,9 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
             "Do you wish to process with the update ?" + " (TARVIK will terminate)",
         BtnYes | BtnNo);
     if (answer != BtnYes) {
-        RzBitBtn_GetUpdate->show();
+        getUpdateButton->show();
         refreshLabels();
-        RzBitBtn_Look->setEnabled(true);
+        lookButton->setEnabled(true);
         RzBitBtn_Exit->setEnabled(true);
         busy_ = false;
         return;
@@ -395,19 +395,19 @@ void TfrmUpdate::RzBitBtn_GetUpdateClick()
 
 void TfrmUpdate::endDownload(bool showOffer)
 {
-    RzProgressBar1->hide();
-    RzBitBtn_Cancel->hide();
-    RzBitBtn_Cancel->setEnabled(false);
-    RzLabel_Bytes->clear();
+    progressBar->hide();
+    cancelButton->hide();
+    cancelButton->setEnabled(false);
+    bytesLabel->clear();
     downloading_ = false;
     // The update stays on offer: the user may try again.
-    if (showOffer) RzBitBtn_GetUpdate->show();
-    RzBitBtn_Look->setEnabled(true);
+    if (showOffer) getUpdateButton->show();
+    lookButton->setEnabled(true);
     RzBitBtn_Exit->setEnabled(true);
     busy_ = false;
 }
 
-void TfrmUpdate::RzBitBtn_CancelClick()
+void TfrmUpdate::cancelClicked()
 {
     // Only a running transfer can be cancelled; once it has ended, nothing is.
     if (!downloading_ || !session_ || !session_->canCancel()) return;
@@ -445,16 +445,16 @@ void TfrmUpdate::launchSetup()
     launchTimeout_ = false;
     connect(starter, &QThread::finished, &wait, &QEventLoop::quit);
     connect(starter, &QThread::finished, starter, &QObject::deleteLater);
-    auto timeout = connect(Timer_Launch, &QTimer::timeout, this, [this, &wait] {
-        Timer_Launch->stop();
+    auto timeout = connect(launchTimer, &QTimer::timeout, this, [this, &wait] {
+        launchTimer->stop();
         launchTimeout_ = true;
         wait.quit();
     });
-    Timer_Launch->start();
+    launchTimer->start();
     starter->start();
     if (!state->done) wait.exec();
     disconnect(timeout);
-    Timer_Launch->stop();
+    launchTimer->stop();
     busy_ = false;
 
     if (state->done && state->ok) {
@@ -467,9 +467,9 @@ void TfrmUpdate::launchSetup()
 }
 
 // The page built into the program; the maker's update help is a link from there.
-void TfrmUpdate::RzBitBtn_HelpClick() { frame_.ShowWebPage("qrc:/help/update.html"); }
+void TfrmUpdate::helpClicked() { frame_.ShowWebPage("qrc:/help/update.html"); }
 
-void TfrmUpdate::RzBitBtn_HistoryClick() { frame_.ShowWebPage(frame_.webPage("history")); }
+void TfrmUpdate::historyClicked() { frame_.ShowWebPage(frame_.webPage("history")); }
 
 void TfrmUpdate::reject()
 {

@@ -27,49 +27,29 @@ public:
     explicit TfrmUpdate(Frame& frame, QWidget* parent = nullptr);
     ~TfrmUpdate() override;
 
-    // Run when the window opens and at the start of every look.
-    void ResetUpdateWindow();
-
     // The setup program has been started: the program is to end now.
     bool setupStarted() const { return setupStarted_; }
-    // The files in the temporary folder.
+    // The control file's place in the temporary folder.
     std::string localControlPath() const;
-    std::string localSetupPath() const;
-
-    QPushButton* RzBitBtn_Look;
-    QPushButton* RzBitBtn_Exit;
-    QPushButton* RzBitBtn_Help;
-    QLabel* RzLabel_Looking;
-    QLabel* RzLabel_LatestOn;
-    QLabel* RzLabel_Installed;
-    QLabel* RzLabel_Available;
-    QLabel* RzLabel_ActionMsg;
-    QLabel* RzLabel_Report1;
-    QLabel* RzLabel_Report2;
-    QLabel* RzLabel_Report3;
-    // The signed release the server offers (version, file, size), or why there is none.
-    QLabel* RzLabel_Release;
-    // An older release than the installed one; clear FTP allowed or used.
-    QLabel* RzLabel_Warning;
-    QProgressBar* RzProgressBar1;
-    QLabel* RzLabel_Bytes;
-    QPushButton* RzBitBtn_GetUpdate;
-    QPushButton* RzBitBtn_Cancel;
-    QPushButton* RzBitBtn_History;
-    QTimer* Timer_Launch;
 
 public slots:
-    void RzBitBtn_LookClick();
-    void RzBitBtn_GetUpdateClick();
-    void RzBitBtn_CancelClick();
-    void RzBitBtn_HelpClick();
-    void RzBitBtn_HistoryClick();
     void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
 
+private slots:
+    void lookClicked();
+    void getUpdateClicked();
+    void cancelClicked();
+    void helpClicked();
+    void historyClicked();
+
 private:
+    // Run when the window opens and at the start of every look.
+    void ResetUpdateWindow();
+    // The setup program's place in the temporary folder.
+    std::string localSetupPath() const;
     void build();
     void refreshLabels();
     // Lets pending events run (at most every few milliseconds during a transfer).
@@ -78,6 +58,28 @@ private:
     void showWarnings();
     void launchSetup();
     std::string tempFile(const std::string& name) const;
+
+    QPushButton* lookButton;
+    QPushButton* RzBitBtn_Exit;
+    QPushButton* RzBitBtn_Help;
+    QLabel* lookingLabel;
+    QLabel* latestOnLabel;
+    QLabel* installedLabel;
+    QLabel* availableLabel;
+    QLabel* actionMsgLabel;
+    QLabel* report1Label;
+    QLabel* report2Label;
+    QLabel* report3Label;
+    // The signed release the server offers (version, file, size), or why there is none.
+    QLabel* releaseLabel;
+    // An older release than the installed one; clear FTP allowed or used.
+    QLabel* warningLabel;
+    QProgressBar* progressBar;
+    QLabel* bytesLabel;
+    QPushButton* getUpdateButton;
+    QPushButton* cancelButton;
+    QPushButton* historyButton;
+    QTimer* launchTimer;
 
     Frame& frame_;
     UpdateSettings settings_;

@@ -101,72 +101,72 @@ TfrmWeb::TfrmWeb(Frame& frame) : QWidget(nullptr, Qt::Window), frame_(frame)
         b->setStyleSheet("QPushButton { background: #c8f0c8; border: 1px solid #6a9a6a; padding: 2px 8px; }");
         return b;
     };
-    Label_URL = new QLabel("URL:", this);
-    Label_URL->setObjectName("Label_URL");
-    Edit_URL = new QLineEdit(this);
-    Edit_URL->setObjectName("Edit_URL");
-    RzBitBtn_Go = button("Go", "RzBitBtn_Go");
-    RzBitBtn_Stop = button("Stop", "RzBitBtn_Stop");
-    RzBitBtn_Back = button("Back", "RzBitBtn_Back");
-    RzBitBtn_Forward = button("Forward", "RzBitBtn_Forward");
-    RzBitBtn_QueltaHome = button("Quelta home", "RzBitBtn_QueltaHome");
-    RzBitBtn_Search = button("Search", "RzBitBtn_Search");
-    RzBitBtn_Home = button("Home", "RzBitBtn_Home");
-    RzBitBtn_Refresh = button("Refresh", "RzBitBtn_Refresh");
-    RzBitBtn_Print = button("Print", "RzBitBtn_Print");
+    urlLabel = new QLabel("URL:", this);
+    urlLabel->setObjectName("urlLabel");
+    urlEdit = new QLineEdit(this);
+    urlEdit->setObjectName("urlEdit");
+    goButton = button("Go", "goButton");
+    stopButton = button("Stop", "stopButton");
+    backButton = button("Back", "backButton");
+    forwardButton = button("Forward", "forwardButton");
+    queltaHomeButton = button("Quelta home", "queltaHomeButton");
+    searchButton = button("Search", "searchButton");
+    homeButton = button("Home", "homeButton");
+    refreshButton = button("Refresh", "refreshButton");
+    printButton = button("Print", "printButton");
     RzBitBtn_Close = button("Close", "RzBitBtn_Close");
 
-    Label_Sandbox = new QLabel(this);
-    Label_Sandbox->setObjectName("Label_Sandbox");
-    Label_Sandbox->setTextFormat(Qt::PlainText);
-    Label_Sandbox->setWordWrap(true);
-    Label_Sandbox->setStyleSheet("QLabel { background: #fff3c4; color: #7a2e00; padding: 3px; }");
-    Label_Sandbox->hide();
+    sandboxLabel = new QLabel(this);
+    sandboxLabel->setObjectName("sandboxLabel");
+    sandboxLabel->setTextFormat(Qt::PlainText);
+    sandboxLabel->setWordWrap(true);
+    sandboxLabel->setStyleSheet("QLabel { background: #fff3c4; color: #7a2e00; padding: 3px; }");
+    sandboxLabel->hide();
 
-    WebBrowser1 = new QWebEngineView(this);
-    WebBrowser1->setObjectName("WebBrowser1");
+    browser = new QWebEngineView(this);
+    browser->setObjectName("browser");
     sandboxReason_ = webSandboxOffReason();
     const bool allowAll = setting("allowwithoutsandbox", "0").trimmed() == "1";
     ownPagesOnly_ = !sandboxReason_.isEmpty() && !allowAll;
     if (ownPagesOnly_) {
         profile_->setUrlRequestInterceptor(new OwnPagesOnlyInterceptor(profile_));
-        WebBrowser1->setPage(
-            new OwnPagesOnlyPage(profile_, WebBrowser1, [this](const QUrl& url) { refused(url); }));
-        Label_Sandbox->setText(sandboxReason_ +
+        browser->setPage(
+            new OwnPagesOnlyPage(profile_, browser, [this](const QUrl& url) { refused(url); }));
+        sandboxLabel->setText(sandboxReason_ +
                                ": this window shows only the program's own pages. Open other pages in a "
                                "browser of your own, or run Tarvik as your own user.");
-        Label_Sandbox->show();
+        sandboxLabel->show();
     } else {
-        WebBrowser1->setPage(new QWebEnginePage(profile_, WebBrowser1));
+        browser->setPage(new QWebEnginePage(profile_, browser));
         if (!sandboxReason_.isEmpty()) {
-            Label_Sandbox->setText("Warning: " + sandboxReason_ +
+            sandboxLabel->setText("Warning: " + sandboxReason_ +
                                    ", and the setting Web/allowwithoutsandbox lets every page in: a page "
                                    "from the network meets no sandbox here.");
-            Label_Sandbox->show();
+            sandboxLabel->show();
         }
     }
 
     // The go button is the window's default: Enter in the address box goes.
-    connect(Edit_URL, &QLineEdit::returnPressed, this, &TfrmWeb::RzBitBtn_GoClick);
-    connect(RzBitBtn_Go, &QPushButton::clicked, this, &TfrmWeb::RzBitBtn_GoClick);
-    connect(RzBitBtn_Stop, &QPushButton::clicked, WebBrowser1, &QWebEngineView::stop);
+    connect(urlEdit, &QLineEdit::returnPressed, this, &TfrmWeb::goClicked);
+    connect(goButton, &QPushButton::clicked, this, &TfrmWeb::goClicked);
+    connect(stopButton, &QPushButton::clicked, browser, &QWebEngineView::stop);
     // Back and Forward with nowhere to go do nothing.
-    connect(RzBitBtn_Back, &QPushButton::clicked, WebBrowser1, &QWebEngineView::back);
-    connect(RzBitBtn_Forward, &QPushButton::clicked, WebBrowser1, &QWebEngineView::forward);
-    connect(RzBitBtn_QueltaHome, &QPushButton::clicked, this,
+    connect(backButton, &QPushButton::clicked, browser, &QWebEngineView::back);
+    connect(forwardButton, &QPushButton::clicked, browser, &QWebEngineView::forward);
+    connect(queltaHomeButton, &QPushButton::clicked, this,
             [this] { Navigate(QString::fromStdString(frame_.webPage("quelta"))); });
-    connect(RzBitBtn_Search, &QPushButton::clicked, this,
+    connect(searchButton, &QPushButton::clicked, this,
             [this] { Navigate(setting("searchpage", "https://duckduckgo.com/")); });
-    connect(RzBitBtn_Home, &QPushButton::clicked, this, [this] {
+    connect(homeButton, &QPushButton::clicked, this, [this] {
         const std::string home = frame_.webPage("home");
         Navigate(setting("browserhome", home.c_str()));
     });
-    connect(RzBitBtn_Refresh, &QPushButton::clicked, WebBrowser1, &QWebEngineView::reload);
-    connect(RzBitBtn_Print, &QPushButton::clicked, this, &TfrmWeb::RzBitBtn_PrintClick);
+    connect(refreshButton, &QPushButton::clicked, browser, &QWebEngineView::reload);
+    connect(printButton, &QPushButton::clicked, this, &TfrmWeb::printClicked);
     connect(RzBitBtn_Close, &QPushButton::clicked, this, &QWidget::close);
-    connect(WebBrowser1, &QWebEngineView::loadFinished, this,
-            [this](bool) { Edit_URL->setText(WebBrowser1->url().toString()); });
-    connect(WebBrowser1, &QWebEngineView::printFinished, this, [this](bool ok) {
+    connect(browser, &QWebEngineView::loadFinished, this,
+            [this](bool) { urlEdit->setText(browser->url().toString()); });
+    connect(browser, &QWebEngineView::printFinished, this, [this](bool ok) {
         delete printer_;
         printer_ = nullptr;
         emit printFinished(ok);
@@ -184,8 +184,8 @@ TfrmWeb::TfrmWeb(Frame& frame) : QWidget(nullptr, Qt::Window), frame_(frame)
 TfrmWeb::~TfrmWeb()
 {
     // The page goes before the profile it was made with.
-    delete WebBrowser1;
-    WebBrowser1 = nullptr;
+    delete browser;
+    browser = nullptr;
     delete printer_;
 }
 
@@ -198,22 +198,22 @@ void TfrmWeb::Navigate(const QString& address)
 {
     const QUrl url = webAddressFor(address, setting("searchquery", "https://duckduckgo.com/?q=%1"));
     if (url.isEmpty()) return;
-    Edit_URL->setText(url.toString());
-    WebBrowser1->load(url);
+    urlEdit->setText(url.toString());
+    browser->load(url);
 }
 
-void TfrmWeb::RzBitBtn_GoClick() { Navigate(Edit_URL->text()); }
+void TfrmWeb::goClicked() { Navigate(urlEdit->text()); }
 
 void TfrmWeb::refused(const QUrl& url)
 {
-    Label_Sandbox->setText(sandboxReason_ + ": this window shows only the program's own pages, so " +
+    sandboxLabel->setText(sandboxReason_ + ": this window shows only the program's own pages, so " +
                            url.toDisplayString() +
                            " was not opened. Open it in a browser of your own, or run Tarvik as your own user.");
-    Label_Sandbox->show();
+    sandboxLabel->show();
     layoutControls();
 }
 
-void TfrmWeb::RzBitBtn_PrintClick()
+void TfrmWeb::printClicked()
 {
     if (printer_) return;  // the last print is still being made
     auto* p = new QPrinter(QPrinter::HighResolution);
@@ -222,7 +222,7 @@ void TfrmWeb::RzBitBtn_PrintClick()
         return;
     }
     printer_ = p;
-    WebBrowser1->print(printer_);
+    browser->print(printer_);
 }
 
 void TfrmWeb::layoutControls()
@@ -230,24 +230,24 @@ void TfrmWeb::layoutControls()
     // The address box is 110 pixels narrower than the window, the go button 47 pixels
     // right of the box's width, "Close" 59 pixels in from the right edge.
     const int w = width();
-    Label_URL->setGeometry(6, 8, 30, 22);
-    Edit_URL->setGeometry(38, 6, std::max(40, w - 110), 24);
-    RzBitBtn_Go->setGeometry(Edit_URL->width() + 47, 6, 50, 24);
+    urlLabel->setGeometry(6, 8, 30, 22);
+    urlEdit->setGeometry(38, 6, std::max(40, w - 110), 24);
+    goButton->setGeometry(urlEdit->width() + 47, 6, 50, 24);
     int x = 6;
-    for (QPushButton* b : {RzBitBtn_Stop, RzBitBtn_Back, RzBitBtn_Forward, RzBitBtn_QueltaHome,
-                           RzBitBtn_Search, RzBitBtn_Home, RzBitBtn_Refresh, RzBitBtn_Print}) {
+    for (QPushButton* b : {stopButton, backButton, forwardButton, queltaHomeButton,
+                           searchButton, homeButton, refreshButton, printButton}) {
         const int bw = b->sizeHint().width();
         b->setGeometry(x, 36, bw, 26);
         x += bw + 4;
     }
     RzBitBtn_Close->setGeometry(w - 59, 36, 53, 26);
     int top = 68;
-    if (!Label_Sandbox->isHidden()) {
-        const int h = Label_Sandbox->heightForWidth(w - 12);
-        Label_Sandbox->setGeometry(6, top, w - 12, std::max(h, 22));
+    if (!sandboxLabel->isHidden()) {
+        const int h = sandboxLabel->heightForWidth(w - 12);
+        sandboxLabel->setGeometry(6, top, w - 12, std::max(h, 22));
         top += std::max(h, 22) + 4;
     }
-    WebBrowser1->setGeometry(0, top, w, std::max(0, height() - top));
+    browser->setGeometry(0, top, w, std::max(0, height() - top));
 }
 
 void TfrmWeb::resizeEvent(QResizeEvent* e)

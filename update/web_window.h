@@ -36,22 +36,6 @@ public:
     // Asks for the printer before "Print" prints; tests hand their own choice.
     std::function<bool(QPrinter&)> choosePrinter;
 
-    QLabel* Label_URL;
-    QLineEdit* Edit_URL;
-    QPushButton* RzBitBtn_Go;
-    QPushButton* RzBitBtn_Stop;
-    QPushButton* RzBitBtn_Back;
-    QPushButton* RzBitBtn_Forward;
-    QPushButton* RzBitBtn_QueltaHome;
-    QPushButton* RzBitBtn_Search;
-    QPushButton* RzBitBtn_Home;
-    QPushButton* RzBitBtn_Refresh;
-    QPushButton* RzBitBtn_Print;
-    QPushButton* RzBitBtn_Close;
-    // Why pages are refused, or a warning (shown only while the sandbox is off).
-    QLabel* Label_Sandbox;
-    QWebEngineView* WebBrowser1;
-    QWebEngineProfile* profile() const { return profile_; }
     // The engine's sandbox is off here, and the window shows the program's own pages
     // only.
     bool ownPagesOnly() const { return ownPagesOnly_; }
@@ -61,18 +45,34 @@ signals:
     void closed();
     void printFinished(bool ok);
 
-public slots:
-    void RzBitBtn_GoClick();
-    void RzBitBtn_PrintClick();
-
 protected:
     void resizeEvent(QResizeEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+
+private slots:
+    void goClicked();
+    void printClicked();
 
 private:
     QString setting(const char* key, const char* def) const;
     void layoutControls();
     void refused(const QUrl& url);
+
+    QLabel* urlLabel;
+    QLineEdit* urlEdit;
+    QPushButton* goButton;
+    QPushButton* stopButton;
+    QPushButton* backButton;
+    QPushButton* forwardButton;
+    QPushButton* queltaHomeButton;
+    QPushButton* searchButton;
+    QPushButton* homeButton;
+    QPushButton* refreshButton;
+    QPushButton* printButton;
+    QPushButton* RzBitBtn_Close;
+    // Why pages are refused, or a warning (shown only while the sandbox is off).
+    QLabel* sandboxLabel;
+    QWebEngineView* browser;
 
     Frame& frame_;
     QWebEngineProfile* profile_;

@@ -28,6 +28,7 @@
 #include "sim/sim_eemem.h"
 #include "sim/sim_hardware.h"
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/link_clock.h"
 #include "tests/support/ui_probe.h"
 #include "trxpanel/dds_window.h"
@@ -157,10 +158,10 @@ TEST_F(LinkThread, AModalWindowOpenedDuringAnExchangesPauseLetsItEndAndGetsItsOw
         auto* w = qobject_cast<TfrmHardware*>(QApplication::activeModalWidget());
         if (!w) return;
         if (clock.holding()) clock.release();  // the pause ends while the window is up
-        if (!w->ReadDone) return;
+        if (!w->readDone()) return;
         readWhileOpen = true;
         statusesWhenRead = statuses;
-        saveUsable = w->RzBitBtn_Save->isEnabled();
+        saveUsable = test::control<QPushButton>(*w, "RzBitBtn_Save")->isEnabled();
         w->reject();
     });
     watch.start(5);
@@ -227,17 +228,17 @@ TEST_F(LinkThreadOnRealTime, AnEememLoadLeavesTheUserInterfaceThreadFree)
     ASSERT_NE(w, nullptr);
     LatencyProbe probe;
     int shownBlocks = 0;
-    QObject::connect(w->RzProgressBar_Eemem, &QProgressBar::valueChanged,
+    QObject::connect(test::control<QProgressBar>(*w, "eememProgressBar"), &QProgressBar::valueChanged,
                      [&](int v) { shownBlocks = std::max(shownBlocks, v); });
     probe.start();
-    w->RzBitBtn_LoadEemem->click();
-    ASSERT_TRUE(waitFor([&] { return !w->RzBitBtn_Exit->isEnabled(); }, 5000));
+    test::click(*w, "RzBitBtn_LoadEemem");
+    ASSERT_TRUE(waitFor([&] { return !test::control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled(); }, 5000));
     EXPECT_FALSE(w->close()) << "the window stays while the transfer runs";
     ASSERT_TRUE(waitFor([&] { return !messages.shown().empty(); }, 30000));
     probe.stop();
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta");
     EXPECT_EQ(shownBlocks, 13);
-    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
+    EXPECT_TRUE(test::control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled());
     // Twelve seconds of pauses on the link's thread; the user-interface thread served
     // its events all along.
     EXPECT_GT(probe.samples(), 100u);

@@ -13,10 +13,24 @@
 #include "config/hardware_link.h"
 #include "config/yant_window.h"
 #include "core/eemem_ini.h"
+#include "tests/support/controls.h"
 #include "tests/support/forwarding_backend.h"
 #include "tests/config/hardware_fixture.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
+
+namespace {
+// The signature row's controls of byte i: its spin edit "Sped<i>", its "Save<i>" and its
+// labels "RzLabel_Hex<i>", "RzLabel_Char<i>", "RzLabel_Bin<i>".
+QSpinBox* rowSpin(const QObject& w, int i) { return control<QSpinBox>(w, QString("Sped%1").arg(i)); }
+QString rowSave(int i) { return QString("Save%1").arg(i); }
+QLabel* rowLabel(const QObject& w, const char* kind, int i)
+{
+    return control<QLabel>(w, QString("RzLabel_%1%2").arg(kind).arg(i));
+}
+}  // namespace
 
 class DisplayWindows : public test::HardwareFixture {
 protected:
@@ -27,22 +41,23 @@ TEST_F(DisplayWindows, AddressIsReadShownInDecimalWithItsHexAndSavedToBothPlaces
 {
     display->address = 0x50;
     TfrmYant_I2Caddress w(*frame);
-    EXPECT_EQ(text(w.RzLabel_Hex), "6F");  // before the read
+    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "6F");  // before the read
     const int64_t t0 = clock.nowMs();
     frame->serve();
     EXPECT_GE(clock.nowMs() - t0, 200);  // the read's own pause
     // Shown as read (80, the EEPROM's address) and said to be wrong, not corrected.
-    EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 0x50);
-    EXPECT_EQ(text(w.RzLabel_Hex), "50");
-    EXPECT_NE(text(w.RzLabel_Conflict).find("Read from Quelta: The Yant I2C address 80 (hex 50) belongs to "
-                                            "Quelta's own 24LC512 EEPROM"),
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->value(), 0x50);
+    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "50");
+    EXPECT_NE(text(control<QLabel>(w, "RzLabel_Conflict"))
+                  .find("Read from Quelta: The Yant I2C address 80 (hex 50) belongs to "
+                        "Quelta's own 24LC512 EEPROM"),
               std::string::npos)
-        << text(w.RzLabel_Conflict);
+        << text(control<QLabel>(w, "RzLabel_Conflict"));
 
-    w.RzSpinEdit_Yant_Address->setValue(107);
-    EXPECT_EQ(text(w.RzLabel_Hex), "6B");
-    EXPECT_TRUE(w.RzLabel_Conflict->isHidden());
-    w.RzBitBtn_Save->click();
+    control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->setValue(107);
+    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "6B");
+    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Conflict")->isHidden());
+    click(w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(display->address, 107);
     EXPECT_EQ(display->sigRow[0], 107);
@@ -50,7 +65,7 @@ TEST_F(DisplayWindows, AddressIsReadShownInDecimalWithItsHexAndSavedToBothPlaces
     EXPECT_EQ(lastBox()->text, "Yant I2C address send to Quelta / Yant\r\n Please reboot Quelta");
 
     bus.unplug(board->serial());
-    w.RzBitBtn_Save->click();
+    click(w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to send Yant I2C address to Quelta");
 }
@@ -70,7 +85,7 @@ TEST_F(DisplayWindows, AddressesTheBusCannotGiveTheAdapterAreRefusedAndNothingIs
     display->address = 0x6B;
     TfrmYant_I2Caddress w(*frame);
     frame->serve();
-    EXPECT_TRUE(w.RzLabel_Conflict->isHidden());
+    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Conflict")->isHidden());
     struct Case {
         int address;
         const char* conflict;  // empty: the address is taken
@@ -87,9 +102,9 @@ TEST_F(DisplayWindows, AddressesTheBusCannotGiveTheAdapterAreRefusedAndNothingIs
     for (const Case& c : cases) {
         messages.clear();
         const long before = count("$$$CFG_Q");
-        w.RzSpinEdit_Yant_Address->setValue(c.address);
-        EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), c.address);
-        w.RzBitBtn_Save->click();
+        control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->setValue(c.address);
+        EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->value(), c.address);
+        click(w, "RzBitBtn_Save");
         frame->serve();
         ASSERT_NE(lastBox(), nullptr) << c.address;
         if (*c.conflict) {
@@ -97,7 +112,7 @@ TEST_F(DisplayWindows, AddressesTheBusCannotGiveTheAdapterAreRefusedAndNothingIs
             EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
             EXPECT_NE(lastBox()->text.find(c.conflict), std::string::npos) << lastBox()->text;
             EXPECT_NE(lastBox()->text.find("Nothing was sent to Quelta."), std::string::npos);
-            EXPECT_NE(text(w.RzLabel_Conflict).find(c.conflict), std::string::npos) << c.address;
+            EXPECT_NE(text(control<QLabel>(w, "RzLabel_Conflict")).find(c.conflict), std::string::npos) << c.address;
         } else {
             EXPECT_EQ(count("$$$CFG_Q"), before + 1) << c.address;
             EXPECT_EQ(display->address, c.address);
@@ -111,12 +126,12 @@ TEST_F(DisplayWindows, AnAddressAboveTheRangeReadFromTheControllerIsShownAsReadA
     display->address = 120;
     TfrmYant_I2Caddress w(*frame);
     frame->serve();
-    EXPECT_EQ(w.RzSpinEdit_Yant_Address->value(), 120);
-    EXPECT_EQ(text(w.RzLabel_Hex), "78");
-    EXPECT_EQ(text(w.RzLabel_Conflict),
+    EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->value(), 120);
+    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "78");
+    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Conflict")),
               "Read from Quelta: The Yant I2C address 120 (hex 78) is out of range: the highest address "
               "Quelta takes is 111 (hex 6F).");
-    w.RzBitBtn_Save->click();
+    click(w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(count("$$$CFG_Q"), 0);
     EXPECT_EQ(display->address, 120);
@@ -129,23 +144,23 @@ TEST_F(DisplayWindows, SignatureRowShowsItsLabelsAndWritesSingleBytes)
     display->sigRow[3] = 128;
     display->sigRow[5] = 5;
     TfrmUsrow w(*frame);
-    EXPECT_EQ(w.Rows[1].spin->text().trimmed().toStdString(), "");  // empty until read
-    EXPECT_FALSE(w.Rows[15].save->isEnabled());
+    EXPECT_EQ(rowSpin(w, 1)->text().trimmed().toStdString(), "");  // empty until read
+    EXPECT_FALSE(control<QPushButton>(w, rowSave(15))->isEnabled());
     frame->serve();
 
-    EXPECT_EQ(text(w.Rows[1].chr), "'A'");
-    EXPECT_EQ(text(w.Rows[1].hex), "41");
-    EXPECT_EQ(text(w.Rows[2].chr), "");
-    EXPECT_EQ(text(w.Rows[3].chr), "");
-    EXPECT_EQ(text(w.Rows[5].bin), "00000101");
-    EXPECT_FALSE(w.Rows[0].spin->isEnabled());
-    EXPECT_FALSE(w.Rows[4].spin->isEnabled());
-    EXPECT_FALSE(w.Rows[4].save->isEnabled());
-    EXPECT_TRUE(w.Rows[15].save->isEnabled());
+    EXPECT_EQ(text(rowLabel(w, "Char", 1)), "'A'");
+    EXPECT_EQ(text(rowLabel(w, "Hex", 1)), "41");
+    EXPECT_EQ(text(rowLabel(w, "Char", 2)), "");
+    EXPECT_EQ(text(rowLabel(w, "Char", 3)), "");
+    EXPECT_EQ(text(rowLabel(w, "Bin", 5)), "00000101");
+    EXPECT_FALSE(rowSpin(w, 0)->isEnabled());
+    EXPECT_FALSE(rowSpin(w, 4)->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, rowSave(4))->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(w, rowSave(15))->isEnabled());
 
-    w.Rows[15].spin->setValue(200);
-    EXPECT_EQ(text(w.Rows[15].bin), "11001000");
-    w.Rows[15].save->click();
+    rowSpin(w, 15)->setValue(200);
+    EXPECT_EQ(text(rowLabel(w, "Bin", 15)), "11001000");
+    click(w, rowSave(15));
     const int64_t t0 = clock.nowMs();
     frame->serve();
     EXPECT_EQ(display->sigRow[15], 200);
@@ -163,8 +178,8 @@ TEST_F(DisplayWindows, SignatureRowWriteGoesOutAsIndexLowHighAndValue)
                                    }});
     TfrmUsrow w(*frame);
     frame->serve();
-    w.Rows[15].spin->setValue(200);
-    w.Rows[15].save->click();
+    rowSpin(w, 15)->setValue(200);
+    click(w, rowSave(15));
     frame->serve();
     EXPECT_EQ(board->written["$$$CFG_N"], (Bytes{0x0F, 0x00, 0xC8}));
 }
@@ -173,12 +188,12 @@ TEST_F(DisplayWindows, SavesOfTwoBytesBeforeTheQueueRunsBothGoOut)
 {
     TfrmUsrow w(*frame);
     frame->serve();
-    w.Rows[2].spin->setValue(7);
-    w.Rows[2].save->click();
-    w.Rows[9].spin->setValue(9);
-    w.Rows[9].save->click();
-    w.Rows[9].spin->setValue(10);
-    w.Rows[9].save->click();  // the same byte again: its last value
+    rowSpin(w, 2)->setValue(7);
+    click(w, rowSave(2));
+    rowSpin(w, 9)->setValue(9);
+    click(w, rowSave(9));
+    rowSpin(w, 9)->setValue(10);
+    click(w, rowSave(9));  // the same byte again: its last value
     frame->serve();
     EXPECT_EQ(display->sigRow[2], 7);
     EXPECT_EQ(display->sigRow[9], 10);
@@ -191,20 +206,20 @@ TEST_F(DisplayWindows, ASaveOfTheByteOnTheWireGoesOutAgainAfterIt)
 {
     TfrmUsrow w(*frame);
     frame->serve();
-    w.Rows[3].spin->setValue(7);
-    w.Rows[3].save->click();
+    rowSpin(w, 3)->setValue(7);
+    click(w, rowSave(3));
     bool again = false;
     clock.setPauseHook([&](int ms) {
         if (ms != SigRowWriteSettleMs || again) return;
         again = true;
-        w.Rows[3].spin->setValue(8);
-        w.Rows[3].save->click();
+        rowSpin(w, 3)->setValue(8);
+        click(w, rowSave(3));
     });
     frame->serve();
     clock.setPauseHook({});
     EXPECT_EQ(display->sigRowWrites, 2);
     EXPECT_EQ(display->sigRow[3], 8);
-    EXPECT_TRUE(w.PendingWrites.empty());
+    EXPECT_TRUE(w.pendingWrites().empty());
 }
 
 // Closed while the adapter writes its row: the write has gone out, its answer and the
@@ -213,10 +228,10 @@ TEST_F(DisplayWindows, SignatureRowClosedDuringTheSettleDropsTheAnswerAndTheRest
 {
     auto w = std::make_unique<TfrmUsrow>(*frame);
     frame->serve();
-    w->Rows[2].spin->setValue(7);
-    w->Rows[2].save->click();
-    w->Rows[9].spin->setValue(9);
-    w->Rows[9].save->click();
+    rowSpin(*w, 2)->setValue(7);
+    click(*w, rowSave(2));
+    rowSpin(*w, 9)->setValue(9);
+    click(*w, rowSave(9));
     messages.clear();
     clock.setPauseHook([&](int ms) {
         if (ms == SigRowWriteSettleMs) w.reset();
@@ -235,7 +250,7 @@ TEST_F(DisplayWindows, FailedSignatureRowReadKeepsTheSavesOff)
     TfrmUsrow w(*frame);
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to read Yant Xmega User Sig Row bytes from Quelta");
-    EXPECT_FALSE(w.Rows[1].save->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(w, rowSave(1))->isEnabled());
 }
 
 // Records the size of every write on the wire.
@@ -278,8 +293,8 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     WriteSizes wire(bus);
     device.setBackend(wire);
     auto w = openWith("Yant.df");
-    ASSERT_EQ(w->SelectedFile, tempPath("Yant.df"));
-    EXPECT_EQ(text(w->RzLabel_Path), tempPath("Yant.df"));
+    ASSERT_EQ(w->selectedFile(), tempPath("Yant.df"));
+    EXPECT_EQ(text(control<QLabel>(*w, "pathLabel")), tempPath("Yant.df"));
 
     // What the window shows while the link waits after each chunk.
     std::vector<std::string> progress;
@@ -287,11 +302,11 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     bool exitOff = true;
     clock.setPauseHook([&](int ms) {
         if (ms != FlashPauseChunk) return;
-        progress.push_back(text(w->RzLabel_Report));
-        bar.push_back(w->RzProgressBar_Flash->value());
-        exitOff = exitOff && !w->RzBitBtn_Exit->isEnabled();
+        progress.push_back(text(control<QLabel>(*w, "reportLabel")));
+        bar.push_back(control<QProgressBar>(*w, "flashProgressBar")->value());
+        exitOff = exitOff && !control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled();
     });
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     const int64_t t0 = clock.nowMs();
     frame->serve();
     clock.setPauseHook({});
@@ -299,14 +314,14 @@ TEST_F(FlashWindow, ThreeHundredBytesGoOutInChunksWithProgressAndBothChecksums)
     EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128, 44}));
     EXPECT_EQ(progress, (std::vector<std::string>{"bytes:  128", "bytes:  256", "bytes:  256"}));
     EXPECT_EQ(bar, (std::vector<int>{128, 256, 256}));
-    EXPECT_EQ(w->RzProgressBar_Flash->maximum(), 300);
+    EXPECT_EQ(control<QProgressBar>(*w, "flashProgressBar")->maximum(), 300);
     EXPECT_TRUE(exitOff);
-    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
-    EXPECT_FALSE(w->RzProgressBar_Flash->isVisibleTo(w.get()));
-    EXPECT_EQ(text(w->RzLabel_Report), "Flash code: 300 bytes sent");
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled());
+    EXPECT_FALSE(control<QProgressBar>(*w, "flashProgressBar")->isVisibleTo(w.get()));
+    EXPECT_EQ(text(control<QLabel>(*w, "reportLabel")), "Flash code: 300 bytes sent");
     const uint16_t cs = flashChecksum(data);
-    EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  " + std::to_string(cs));
-    EXPECT_EQ(text(w->RzLabel_ChecksumBack), "Checksum back from Quelta  =  " + std::to_string(cs));
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumSendLabel")), "Checksum on send =  " + std::to_string(cs));
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumBackLabel")), "Checksum back from Quelta  =  " + std::to_string(cs));
     EXPECT_EQ(display->flashReceived, data);
     // The documented pauses, and the read of the checksum word up to its timeout.
     EXPECT_EQ(clock.nowMs() - t0, flashPausesMs(300) + 20);
@@ -318,10 +333,10 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
 {
     makeFile("a.DF", {1, 2, 3});
     auto w = openWith("a.DF");
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     frame->serve();
-    EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  9");
-    EXPECT_EQ(text(w->RzLabel_ChecksumBack), "Checksum back from Quelta  =  9");
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumSendLabel")), "Checksum on send =  9");
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumBackLabel")), "Checksum back from Quelta  =  9");
 
     std::vector<uint8_t> data(256, 0x10);
     makeFile("b.DF", data);
@@ -329,12 +344,12 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
     display->dropChunk = 2;
     WriteSizes wire(bus);
     device.setBackend(wire);
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     frame->serve();
     EXPECT_EQ(wire.sizes, (std::vector<uint32_t>{9, 4, 128, 128}));  // two full chunks, no third
-    EXPECT_EQ(text(w->RzLabel_Report), "Flash code: 256 bytes sent");
-    EXPECT_EQ(text(w->RzLabel_ChecksumSend), "Checksum on send =  " + std::to_string(256 * 16 + 256));
-    EXPECT_EQ(text(w->RzLabel_ChecksumBack),
+    EXPECT_EQ(text(control<QLabel>(*w, "reportLabel")), "Flash code: 256 bytes sent");
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumSendLabel")), "Checksum on send =  " + std::to_string(256 * 16 + 256));
+    EXPECT_EQ(text(control<QLabel>(*w, "checksumBackLabel")),
               "Checksum back from Quelta  =  " + std::to_string(128 * 16 + 128));
     device.setBackend(bus);
 }
@@ -342,18 +357,18 @@ TEST_F(FlashWindow, ChecksumOfOneTwoThreeAndADroppedChunk)
 TEST_F(FlashWindow, RefusesNoFileAnEmptyFileAndAnOversizedOneBeforeSending)
 {
     auto w = openWith("");
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     EXPECT_EQ(lastBox()->text, "No file selected !");
 
     makeFile("empty.DF", {});
     w->SelectFile(tempPath("empty.DF"));
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     EXPECT_NE(lastBox()->text.find("is empty"), std::string::npos) << lastBox()->text;
 
     const std::string big = makeFile("big.DF", {});
     QFile::resize(QString::fromStdString(big), 2000001);
     w->SelectFile(big);
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     EXPECT_EQ(lastBox()->text,
               "Flash file size = 2000001 bytes, more than the 2000000 bytes a flash file may have. "
               "Nothing was sent.");
@@ -368,26 +383,26 @@ TEST_F(FlashWindow, TheFileDialogStartsAtTheLastFileAndItsChoiceIsTaken)
     makeFile("TFT.DF", {1});
     frame->RegIniData.TftFlashFile = tempPath("TFT.DF");
     TfrmTFTflash w(*frame);
-    EXPECT_EQ(w.SelectedFile, tempPath("TFT.DF"));
-    EXPECT_EQ(text(w.RzLabel_Path), tempPath("TFT.DF"));
-    EXPECT_EQ(text(w.RzLabel_Report), "");
+    EXPECT_EQ(w.selectedFile(), tempPath("TFT.DF"));
+    EXPECT_EQ(text(control<QLabel>(w, "pathLabel")), tempPath("TFT.DF"));
+    EXPECT_EQ(text(control<QLabel>(w, "reportLabel")), "");
     QString startedAt;
     w.chooseFile = [&](QWidget*, const QString& start) {
         startedAt = start;
         return QString::fromStdString(tempPath("Yant.df"));
     };
-    w.RzBitBtn_Browse->click();
+    click(w, "browseButton");
     EXPECT_EQ(startedAt, temp.path());
-    EXPECT_EQ(w.SelectedFile, tempPath("Yant.df"));
+    EXPECT_EQ(w.selectedFile(), tempPath("Yant.df"));
     // Cancelled: the choice stays.
     w.chooseFile = [](QWidget*, const QString&) { return QString(); };
-    w.RzBitBtn_Browse->click();
-    EXPECT_EQ(w.SelectedFile, tempPath("Yant.df"));
+    click(w, "browseButton");
+    EXPECT_EQ(w.selectedFile(), tempPath("Yant.df"));
 
     // A last file that has gone: nothing chosen, the dialog starts at home.
     frame->RegIniData.TftFlashFile = tempPath("gone/Old.DF");
     TfrmTFTflash fresh(*frame);
-    EXPECT_EQ(fresh.SelectedFile, "");
+    EXPECT_EQ(fresh.selectedFile(), "");
     EXPECT_EQ(fresh.StartFolder(), QDir::homePath().toStdString());
 }
 
@@ -395,11 +410,11 @@ TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATra
 {
     makeFile("c.DF", std::vector<uint8_t>(1000, 1));
     auto w = openWith("c.DF");
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     bool closedInside = true;
     clock.setPauseHook([&](int ms) {
         if (ms != FlashPauseChunk) return;
-        w->RzBitBtn_Exit->click();
+        click(*w, "RzBitBtn_Exit");
         w->reject();  // Escape
         closedInside = closedInside && !w->isVisible();
     });
@@ -411,17 +426,17 @@ TEST_F(FlashWindow, FailuresOnTheWayAreReportedAndTheWindowCannotCloseDuringATra
 
     // Closed before the link took it: nothing is sent.
     const long before = count("$$$CFG_F");
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     w->reject();
     EXPECT_FALSE(w->isVisible());
     frame->serve();
     EXPECT_EQ(count("$$$CFG_F"), before);
-    EXPECT_TRUE(w->RzBitBtn_Program->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "programButton")->isEnabled());
     w->show();
 
     // Pulled with the window open: the failure says why.
     bus.unplug(board->serial());
-    w->RzBitBtn_Program->click();
+    click(*w, "programButton");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to send USB header\r\nNo controller: Quelta is not connected.");
 }

@@ -15,9 +15,12 @@
 #include "config/eemem_blocks.h"
 #include "config/eemem_window.h"
 #include "sim/sim_eemem.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
 
 namespace {
 class EememWindow : public tarvik::test::FrameFixture {
@@ -118,12 +121,12 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     clock.setPauseHook([&](int) {
         hourglass = QApplication::overrideCursor() &&
                     QApplication::overrideCursor()->shape() == Qt::WaitCursor;
-        exitOff = !w->RzBitBtn_Exit->isEnabled();
-        blockShown = std::max(blockShown, w->RzProgressBar_Eemem->value());
+        exitOff = !control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled();
+        blockShown = std::max(blockShown, control<QProgressBar>(*w, "eememProgressBar")->value());
     });
 
     messages.clear();
-    w->RzBitBtn_SaveEemem->click();
+    click(*w, "RzBitBtn_SaveEemem");
     EXPECT_TRUE(frame->Queue.isPending(TfrmEEMEM::SlotSave));
     EXPECT_TRUE(board->commands.empty() || board->commands.back() != "$$$CFG_S")
         << "the click only marks the slot";
@@ -132,7 +135,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     EXPECT_TRUE(exitOff);
     EXPECT_EQ(blockShown, 12);  // the last block has no pause after it
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini");
@@ -151,7 +154,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
         std::ofstream(eememIniPath(vale), std::ios::binary) << text;
     }
     messages.clear();
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     serve();
     EXPECT_EQ(messages.lastText(),
               "Quelta internal EEPROM data loaded from QueltaEemem.ini\r\n Please check on Quelta");
@@ -161,7 +164,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     // A failed transfer warns, and the queue goes on serving.
     board->silent = true;
     messages.clear();
-    w->RzBitBtn_SaveEemem->click();
+    click(*w, "RzBitBtn_SaveEemem");
     serve();
     EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data save FAILED");
@@ -176,12 +179,12 @@ TEST_F(EememWindow, ABadTimeOffsetSendsNothingAndTheQueueGoesOn)
     startFrame();
     std::ofstream(eememIniPath(vale)) << "[RTC]\nLocalTimeOffset=one\n";
     TfrmEEMEM* w = open();
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     serve();
     EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText().rfind("Quelta internal EEPROM data load FAILED\r\n", 0), 0u);
     EXPECT_EQ(eemem->blocksLoaded, 0);
-    w->RzBitBtn_SaveEemem->click();
+    click(*w, "RzBitBtn_SaveEemem");
     serve();
     // The file it replaced is kept, and the result says so.
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini\r\n"
@@ -195,7 +198,7 @@ TEST_F(EememWindow, ATransferStillAskedForWhenTheWindowClosesIsDropped)
 {
     startFrame();
     TfrmEEMEM* w = open();
-    w->RzBitBtn_LoadEemem->click();  // no file: the defaults' question, answered Yes
+    click(*w, "RzBitBtn_LoadEemem");  // no file: the defaults' question, answered Yes
     messages.clear();
     w->close();
     QApplication::processEvents();
@@ -220,13 +223,13 @@ TEST_F(EememWindow, AnUnpluggedCableFailsTheLoadAndAClosingProgramEndsItBetweenB
     for (int i = 0; i < 4; ++i) sent += blockBytes(i);
     bus.unplugAfterBytes("QLT00001", sent + blockBytes(4) - 10);
     messages.clear();
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     serve();
     EXPECT_EQ(messages.shown().back().icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data load FAILED");
     EXPECT_EQ(eemem->blocksLoaded, 4);
-    EXPECT_TRUE(w->RzBitBtn_Exit->isEnabled());
-    EXPECT_TRUE(w->RzBitBtn_LoadEemem->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Exit")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_LoadEemem")->isEnabled());
 
     // Plugged back in, the program closes while the third block's pause runs: that
     // pause is waited out, nothing follows, no box is shown.
@@ -242,7 +245,7 @@ TEST_F(EememWindow, AnUnpluggedCableFailsTheLoadAndAClosingProgramEndsItBetweenB
     clock.setPauseHook([&](int ms) {
         if (ms == EememLoadPauseMs && ++pauses == 3) frame->link().stop();
     });
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     serve();
     clock.setPauseHook(nullptr);
     EXPECT_EQ(eemem->blocksLoaded, 3);
@@ -261,7 +264,7 @@ TEST_F(EememWindow, LoadAsksBeforeDefaultsAndRefusesAFileItCannotRead)
 
     messages.clear();
     messages.answerNext(BtnNo);
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages.lastText(), "QueltaEemem.ini is not in " + vale + " \u2014 load the factory defaults?");
@@ -270,7 +273,7 @@ TEST_F(EememWindow, LoadAsksBeforeDefaultsAndRefusesAFileItCannotRead)
     EXPECT_EQ(eemem->blocksLoaded, 0);
 
     messages.answerNext(BtnYes);
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     serve();
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data loaded from the factory defaults "
                                    "(QueltaEemem.ini is not in " + vale + ")\r\n Please check on Quelta");
@@ -279,7 +282,7 @@ TEST_F(EememWindow, LoadAsksBeforeDefaultsAndRefusesAFileItCannotRead)
     std::ofstream(path) << "[rfconfig]\nddsclock=1.8e8\n";
     messages.clear();
     messages.answerNext(BtnNo);
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     EXPECT_EQ(messages.lastText(), "These values in QueltaEemem.ini are not numbers; their defaults would be "
                                    "sent in their place:\r\n[rfconfig] ddsclock = \"1.8e8\" -> 175000000\r\n"
                                    "Load to EEMEM with these defaults?");
@@ -290,7 +293,7 @@ TEST_F(EememWindow, LoadAsksBeforeDefaultsAndRefusesAFileItCannotRead)
     std::filesystem::create_directory(path);
     frame->EememIniData.ddsclock = 123;
     messages.clear();
-    w->RzBitBtn_LoadEemem->click();
+    click(*w, "RzBitBtn_LoadEemem");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data load FAILED\r\nCannot read " + path +

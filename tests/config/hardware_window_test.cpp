@@ -18,8 +18,19 @@
 #include "config/rtc_window.h"
 #include "config/yant_window.h"
 #include "tests/config/hardware_fixture.h"
+#include "tests/support/controls.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
+
+namespace {
+// The combo box of a field of the block, by the name the field's list gives it.
+QComboBox* list(const QObject& w, const char* field)
+{
+    return control<QComboBox>(w, findHardwareList(field)->control);
+}
+}  // namespace
 
 class HardwareWindow : public test::HardwareFixture {
 protected:
@@ -32,7 +43,7 @@ protected:
     }
     QColor warningColour(TfrmHardware& w) const
     {
-        return w.RzLabel_MultiplierWarning->palette().color(QPalette::WindowText);
+        return control<QLabel>(w, "RzLabel_MultiplierWarning")->palette().color(QPalette::WindowText);
     }
 };
 
@@ -43,11 +54,11 @@ TEST_F(HardwareWindow, OpensWithOneReadAfterItsPauseAndShowsTheBlock)
     EXPECT_EQ(count("$$$CFG_R"), 1);  // created and shown: one read
     EXPECT_GE(clock.nowMs() - t0, 200 + 200);  // the opening pause, then the command's
     EXPECT_EQ(w->windowTitle().toStdString(), "Tarvik -  Quelta hardware settings");
-    EXPECT_EQ(w->list("Display")->currentIndex(), 2);
-    EXPECT_EQ(w->list("RTC")->currentText().toStdString(), "DS3231 / DS3232");
-    EXPECT_EQ(w->RzEdit_Callsign->text().toStdString(), "N0CALL");
-    EXPECT_FALSE(w->RzChkBx_multiplier->isChecked());
-    EXPECT_TRUE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_EQ(list(*w, "Display")->currentIndex(), 2);
+    EXPECT_EQ(list(*w, "RTC")->currentText().toStdString(), "DS3231 / DS3232");
+    EXPECT_EQ(control<QLineEdit>(*w, "RzEdit_Callsign")->text().toStdString(), "N0CALL");
+    EXPECT_FALSE(control<QCheckBox>(*w, "RzChkBx_multiplier")->isChecked());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Save")->isEnabled());
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -71,30 +82,30 @@ TEST_F(HardwareWindow, MultiplierPairDrivesBoxSpinAndWarningColour)
     hw->block[4] = 8;
     hw->block[5] = 0xF7;
     auto w = open();
-    EXPECT_TRUE(w->RzChkBx_multiplier->isChecked());
-    EXPECT_EQ(w->RzSpinEdit_multiplier->value(), 8);
-    EXPECT_TRUE(w->RzSpinEdit_multiplier->isEnabled());
+    EXPECT_TRUE(control<QCheckBox>(*w, "RzChkBx_multiplier")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(*w, "RzSpinEdit_multiplier")->value(), 8);
+    EXPECT_TRUE(control<QSpinBox>(*w, "RzSpinEdit_multiplier")->isEnabled());
     EXPECT_EQ(warningColour(*w), QColor(255, 0, 0));
 
     // A bad check byte: no multiplier, and Save writes the "none" pair.
     hw->block[5] = 0xF0;
     w->RequestRead();
     frame->serve();
-    EXPECT_FALSE(w->RzChkBx_multiplier->isChecked());
-    EXPECT_EQ(w->RzSpinEdit_multiplier->value(), 4);
-    EXPECT_FALSE(w->RzSpinEdit_multiplier->isEnabled());
+    EXPECT_FALSE(control<QCheckBox>(*w, "RzChkBx_multiplier")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(*w, "RzSpinEdit_multiplier")->value(), 4);
+    EXPECT_FALSE(control<QSpinBox>(*w, "RzSpinEdit_multiplier")->isEnabled());
     EXPECT_EQ(warningColour(*w), QColor(128, 0, 0));
-    w->RzBitBtn_Save->click();
+    click(*w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(hw->block[4], 0);
     EXPECT_EQ(hw->block[5], 0xFF);
 
     // Clicking the box enables the spin edit and turns the warning red.
-    w->RzChkBx_multiplier->click();
-    EXPECT_TRUE(w->RzSpinEdit_multiplier->isEnabled());
+    click(*w, "RzChkBx_multiplier");
+    EXPECT_TRUE(control<QSpinBox>(*w, "RzSpinEdit_multiplier")->isEnabled());
     EXPECT_EQ(warningColour(*w), QColor(255, 0, 0));
-    w->RzSpinEdit_multiplier->setValue(12);
-    w->RzBitBtn_Save->click();
+    control<QSpinBox>(*w, "RzSpinEdit_multiplier")->setValue(12);
+    click(*w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(hw->block[4], 12);
     EXPECT_EQ(hw->block[5], 0xF3);
@@ -109,13 +120,13 @@ TEST_F(HardwareWindow, SaveWritesTheEditsAndEverythingElseAsRead)
     hw->block[6] = 0x40;   // a flag bit the window does not know
     const SimHardware::Block before = hw->block;
     auto w = open();
-    EXPECT_EQ(w->list("KeyMatrix")->currentIndex(), -1);
+    EXPECT_EQ(list(*w, "KeyMatrix")->currentIndex(), -1);
 
-    w->RzEdit_Callsign->setText("G4ABCDEFXYZ");  // the edit takes eight
-    w->list("MultipleDisplay")->setCurrentIndex(5);
-    w->list("RTC")->setCurrentIndex(1);
-    w->RzCheckBox_PwmMeter->setChecked(true);
-    w->RzBitBtn_Save->click();
+    control<QLineEdit>(*w, "RzEdit_Callsign")->setText("G4ABCDEFXYZ");  // the edit takes eight
+    list(*w, "MultipleDisplay")->setCurrentIndex(5);
+    list(*w, "RTC")->setCurrentIndex(1);
+    control<QCheckBox>(*w, "RzCheckBox_PwmMeter")->setChecked(true);
+    click(*w, "RzBitBtn_Save");
     frame->serve();
 
     ASSERT_EQ(hw->writes, 1);
@@ -136,17 +147,17 @@ TEST_F(HardwareWindow, SaveWritesTheEditsAndEverythingElseAsRead)
 TEST_F(HardwareWindow, TouchPanelListFollowsTheDisplayList)
 {
     auto w = open();
-    QComboBox* display = w->list("Display");
+    QComboBox* display = list(*w, "Display");
     for (int i = 0; i < display->count(); ++i) {
         display->setCurrentIndex(i);
-        EXPECT_EQ(w->list("TouchPanel")->isVisible(), i == 2 || i == 3) << i;
-        EXPECT_EQ(w->RzLabel_TouchPanel->isVisible(), i == 2 || i == 3) << i;
+        EXPECT_EQ(list(*w, "TouchPanel")->isVisible(), i == 2 || i == 3) << i;
+        EXPECT_EQ(control<QLabel>(*w, "RzLabel_TouchPanel")->isVisible(), i == 2 || i == 3) << i;
     }
     // And after a read.
     hw->block[0] = 3;
     w->RequestRead();
     frame->serve();
-    EXPECT_TRUE(w->list("TouchPanel")->isVisible());
+    EXPECT_TRUE(list(*w, "TouchPanel")->isVisible());
 }
 
 TEST_F(HardwareWindow, FailedReadWarnsOnceAndLeavesNothingToSave)
@@ -156,7 +167,7 @@ TEST_F(HardwareWindow, FailedReadWarnsOnceAndLeavesNothingToSave)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
     EXPECT_EQ(lastBox()->text, "Failed to read Hardware Settings from Quelta 24LC512 EEPROM");
-    EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Save")->isEnabled());
     w->RzBitBtn_SaveClick();
     frame->serve();
     EXPECT_EQ(count("$$$CFG_W"), 0);
@@ -166,11 +177,11 @@ TEST_F(HardwareWindow, FailedWriteKeepsTheBlockAsRead)
 {
     auto w = open();
     bus.unplug(board->serial());
-    w->RzEdit_WelcomeText1->setText("changed");
-    w->RzBitBtn_Save->click();
+    control<QLineEdit>(*w, "RzEdit_WelcomeText1")->setText("changed");
+    click(*w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Writing Hardware Setting to Quelta 24LC512 EEPROM failed");
-    EXPECT_EQ(fieldText(w->Settings, HardwareSettings::WelcomeText1, HardwareSettings::WelcomeField),
+    EXPECT_EQ(fieldText(w->settings(), HardwareSettings::WelcomeText1, HardwareSettings::WelcomeField),
               "Quelta controller");
     EXPECT_EQ(hw->writes, 0);
 }
@@ -179,7 +190,7 @@ TEST_F(HardwareWindow, ClosedWindowLeavesItsSlotsEmpty)
 {
     {
         auto w = open();
-        w->RzBitBtn_Save->click();  // requested, not served
+        click(*w, "RzBitBtn_Save");  // requested, not served
     }
     frame->serve();
     EXPECT_EQ(hw->writes, 0);

@@ -21,6 +21,7 @@
 #include "config/i2c_tasks.h"
 #include "config/i2c_window.h"
 #include "sim/sim_eemem.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
@@ -98,6 +99,22 @@ TEST(I2cTasks, ListIndexes)
 }
 
 namespace {
+using tarvik::test::click;
+using tarvik::test::control;
+
+QSpinBox* mixerEdit(const QObject& w) { return control<QSpinBox>(w, "RzSpinEdit_Mixer"); }
+QSpinBox* squarerEdit(const QObject& w) { return control<QSpinBox>(w, "RzSpinEdit_Squarer"); }
+// The tasks grid, and the combo boxes of a row's operation and address cells.
+QTableWidget* grid(const QObject& w) { return control<QTableWidget>(w, "dxDBGrid_Tasks"); }
+QComboBox* operationCombo(const QObject& w, int row)
+{
+    return qobject_cast<QComboBox*>(grid(w)->cellWidget(row, TfrmI2C::ColOp));
+}
+QComboBox* addressCombo(const QObject& w, int row)
+{
+    return qobject_cast<QComboBox*>(grid(w)->cellWidget(row, TfrmI2C::ColAddr));
+}
+
 class I2cWindow : public tarvik::test::FrameFixture {
 protected:
     void SetUp() override
@@ -114,11 +131,11 @@ protected:
     {
         return long(std::count(board->commands.begin(), board->commands.end(), cmd));
     }
-    static QTableWidgetItem* cell(TfrmI2C& w, int row, int col) { return w.dxDBGrid_Tasks->item(row, col); }
+    static QTableWidgetItem* cell(TfrmI2C& w, int row, int col) { return grid(w)->item(row, col); }
     // Types into a grid cell through its editor, as the user would.
     static void type(TfrmI2C& w, int row, int col, const QString& text)
     {
-        QTableWidget* g = w.dxDBGrid_Tasks;
+        QTableWidget* g = grid(w);
         g->setCurrentCell(row, col);
         g->editItem(g->item(row, col));
         auto* e = g->findChild<QLineEdit*>();
@@ -155,32 +172,32 @@ TEST_F(I2cWindow, OpensFromTheFileAndReadsTheDacsFromTheController)
     EXPECT_EQ(frame.EememIniData.MixerDAC, 100) << "the window reads the file when it opens";
     EXPECT_TRUE(frame.Queue.isPending(TfrmI2C::SlotDacRead));
     EXPECT_EQ(cell(w, 1, TfrmI2C::ColLabel)->text().toStdString(), "Band-20m");
-    EXPECT_EQ(w.operationCombo(1)->currentText().toStdString(), "Set bit(s) specified in data word");
+    EXPECT_EQ(operationCombo(w, 1)->currentText().toStdString(), "Set bit(s) specified in data word");
     EXPECT_EQ(cell(w, 1, TfrmI2C::ColGroup)->text().toStdString(), "3");
     EXPECT_EQ(cell(w, 0, TfrmI2C::ColGroup)->text().toStdString(), "X");
     EXPECT_EQ(cell(w, 0, TfrmI2C::ColGroup)->foreground().color(), QColor(192, 192, 192));
-    EXPECT_EQ(w.addressCombo(2)->currentText().toStdString(), " 0 0 0");
+    EXPECT_EQ(addressCombo(w, 2)->currentText().toStdString(), " 0 0 0");
     // 40961 = bits 15, 13 and 0.
     for (int b = 0; b < 16; ++b)
         EXPECT_EQ(cell(w, 1, TfrmI2C::ColBit(b))->checkState() == Qt::Checked, b == 15 || b == 13 || b == 0) << b;
-    EXPECT_EQ(w.dxDBGrid_Tasks->horizontalHeaderItem(TfrmI2C::ColBit(15))->text(), "15");
-    EXPECT_EQ(w.dxDBGrid_Tasks->horizontalHeaderItem(TfrmI2C::ColBit(0))->text(), "00");
-    EXPECT_TRUE(w.dxDBGrid_Tasks->isColumnHidden(TfrmI2C::ColData));
-    EXPECT_EQ(w.RzCombo_BpfType->currentText().toStdString(), "Dravel");
-    EXPECT_EQ(w.RzCombo_BpfAddress->currentIndex(), -1);
-    EXPECT_EQ(w.RzCombo_Roofer->currentIndex(), 0);
-    EXPECT_EQ(w.RzCombo_SquarerAddress->currentIndex(), 0);
-    EXPECT_EQ(w.RzCombo_MixerAddress->currentText().toStdString(), " ");
-    EXPECT_TRUE(w.RzChBox_Mixer->isChecked());
-    EXPECT_FALSE(w.RzChBox_Roofer->isChecked());
-    EXPECT_FALSE(w.RzCombo_Roofer->isEnabled());
-    EXPECT_TRUE(w.IncrementGroup->button(1)->isChecked());
+    EXPECT_EQ(grid(w)->horizontalHeaderItem(TfrmI2C::ColBit(15))->text(), "15");
+    EXPECT_EQ(grid(w)->horizontalHeaderItem(TfrmI2C::ColBit(0))->text(), "00");
+    EXPECT_TRUE(grid(w)->isColumnHidden(TfrmI2C::ColData));
+    EXPECT_EQ(control<QComboBox>(w, "RzCombo_BpfType")->currentText().toStdString(), "Dravel");
+    EXPECT_EQ(control<QComboBox>(w, "RzCombo_BpfAddress")->currentIndex(), -1);
+    EXPECT_EQ(control<QComboBox>(w, "RzCombo_Roofer")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(w, "RzCombo_SquarerAddress")->currentIndex(), 0);
+    EXPECT_EQ(control<QComboBox>(w, "RzCombo_MixerAddress")->currentText().toStdString(), " ");
+    EXPECT_TRUE(control<QCheckBox>(w, "RzChBox_Mixer")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(w, "RzChBox_Roofer")->isChecked());
+    EXPECT_FALSE(control<QComboBox>(w, "RzCombo_Roofer")->isEnabled());
+    EXPECT_TRUE(control<QButtonGroup>(w, "IncrementGroup")->button(1)->isChecked());
 
     frame.serve();
     EXPECT_EQ(count("$$$S_I2C_C"), 1);
-    EXPECT_EQ(w.RzSpinEdit_Mixer->value(), 1234);
-    EXPECT_EQ(w.RzSpinEdit_Squarer->value(), 567);
-    EXPECT_EQ(w.RzLabel_DacStatus->text().toStdString(), "");
+    EXPECT_EQ(mixerEdit(w)->value(), 1234);
+    EXPECT_EQ(squarerEdit(w)->value(), 567);
+    EXPECT_EQ(control<QLabel>(w, "RzLabel_DacStatus")->text().toStdString(), "");
 }
 
 TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
@@ -189,42 +206,41 @@ TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
     bus.unplug("QLT00001");
     TfrmI2C w(frame);
     frame.serve();
-    EXPECT_EQ(w.RzSpinEdit_Mixer->value(), 100);
-    EXPECT_EQ(w.RzSpinEdit_Squarer->value(), 200);
+    EXPECT_EQ(mixerEdit(w)->value(), 100);
+    EXPECT_EQ(squarerEdit(w)->value(), 200);
     // The window still edits the file; the DACs say why they do not follow.
-    EXPECT_EQ(w.RzLabel_DacStatus->text().toStdString(),
+    EXPECT_EQ(control<QLabel>(w, "RzLabel_DacStatus")->text().toStdString(),
               "No controller: the DAC values shown are those of QueltaEemem.ini, and changes reach "
               "Quelta only when it is connected again.");
     bus.plug("QLT00001");
     usb.CheckConnection();  // as the next polls would: the stale session goes, a new one opens
     ASSERT_TRUE(usb.CheckConnection());
-    w.RzSpinEdit_Mixer->setValue(101);
+    mixerEdit(w)->setValue(101);
     frame.serve();
-    EXPECT_EQ(w.RzLabel_DacStatus->text().toStdString(), "");
+    EXPECT_EQ(control<QLabel>(w, "RzLabel_DacStatus")->text().toStdString(), "");
 }
 
 TEST_F(I2cWindow, EnableRulesAndColours)
 {
     TfrmI2C w(frame);
-    w.RzChBox_EnablePCA9555->setChecked(false);
-    EXPECT_FALSE(w.dxDBGrid_Tasks->isEnabled());
-    EXPECT_TRUE(w.dxDBGrid_Tasks->styleSheet().contains("QHeaderView::section { color: #c0c0c0; }"));
-    EXPECT_TRUE(w.BandDataWord->styleSheet().contains("#c0c0c0"));
-    w.RzChBox_EnablePCA9555->setChecked(true);
-    EXPECT_TRUE(w.dxDBGrid_Tasks->isEnabled());
-    EXPECT_TRUE(w.dxDBGrid_Tasks->styleSheet().contains("color: maroon"));
-    EXPECT_TRUE(w.BandDataWord->styleSheet().contains("blue"));
-    EXPECT_TRUE(w.dxDBGrid_Tasks->styleSheet().contains("gridline-color: #a6caf0"));
-    EXPECT_EQ(w.dxDBGrid_Tasks->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    control<QCheckBox>(w, "RzChBox_EnablePCA9555")->setChecked(false);
+    EXPECT_FALSE(grid(w)->isEnabled());
+    EXPECT_TRUE(grid(w)->styleSheet().contains("QHeaderView::section { color: #c0c0c0; }"));
+    EXPECT_TRUE(control<QLabel>(w, "BandDataWord")->styleSheet().contains("#c0c0c0"));
+    control<QCheckBox>(w, "RzChBox_EnablePCA9555")->setChecked(true);
+    EXPECT_TRUE(grid(w)->isEnabled());
+    EXPECT_TRUE(grid(w)->styleSheet().contains("color: maroon"));
+    EXPECT_TRUE(control<QLabel>(w, "BandDataWord")->styleSheet().contains("blue"));
+    EXPECT_TRUE(grid(w)->styleSheet().contains("gridline-color: #a6caf0"));
+    EXPECT_EQ(grid(w)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
-    w.RzChBox_Mixer->setChecked(false);
-    for (QWidget* c : std::initializer_list<QWidget*>{w.RzCombo_SquarerAddress, w.RzCombo_MixerAddress,
-                                                      w.RzSpinEdit_Squarer, w.RzSpinEdit_Mixer,
-                                                      w.RzLabel_Mixer, w.RzRG_AdjustIncrement})
-        EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
-    w.RzChBox_Roofer->setChecked(true);
-    EXPECT_TRUE(w.RzCombo_Roofer->isEnabled());
-    EXPECT_TRUE(w.RzLabel_Roofer->isEnabled());
+    control<QCheckBox>(w, "RzChBox_Mixer")->setChecked(false);
+    for (const char* name : {"RzCombo_SquarerAddress", "RzCombo_MixerAddress", "RzSpinEdit_Squarer", "RzSpinEdit_Mixer",
+                             "RzLabel_Mixer", "RzRG_AdjustIncrement"})
+        EXPECT_FALSE(control<QWidget>(w, name)->isEnabled()) << name;
+    control<QCheckBox>(w, "RzChBox_Roofer")->setChecked(true);
+    EXPECT_TRUE(control<QComboBox>(w, "RzCombo_Roofer")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Roofer")->isEnabled());
 }
 
 TEST_F(I2cWindow, TheGridsRulesAndAcceptIntoTheImageAndTheFile)
@@ -233,25 +249,25 @@ TEST_F(I2cWindow, TheGridsRulesAndAcceptIntoTheImageAndTheFile)
     TfrmI2C w(frame);
     w.show();
     frame.serve();
-    w.operationCombo(0)->setCurrentIndex(7);  // "Group dataword step "
+    operationCombo(w, 0)->setCurrentIndex(7);  // "Group dataword step "
     type(w, 0, TfrmI2C::ColGroup, "5");
     EXPECT_EQ(cell(w, 0, TfrmI2C::ColGroup)->text().toStdString(), "4");
-    w.operationCombo(0)->setCurrentIndex(2);  // no group: "X", the number kept
+    operationCombo(w, 0)->setCurrentIndex(2);  // no group: "X", the number kept
     EXPECT_EQ(cell(w, 0, TfrmI2C::ColGroup)->text().toStdString(), "X");
-    w.operationCombo(0)->setCurrentIndex(1);
+    operationCombo(w, 0)->setCurrentIndex(1);
     EXPECT_EQ(cell(w, 0, TfrmI2C::ColGroup)->text().toStdString(), "4");
     type(w, 0, TfrmI2C::ColLabel, "ABCDEFGHIJKLMNOPQRSTUVW");  // typing stops at 20
     EXPECT_EQ(cell(w, 0, TfrmI2C::ColLabel)->text().toStdString(), "ABCDEFGHIJKLMNOPQRST");
     type(w, 1, TfrmI2C::ColLabel, "");
-    w.addressCombo(0)->setCurrentIndex(6);
+    addressCombo(w, 0)->setCurrentIndex(6);
     cell(w, 0, TfrmI2C::ColBit(15))->setCheckState(Qt::Checked);
     cell(w, 0, TfrmI2C::ColBit(1))->setCheckState(Qt::Checked);
-    w.RzSpinEdit_Mixer->setValue(321);
-    w.RzCombo_BpfType->setCurrentIndex(1);
-    w.RzChBox_Roofer->setChecked(true);
-    w.RzCombo_Roofer->setCurrentIndex(5);
+    mixerEdit(w)->setValue(321);
+    control<QComboBox>(w, "RzCombo_BpfType")->setCurrentIndex(1);
+    control<QCheckBox>(w, "RzChBox_Roofer")->setChecked(true);
+    control<QComboBox>(w, "RzCombo_Roofer")->setCurrentIndex(5);
 
-    w.RzBitBtn_AcceptClick();
+    click(w, "RzBitBtn_Accept");
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EememIniData_type fromFile;
     ReadEememIni(vale, fromFile);
@@ -277,16 +293,16 @@ TEST_F(I2cWindow, DacChangesCollapseIntoOneSendEach)
     TfrmI2C w(frame);
     frame.serve();
     const long before = count("$$$L_I2C_M");
-    w.RzChBox_Mixer->setChecked(true);
-    w.IncrementGroup->button(10)->click();
-    for (int i = 0; i < 3; ++i) w.RzSpinEdit_Mixer->stepUp();  // the queue is busy meanwhile
+    control<QCheckBox>(w, "RzChBox_Mixer")->setChecked(true);
+    control<QButtonGroup>(w, "IncrementGroup")->button(10)->click();
+    for (int i = 0; i < 3; ++i) mixerEdit(w)->stepUp();  // the queue is busy meanwhile
     frame.serve();
     EXPECT_EQ(count("$$$L_I2C_M"), before + 1);
     EXPECT_EQ(eemem->mixerDac(), 30);
 
     // The mixer and then the squarer before the slot runs: each goes, the squarer last.
-    w.RzSpinEdit_Mixer->setValue(77);
-    w.RzSpinEdit_Squarer->setValue(88);
+    mixerEdit(w)->setValue(77);
+    squarerEdit(w)->setValue(88);
     frame.serve();
     ASSERT_GE(board->commands.size(), 2u);
     EXPECT_EQ(board->commands[board->commands.size() - 2], "$$$L_I2C_M");
@@ -295,7 +311,7 @@ TEST_F(I2cWindow, DacChangesCollapseIntoOneSendEach)
     EXPECT_EQ(eemem->squarerDac(), 88);
 
     // Exit keeps what went out in the controller and writes nothing.
-    w.RzBitBtn_Exit->click();
+    click(w, "RzBitBtn_Exit");
     EXPECT_EQ(w.result(), QDialog::Rejected);
     EXPECT_FALSE(std::filesystem::exists(eememIniPath(vale)));
     EXPECT_EQ(eemem->mixerDac(), 77);
@@ -306,7 +322,7 @@ TEST_F(I2cWindow, AcceptThatCannotWriteKeepsTheWindowOpen)
     frame.RegIniData.ValeFolder = tempPath("gone");
     TfrmI2C w(frame);
     w.show();
-    w.RzBitBtn_AcceptClick();
+    click(w, "RzBitBtn_Accept");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(messages.lastText(), "Unable to write to " + eememIniPath(tempPath("gone")));
 }
@@ -328,7 +344,7 @@ TEST_F(I2cWindow, AFileThatCannotBeReadIsNamedAndTheImageKept)
         << messages.shown()[0].text;
     EXPECT_EQ(frame.EememIniData.MixerDAC, 321);
     EXPECT_EQ(cell(w, 1, TfrmI2C::ColLabel)->text().toStdString(), "Band-20m");
-    w.RzBitBtn_AcceptClick();
+    click(w, "RzBitBtn_Accept");
     EXPECT_EQ(messages.lastText().rfind("Unable to write to " + path + "\r\n", 0), 0u);
     EXPECT_EQ(std::filesystem::file_size(path), padded.size());
 }
@@ -359,14 +375,14 @@ TEST_F(I2cWindow, ClosedDuringTheReadItsAnswerChangesNothing)
     eemem->blocks[12][7] = 0xD2;  // mixer 1234 in the controller
     eemem->blocks[12][8] = 0x04;
     TfrmI2C w(frame);
-    const int before = w.RzSpinEdit_Mixer->value();
+    const int before = mixerEdit(w)->value();
     clock.setPauseHook([&](int ms) {
         if (ms == 200) w.reject();
     });
     frame.serve();
     clock.setPauseHook({});
     EXPECT_EQ(count("$$$S_I2C_C"), 1);
-    EXPECT_EQ(w.RzSpinEdit_Mixer->value(), before);
+    EXPECT_EQ(mixerEdit(w)->value(), before);
     EXPECT_EQ(count("$$$L_I2C_M") + count("$$$L_I2C_S"), 0);
     EXPECT_FALSE(frame.Queue.isPending(TfrmI2C::SlotDacSend));
 }
@@ -377,12 +393,12 @@ TEST_F(I2cWindow, AChangeDuringASendGoesOutAfterIt)
 {
     TfrmI2C w(frame);
     frame.serve();
-    w.RzSpinEdit_Mixer->setValue(40);
+    mixerEdit(w)->setValue(40);
     bool again = false;
     board->setHandler("$$$L_I2C_M", {[&](SimBoard&) {
                                          if (!again) {
                                              again = true;
-                                             w.RzSpinEdit_Mixer->setValue(41);
+                                             mixerEdit(w)->setValue(41);
                                          }
                                          return 2;
                                      },
@@ -392,11 +408,11 @@ TEST_F(I2cWindow, AChangeDuringASendGoesOutAfterIt)
                                      }});
     frame.Link.tick();  // the send of 40, the change to 41 made meanwhile
     // The squarer changed before the link took the mixer's new value: both go.
-    w.RzSpinEdit_Squarer->setValue(50);
+    squarerEdit(w)->setValue(50);
     frame.serve();
     EXPECT_EQ(count("$$$L_I2C_M"), 2);
     EXPECT_EQ(board->written["$$$L_I2C_M"], (Bytes{41, 0}));
     EXPECT_EQ(eemem->squarerDac(), 50);
-    EXPECT_FALSE(w.MixerPending);
-    EXPECT_FALSE(w.SquarerPending);
+    EXPECT_FALSE(w.mixerPending());
+    EXPECT_FALSE(w.squarerPending());
 }

@@ -9,8 +9,16 @@
 
 #include "config/port_window.h"
 #include "tests/config/hardware_fixture.h"
+#include "tests/support/controls.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
+
+namespace {
+// A pin's box by its name, "RzCheckBox_D7"; pins without a box have no such control.
+QString boxName(char port, int bit) { return QString("RzCheckBox_%1%2").arg(port).arg(bit); }
+}  // namespace
 
 class PortWindow : public test::HardwareFixture {
 protected:
@@ -33,39 +41,39 @@ TEST_F(PortWindow, NothingIsReadAtOpeningAndTheBoxesAreThoseOfThePins)
 {
     frame->serve();
     EXPECT_TRUE(board->commands.empty());
-    EXPECT_EQ(w->RzLabel_Status->text().toStdString(), "--------");
-    EXPECT_NE(w->box('D', 7), nullptr);
-    EXPECT_EQ(w->box('D', 4), nullptr);
-    EXPECT_EQ(w->box('G', 6), nullptr);
-    EXPECT_NE(w->box('G', 5), nullptr);
+    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Status")->text().toStdString(), "--------");
+    EXPECT_NE(w->findChild<QCheckBox*>(boxName('D', 7)), nullptr);
+    EXPECT_EQ(w->findChild<QCheckBox*>(boxName('D', 4)), nullptr);
+    EXPECT_EQ(w->findChild<QCheckBox*>(boxName('G', 6)), nullptr);
+    EXPECT_NE(w->findChild<QCheckBox*>(boxName('G', 5)), nullptr);
 }
 
 TEST_F(PortWindow, A7AloneGoesOutAs0x80AndReadsBackAlone)
 {
-    w->box('A', 7)->click();  // a box click writes
+    click(*w, boxName('A', 7));  // a box click writes
     frame->serve();
     ASSERT_EQ(ports->writes, 1);
     EXPECT_EQ(ports->driven[0], 0x80);
     for (size_t p = 1; p < 11; ++p) EXPECT_EQ(ports->driven[p], 0) << p;
-    EXPECT_EQ(w->RzLabel_Status->text().toStdString(), "Display to PORTx");
+    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Status")->text().toStdString(), "Display to PORTx");
 
-    w->RzBitBtn_ClearAll->click();
-    w->RzBitBtn_Read->click();
+    click(*w, "RzBitBtn_ClearAll");
+    click(*w, "RzBitBtn_Read");
     frame->serve();
-    EXPECT_EQ(w->RzLabel_Status->text().toStdString(), "PINx to display");
+    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Status")->text().toStdString(), "PINx to display");
     EXPECT_EQ(w->PackBoxes()[0], 0x80);
-    EXPECT_TRUE(w->box('A', 7)->isChecked());
-    EXPECT_FALSE(w->box('A', 6)->isChecked());
+    EXPECT_TRUE(control<QCheckBox>(*w, boxName('A', 7))->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*w, boxName('A', 6))->isChecked());
 }
 
 TEST_F(PortWindow, PortsDAndGShowAndSendOnlyTheirBoxes)
 {
     ports->driven.fill(0xFF);  // D2..D6 read the USB levels, whatever was driven
-    w->RzBitBtn_Read->click();
+    click(*w, "RzBitBtn_Read");
     frame->serve();
-    for (int bit : {7, 1, 0}) EXPECT_TRUE(w->box('D', bit)->isChecked()) << bit;
-    for (int bit = 0; bit <= 5; ++bit) EXPECT_TRUE(w->box('G', bit)->isChecked()) << bit;
-    w->RzBitBtn_Write->click();
+    for (int bit : {7, 1, 0}) EXPECT_TRUE(control<QCheckBox>(*w, boxName('D', bit))->isChecked()) << bit;
+    for (int bit = 0; bit <= 5; ++bit) EXPECT_TRUE(control<QCheckBox>(*w, boxName('G', bit))->isChecked()) << bit;
+    click(*w, "RzBitBtn_Write");
     frame->serve();
     EXPECT_EQ(ports->driven[3], 0x83);
     EXPECT_EQ(ports->driven[6], 0x3F);
@@ -73,26 +81,26 @@ TEST_F(PortWindow, PortsDAndGShowAndSendOnlyTheirBoxes)
 
 TEST_F(PortWindow, SetAllThenWriteAndTheQuietBoxes)
 {
-    w->RzBitBtn_SetAll->click();
+    click(*w, "RzBitBtn_SetAll");
     EXPECT_FALSE(anyPending());  // the window setting its boxes sends nothing
-    w->box('E', 4)->click();     // only changes the box
+    click(*w, boxName('E', 4));  // only changes the box
     EXPECT_FALSE(anyPending());
-    EXPECT_FALSE(w->box('E', 4)->isChecked());
-    w->box('E', 4)->click();
-    w->RzBitBtn_Write->click();
+    EXPECT_FALSE(control<QCheckBox>(*w, boxName('E', 4))->isChecked());
+    click(*w, boxName('E', 4));
+    click(*w, "RzBitBtn_Write");
     frame->serve();
     const std::array<uint8_t, 11> expect = {0xFF, 0xFF, 0xFF, 0x83, 0xFF, 0xFF,
                                             0x3F, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(ports->driven, expect);
 
-    w->RzBitBtn_ClearAll->click();
+    click(*w, "RzBitBtn_ClearAll");
     EXPECT_FALSE(anyPending());
     EXPECT_EQ(w->PackBoxes(), PortBytes{});
 }
 
 TEST_F(PortWindow, ClickOnThePortKFrameWrites)
 {
-    QGroupBox* k = w->Groups[size_t(portIndex('K'))];
+    QGroupBox* k = control<QGroupBox>(*w, "RzGroupBox_PortK");
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), k->mapToGlobal(QPointF(2, 2)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(k, &release);
@@ -102,22 +110,22 @@ TEST_F(PortWindow, ClickOnThePortKFrameWrites)
 TEST_F(PortWindow, FailuresAndPauses)
 {
     int64_t t0 = clock.nowMs();
-    w->RzBitBtn_Read->click();
+    click(*w, "RzBitBtn_Read");
     EXPECT_EQ(clock.nowMs(), t0) << "the settle pause is the link's, not the click's";
     frame->serve();
     EXPECT_GE(clock.nowMs() - t0, 500);
 
     board->shortBy = 1;
-    w->RzBitBtn_Read->click();
+    click(*w, "RzBitBtn_Read");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to read port data");
     EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
 
     // The cable pulled with the window open: the failure says why.
     bus.unplug(board->serial());
-    for (QPushButton* b : {w->RzBitBtn_Read, w->RzBitBtn_Write}) {
+    for (const char* button : {"RzBitBtn_Read", "RzBitBtn_Write"}) {
         messages.clear();
-        b->click();
+        click(*w, button);
         frame->serve();
         EXPECT_EQ(lastBox() ? lastBox()->text : "",
                   "Failed to send port data request\r\nNo controller: Quelta is not connected.");
@@ -126,7 +134,7 @@ TEST_F(PortWindow, FailuresAndPauses)
 
 TEST_F(PortWindow, ClosedDuringTheSettlePauseItsAnswerIsDropped)
 {
-    w->box('A', 7)->click();
+    click(*w, boxName('A', 7));
     clock.setPauseHook([&](int ms) {
         if (ms == PortSettleMs) w.reset();
     });

@@ -13,8 +13,24 @@
 #include "config/rtc_window.h"
 #include "tests/support/comma_locale.h"
 #include "tests/config/hardware_fixture.h"
+#include "tests/support/controls.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
+
+namespace {
+// The date and time fields in the order of RtcDateTime, and the frequency-output panels
+// (ISL1220, PCF8563, DS3231): their controls are named after them.
+constexpr const char* Fields[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+constexpr const char* Fouts[] = {"Isl", "Pcf", "Ds"};
+QLineEdit* numEdit(const QObject& w, size_t field)
+{
+    return control<QLineEdit>(w, QString("RzNumEdit_") + Fields[field]);
+}
+QString spinUp(size_t field) { return QString("RzSpinUp_") + Fields[field]; }
+QString spinDown(size_t field) { return QString("RzSpinDown_") + Fields[field]; }
+}  // namespace
 
 class RtcWindow : public test::HardwareFixture {
 protected:
@@ -28,12 +44,12 @@ protected:
     }
     void setEdits(TfrmRTC& w, std::array<int, 6> v)
     {
-        for (size_t i = 0; i < 6; ++i) w.RzNumEdit[i]->setText(QString::number(v[i]));
+        for (size_t i = 0; i < 6; ++i) numEdit(w, i)->setText(QString::number(v[i]));
     }
     std::array<int, 6> edits(TfrmRTC& w)
     {
         std::array<int, 6> v{};
-        for (size_t i = 0; i < 6; ++i) v[i] = w.RzNumEdit[i]->text().toInt();
+        for (size_t i = 0; i < 6; ++i) v[i] = numEdit(w, i)->text().toInt();
         return v;
     }
     static std::string text(QLabel* l) { return l->text().toStdString(); }
@@ -61,13 +77,14 @@ TEST_F(RtcWindow, KindFromByte80ChoosesPanelsAndReads)
     for (const Case& c : cases) {
         board->commands.clear();
         auto w = open(c.byte80);
-        EXPECT_EQ(text(w->RzLabel_RtcKind), c.label);
-        EXPECT_EQ(w->RzPanel_DateTime->isEnabled(), c.dateTime) << c.label;
-        EXPECT_EQ(w->RzBitBtn_SetUtc->isEnabled(), c.dateTime) << c.label;
-        EXPECT_EQ(w->RzPanel_Atr->isVisible(), c.atr) << c.label;
-        EXPECT_EQ(w->RzPanel_Aging->isVisible(), c.aging) << c.label;
-        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(w->RzPanel_Fout[i]->isVisible(), c.fout[i]) << c.label;
-        EXPECT_TRUE(w->RzPanel_Offset->isVisible());
+        EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_RtcKind")), c.label);
+        EXPECT_EQ(control<QGroupBox>(*w, "RzPanel_DateTime")->isEnabled(), c.dateTime) << c.label;
+        EXPECT_EQ(control<QPushButton>(*w, "RzBitBtn_SetUtc")->isEnabled(), c.dateTime) << c.label;
+        EXPECT_EQ(control<QGroupBox>(*w, "RzPanel_Atr")->isVisible(), c.atr) << c.label;
+        EXPECT_EQ(control<QGroupBox>(*w, "RzPanel_Aging")->isVisible(), c.aging) << c.label;
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(control<QGroupBox>(*w, QString("RzPanel_Fout") + Fouts[i])->isVisible(), c.fout[i]) << c.label;
+        EXPECT_TRUE(control<QGroupBox>(*w, "RzPanel_Offset")->isVisible());
         std::vector<std::string> reads(board->commands.begin() + 1, board->commands.end());
         EXPECT_EQ(reads, std::vector<std::string>(c.reads.begin(), c.reads.end())) << c.label;
     }
@@ -77,8 +94,8 @@ TEST_F(RtcWindow, FailedKindReadDisablesEverythingAndAsksNothingMore)
 {
     board->silent = true;
     auto w = open(0x03);
-    EXPECT_EQ(text(w->RzLabel_RtcKind), "RTC: Hardware read failed");
-    EXPECT_FALSE(w->RzPanel_DateTime->isEnabled());
+    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_RtcKind")), "RTC: Hardware read failed");
+    EXPECT_FALSE(control<QGroupBox>(*w, "RzPanel_DateTime")->isEnabled());
     EXPECT_EQ(board->commands, std::vector<std::string>{"$$$CFG_R"});
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -87,17 +104,17 @@ TEST_F(RtcWindow, DateAndTimeAreCheckedSentAndReadBackFromTheRunningClock)
 {
     auto w = open(0x03);
     setEdits(*w, {2023, 2, 29, 12, 0, 0});
-    w->RzBitBtn_SendTime->click();
+    click(*w, "RzBitBtn_SendTime");
     frame->serve();
     EXPECT_EQ(count("$$$RTC_S"), 0);
     EXPECT_EQ(lastBox()->text, "Invalid date");
     EXPECT_EQ(lastBox()->icon, MsgIcon::Error);
     setEdits(*w, {2100, 1, 1, 0, 0, 0});
-    w->RzBitBtn_SendTime->click();
+    click(*w, "RzBitBtn_SendTime");
     EXPECT_EQ(lastBox()->text, "Year must be between 2000 and 2099");
 
     setEdits(*w, {2024, 2, 29, 23, 59, 30});
-    w->RzBitBtn_SendTime->click();
+    click(*w, "RzBitBtn_SendTime");
     frame->serve();
     ASSERT_EQ(count("$$$RTC_S"), 1);
     EXPECT_EQ(rtc->lastTimeBlock, (Bytes{30, 59, 23, 29, 2, 24, 4}));  // Thursday
@@ -108,18 +125,18 @@ TEST_F(RtcWindow, DateAndTimeAreCheckedSentAndReadBackFromTheRunningClock)
     // The clock now runs from what was sent: "Read again" 45 s later reads 1 March.
     clock.advance(45000);
     w->PcClockUtc = [] { return QDateTime(QDate(2024, 6, 1), QTime(14, 3, 57), QTimeZone::utc()); };
-    w->RzBitBtn_ReadTime->click();
+    click(*w, "RzBitBtn_ReadTime");
     frame->serve();
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2024, 3, 1, 0, 0, 15}));
-    EXPECT_EQ(text(w->RzLabel_TimeRead), "The clock as read at 14:03:57 UTC (PC clock)");
-    EXPECT_FALSE(w->RzBitBtn_SendTime->autoDefault());
+    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_TimeRead")), "The clock as read at 14:03:57 UTC (PC clock)");
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_SendTime")->autoDefault());
 }
 
 TEST_F(RtcWindow, SetFromPcClockSendsAndShowsUtc)
 {
     auto w = open(0x03);
     w->PcClockUtc = [] { return QDateTime(QDate(2031, 7, 4), QTime(8, 9, 10), QTimeZone::utc()); };
-    w->RzBitBtn_SetUtc->click();
+    click(*w, "RzBitBtn_SetUtc");
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2031, 7, 4, 8, 9, 10}));
     frame->serve();
     // Set to the second, then read back (the read's pause later, the clock has run on).
@@ -133,29 +150,29 @@ TEST_F(RtcWindow, RegistersGoOutInTheirUnitsAndComeBackAfterTheirPause)
 {
     struct Case {
         uint8_t byte80;
-        QDoubleSpinBox* TfrmRTC::*spin;
-        QPushButton* TfrmRTC::*send;
+        const char* spin;
+        const char* send;
         double value;
         uint8_t SimRtc::*reg;
         uint8_t sent;
         double shown;
         int settleMs;
     } cases[] = {
-        {0x01, &TfrmRTC::RzSpinEdit_Atr, &TfrmRTC::RzBitBtn_SendAtr, 12.25, &SimRtc::atr, 0x3F, 12.25, 40},
-        {0x01, &TfrmRTC::RzSpinEdit_Atr, &TfrmRTC::RzBitBtn_SendAtr, 4.5, &SimRtc::atr, 0x20, 4.5, 40},
-        {0x03, &TfrmRTC::RzSpinEdit_Aging, &TfrmRTC::RzBitBtn_SendAging, -0.15, &SimRtc::aging, 0xFF, -0.1, 400},
-        {0x03, &TfrmRTC::RzSpinEdit_Offset, &TfrmRTC::RzBitBtn_SendOffset, -3.5, &SimRtc::offset, 0xF9, -3.5, 400},
+        {0x01, "RzSpinEdit_Atr", "RzBitBtn_SendAtr", 12.25, &SimRtc::atr, 0x3F, 12.25, 40},
+        {0x01, "RzSpinEdit_Atr", "RzBitBtn_SendAtr", 4.5, &SimRtc::atr, 0x20, 4.5, 40},
+        {0x03, "RzSpinEdit_Aging", "RzBitBtn_SendAging", -0.15, &SimRtc::aging, 0xFF, -0.1, 400},
+        {0x03, "RzSpinEdit_Offset", "RzBitBtn_SendOffset", -3.5, &SimRtc::offset, 0xF9, -3.5, 400},
     };
     for (const Case& c : cases) {
         auto w = open(c.byte80);
         // The spin edit itself rounds to its steps; the value typed reaches it as is.
-        (w.get()->*c.spin)->setDecimals(2);
-        (w.get()->*c.spin)->setValue(c.value);
-        (w.get()->*c.send)->click();
+        control<QDoubleSpinBox>(*w, c.spin)->setDecimals(2);
+        control<QDoubleSpinBox>(*w, c.spin)->setValue(c.value);
+        click(*w, c.send);
         const int64_t t0 = clock.nowMs();
         frame->serve();
         EXPECT_EQ(rtc->*c.reg, c.sent) << c.value;
-        EXPECT_DOUBLE_EQ((w.get()->*c.spin)->value(), c.shown) << c.value;
+        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(*w, c.spin)->value(), c.shown) << c.value;
         // Command pause, the chip's settle time, the read's pause.
         EXPECT_GE(clock.nowMs() - t0, 40 + c.settleMs + 50) << c.value;
     }
@@ -167,16 +184,16 @@ TEST_F(RtcWindow, OffsetOfAQuarterIsSentAsWholeHalfHours)
     w->SendByte(RtcReg::Offset, offsetByteFromHours(5.25));
     frame->serve();
     EXPECT_EQ(rtc->offset, 10);
-    EXPECT_DOUBLE_EQ(w->RzSpinEdit_Offset->value(), 5.0);
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->value(), 5.0);
 }
 
 TEST_F(RtcWindow, TwoSendsBeforeTheQueueRunsEachKeepTheirValue)
 {
     auto w = open(0x01);
-    w->RzSpinEdit_Offset->setValue(2.5);
-    w->RzBitBtn_SendOffset->click();
-    w->RzSpinEdit_Atr->setValue(20.25);
-    w->RzBitBtn_SendAtr->click();
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(2.5);
+    click(*w, "RzBitBtn_SendOffset");
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Atr")->setValue(20.25);
+    click(*w, "RzBitBtn_SendAtr");
     frame->serve();
     EXPECT_EQ(rtc->offset, 5);
     EXPECT_EQ(rtc->atr, 0x1F);
@@ -186,10 +203,10 @@ TEST_F(RtcWindow, FrequencyOutputOfTheFittedChip)
 {
     rtc->fout = 2;
     auto w = open(0x03);
-    QComboBox* ds = w->RzCombo_Fout[2];
+    QComboBox* ds = control<QComboBox>(*w, "RzCombo_FoutDs");
     EXPECT_EQ(ds->currentText().toStdString(), "4096 Hz");
     ds->setCurrentIndex(3);
-    w->RzBitBtn_SendFout[2]->click();
+    click(*w, "RzBitBtn_SendFoutDs");
     frame->serve();
     EXPECT_EQ(rtc->fout, 3);
     EXPECT_EQ(ds->currentIndex(), 3);
@@ -199,12 +216,12 @@ TEST_F(RtcWindow, FailedSendsAndReadsShowTheirErrorBox)
 {
     auto w = open(0x03);
     bus.unplug(board->serial());
-    const std::pair<QPushButton*, const char*> sends[] = {
-        {w->RzBitBtn_SendAging, "USB send to RTC Aging register failed"},
-        {w->RzBitBtn_SendOffset, "USB send of RTC Offset failed"},
+    const std::pair<const char*, const char*> sends[] = {
+        {"RzBitBtn_SendAging", "USB send to RTC Aging register failed"},
+        {"RzBitBtn_SendOffset", "USB send of RTC Offset failed"},
     };
     for (auto [button, text] : sends) {
-        button->click();
+        click(*w, button);
         frame->serve();
         EXPECT_EQ(lastBox()->text, text);
         EXPECT_EQ(lastBox()->icon, MsgIcon::Error);
@@ -220,8 +237,8 @@ TEST_F(RtcWindow, FailedSendsAndReadsShowTheirErrorBox)
 TEST_F(RtcWindow, ClosedDuringTheSettlePauseTheExchangeEndsAndItsAnswerIsDropped)
 {
     auto w = open(0x03);
-    w->RzSpinEdit_Offset->setValue(1.5);
-    w->RzBitBtn_SendOffset->click();
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(1.5);
+    click(*w, "RzBitBtn_SendOffset");
     board->commands.clear();
     clock.setPauseHook([&](int ms) {
         if (ms == rtcRegister(RtcReg::Offset).settleMs) w.reset();
@@ -239,8 +256,8 @@ TEST_F(RtcWindow, ClosedBeforeTheLinkTookItsSendNothingGoesOut)
 {
     auto w = open(0x03);
     board->commands.clear();
-    w->RzSpinEdit_Offset->setValue(1.5);
-    w->RzBitBtn_SendOffset->click();
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(1.5);
+    click(*w, "RzBitBtn_SendOffset");
     w.reset();
     frame->serve();
     EXPECT_TRUE(board->commands.empty());
@@ -250,14 +267,14 @@ TEST_F(RtcWindow, SpinButtonsStepWithCarryAndStopAtTheCentury)
 {
     auto w = open(0x03);
     setEdits(*w, {2099, 12, 31, 23, 59, 59});
-    w->RzSpinUp[5]->click();  // second: would be 2100
+    click(*w, spinUp(5));  // second: would be 2100
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2099, 12, 31, 23, 59, 59}));
-    w->RzSpinUp[0]->click();  // year
+    click(*w, spinUp(0));  // year
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2099, 12, 31, 23, 59, 59}));
-    w->RzSpinDown[1]->click();  // month: 30 November
+    click(*w, spinDown(1));  // month: 30 November
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2099, 11, 30, 23, 59, 59}));
     setEdits(*w, {2024, 2, 31, 5, 6, 7});
-    w->RzSpinUp[2]->click();  // not a date: from 1 January 2011
+    click(*w, spinUp(2));  // not a date: from 1 January 2011
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2011, 1, 2, 5, 6, 7}));
 }
 
@@ -271,8 +288,8 @@ TEST_F(RtcWindow, TypingCorrections)
     } cases[] = {{5, "60", "0"}, {5, "59", "59"}, {1, "13", "1"}, {1, "00", "1"},
                  {1, "0", "0"},  {2, "32", "1"},  {2, "31", "31"}};
     for (const auto& c : cases) {
-        w->RzNumEdit[size_t(c.field)]->setText(c.typed);
-        EXPECT_EQ(w->RzNumEdit[size_t(c.field)]->text().toStdString(), c.becomes) << c.typed;
+        numEdit(*w, size_t(c.field))->setText(c.typed);
+        EXPECT_EQ(numEdit(*w, size_t(c.field))->text().toStdString(), c.becomes) << c.typed;
     }
 }
 
@@ -282,10 +299,10 @@ TEST_F(RtcWindow, RegisterValuesShowAPointUnderACommaLocale)
     test::CommaLocale comma;
     ASSERT_TRUE(comma.ok()) << comma.why();
     auto w = open(0x01);
-    w->RzSpinEdit_Offset->setValue(5.5);
-    w->RzSpinEdit_Atr->setValue(12.25);
-    w->RzSpinEdit_Aging->setValue(-1.2);
-    EXPECT_EQ(w->RzSpinEdit_Offset->text(), "5.5");
-    EXPECT_EQ(w->RzSpinEdit_Atr->text(), "12.25");
-    EXPECT_EQ(w->RzSpinEdit_Aging->text(), "-1.2");
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(5.5);
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Atr")->setValue(12.25);
+    control<QDoubleSpinBox>(*w, "RzSpinEdit_Aging")->setValue(-1.2);
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->text(), "5.5");
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Atr")->text(), "12.25");
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Aging")->text(), "-1.2");
 }

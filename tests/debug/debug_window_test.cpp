@@ -26,10 +26,20 @@
 #include "link/usb_link.h"
 #include "sim/sim_debug_model.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::click;
+using tarvik::test::control;
 using Col = DebugTableModel::Column;
+
+namespace {
+// The window's controls, by their names.
+DebugGrid* grid(const QObject& w, const char* name) { return control<DebugGrid>(w, name); }
+QTimer* refreshTimer(const QObject& w) { return control<QTimer>(w, "refreshTimer"); }
+QDoubleSpinBox* refreshSpinBox(const QObject& w) { return control<QDoubleSpinBox>(w, "refreshSpinBox"); }
+}  // namespace
 
 // The monitor in the real frame against the simulated firmware listing, on virtual
 // time: the frame's timers are stopped and the test turns them by hand.
@@ -73,9 +83,9 @@ protected:
         }
     }
     // A click, and the link's ticks that serve what it asked for.
-    void click(QPushButton* b)
+    void clickAndServe(const QObject* w, const char* name)
     {
-        b->click();
+        tarvik::test::click(w, name);
         serve();
     }
     // Slot 29 asked for with an exchange of another window: the DDS status read.
@@ -122,29 +132,29 @@ TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
     EXPECT_EQ(frame->mdiArea()->subWindowList().size(), 1);
     EXPECT_FALSE(sub(w)->isMaximized());  // the other panels stay in reach
     EXPECT_EQ(w->windowTitle().toStdString(), "ATmega2560 internal variable display");
-    EXPECT_EQ(visibleView(), w->Menu_View->menuAction());
-    EXPECT_EQ(w->RzLabel_Refresh->text().toStdString(), "Auto refesh (sec)");
-    EXPECT_EQ(w->RzSpinEdit_Refresh->minimum(), 0.2);
-    EXPECT_EQ(w->RzSpinEdit_Refresh->maximum(), 100.0);
-    EXPECT_FALSE(w->Timer_Refresh->isActive());
+    EXPECT_EQ(visibleView(), control<QMenu>(*w, "Menu_View")->menuAction());
+    EXPECT_EQ(control<QLabel>(*w, "refreshLabel")->text().toStdString(), "Auto refesh (sec)");
+    EXPECT_EQ(refreshSpinBox(*w)->minimum(), 0.2);
+    EXPECT_EQ(refreshSpinBox(*w)->maximum(), 100.0);
+    EXPECT_FALSE(refreshTimer(*w)->isActive());
     auto header = [](DebugGrid* g, int c) {
         return g->model()->headerData(c, Qt::Horizontal).toString().toStdString();
     };
-    EXPECT_EQ(header(w->dxDBGrid_DebugA, Col::ColVARNAME), "Name  ");
-    EXPECT_EQ(header(w->dxDbGrid_DebugB, Col::ColVARNAME), "   Name");
-    EXPECT_TRUE(w->dxDbGrid_DebugB->isColumnHidden(Col::ColID));
-    EXPECT_TRUE(w->dxDBGrid_DebugA->isColumnHidden(Col::ColSHOWAS));
+    EXPECT_EQ(header(grid(*w, "dxDBGrid_DebugA"), Col::ColVARNAME), "Name  ");
+    EXPECT_EQ(header(grid(*w, "dxDbGrid_DebugB"), Col::ColVARNAME), "   Name");
+    EXPECT_TRUE(grid(*w, "dxDbGrid_DebugB")->isColumnHidden(Col::ColID));
+    EXPECT_TRUE(grid(*w, "dxDBGrid_DebugA")->isColumnHidden(Col::ColSHOWAS));
 
     // The View menu's items are the tool strip's.
-    w->Menu_ViewAutoVars->trigger();
-    EXPECT_TRUE(w->RzChBx_AutoVars->isChecked());
+    click(*w, "Menu_ViewAutoVars");
+    EXPECT_TRUE(control<QCheckBox>(*w, "autoVarsCheck")->isChecked());
     const size_t before = board->commands.size();
-    w->Menu_ViewVar->trigger();
+    click(*w, "Menu_ViewVar");
     serve();
     EXPECT_EQ(commandsSince(before), std::vector<std::string>{"$$$DBG_V"});
 
     QPointer<TfrmDebug> p(w);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_EQ(debugMonitor(*frame), nullptr);
     serve();  // the device reset
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
@@ -159,11 +169,11 @@ TEST_F(DebugMonitor, AllAndVarReadAtOnceAndEachRowIsDrawnAsItAsks)
     start();
     TfrmDebug* w = open();
     size_t n = board->commands.size();
-    click(w->RzBitBtn_All);
+    clickAndServe(w, "allButton");
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
-    DebugGrid* a = w->dxDBGrid_DebugA;
-    DebugGrid* b = w->dxDbGrid_DebugB;
+    DebugGrid* a = grid(*w, "dxDBGrid_DebugA");
+    DebugGrid* b = grid(*w, "dxDbGrid_DebugB");
     ASSERT_EQ(a->model()->rowCount(), 17);
     ASSERT_EQ(b->model()->rowCount(), 22);
     EXPECT_EQ(cell(a, 8, Col::ColID), "9");
@@ -185,7 +195,7 @@ TEST_F(DebugMonitor, AllAndVarReadAtOnceAndEachRowIsDrawnAsItAsks)
     QApplication::sendEvent(h->viewport(), &release);
     EXPECT_EQ(cell(a, 0, Col::ColVARNAME), "AdcFwd");
     n = board->commands.size();
-    click(w->RzBitBtn_Var);
+    clickAndServe(w, "varButton");
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_V"});
     EXPECT_EQ(cell(a, 0, Col::ColVARNAME), "AdcFwd");
     EXPECT_EQ(cell(a, 16, Col::ColVARNAME), "Uptime_s");
@@ -202,7 +212,7 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
     clock.setPauseHook([&](int ms) {
         if (ms == 50 && !clicked) {
             clicked = true;
-            w->RzBitBtn_All->click();
+            click(*w, "allButton");
         }
     });
     size_t n = board->commands.size();
@@ -211,7 +221,7 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
     EXPECT_TRUE(clicked);
     EXPECT_TRUE(read);  // nothing came between its command and its answer
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DDS_S", "$$$DBG_V", "$$$DBG_P"}));
-    EXPECT_EQ(w->dxDbGrid_DebugB->model()->rowCount(), 22);
+    EXPECT_EQ(grid(*w, "dxDbGrid_DebugB")->model()->rowCount(), 22);
 
     // The other way round: the queue timer firing while "All" waits runs nothing.
     read = false;
@@ -225,7 +235,7 @@ TEST_F(DebugMonitor, AButtonAndASlotExchangeNeverShareTheWire)
         ++ticks;
     });
     n = board->commands.size();
-    w->RzBitBtn_All->click();
+    click(*w, "allButton");
     frame->Timer_USBqueueTimer();
     frame->Timer_USBqueue->stop();
     clock.setPauseHook({});
@@ -240,32 +250,32 @@ TEST_F(DebugMonitor, AutoRefreshMarksSlot37OnlyWhileTheControllerIsPresent)
 {
     start();
     TfrmDebug* w = open();
-    w->RzChBx_AutoPorts->click();
-    EXPECT_TRUE(w->Timer_Refresh->isActive());
-    EXPECT_EQ(w->Timer_Refresh->interval(), 2000);
+    click(*w, "autoPortsCheck");
+    EXPECT_TRUE(refreshTimer(*w)->isActive());
+    EXPECT_EQ(refreshTimer(*w)->interval(), 2000);
     EXPECT_EQ(stored("DebugAutoPorts"), "1");
-    w->RzSpinEdit_Refresh->setValue(0.2);
-    EXPECT_EQ(w->Timer_Refresh->interval(), 200);
+    refreshSpinBox(*w)->setValue(0.2);
+    EXPECT_EQ(refreshTimer(*w)->interval(), 200);
     EXPECT_EQ(stored("DebugRefresh"), "2");
-    w->RzSpinEdit_Refresh->setValue(0.3);  // 0.29999… as a double
-    EXPECT_EQ(w->Timer_Refresh->interval(), 300);
+    refreshSpinBox(*w)->setValue(0.3);  // 0.29999… as a double
+    EXPECT_EQ(refreshTimer(*w)->interval(), 300);
     EXPECT_EQ(stored("DebugRefresh"), "3");
 
     const size_t n = board->commands.size();
-    w->Timer_RefreshTimer();
+    w->refreshTimerTick();
     EXPECT_TRUE(frame->Queue.isPending(TfrmDebug::SlotDebug));
     EXPECT_TRUE(board->commands.size() == n);  // only marked; the queue runs it
     serve();
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_P"});
-    EXPECT_EQ(w->dxDbGrid_DebugB->model()->rowCount(), 22);
-    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 0);
+    EXPECT_EQ(grid(*w, "dxDbGrid_DebugB")->model()->rowCount(), 22);
+    EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 0);
 
     frame->model().setControllerPresent(false);
-    w->Timer_RefreshTimer();
+    w->refreshTimerTick();
     EXPECT_FALSE(frame->Queue.isPending(TfrmDebug::SlotDebug));
 
-    w->RzChBx_AutoPorts->click();
-    EXPECT_FALSE(w->Timer_Refresh->isActive());
+    click(*w, "autoPortsCheck");
+    EXPECT_FALSE(refreshTimer(*w)->isActive());
     EXPECT_EQ(stored("DebugAutoPorts"), "0");
 }
 
@@ -275,15 +285,15 @@ TEST_F(DebugMonitor, ARefreshBeforeTheLinkTookAClickCarriesIt)
 {
     start();
     TfrmDebug* w = open();
-    w->RzChBx_AutoPorts->click();
+    click(*w, "autoPortsCheck");
     const size_t n = board->commands.size();
-    w->RzBitBtn_Var->click();
-    w->Timer_RefreshTimer();
+    click(*w, "varButton");
+    w->refreshTimerTick();
     serve();
     EXPECT_EQ(commandsSince(n), (std::vector<std::string>{"$$$DBG_V", "$$$DBG_P"}));
-    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 17);
+    EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 17);
     // Served: the next refresh reads the ports alone.
-    w->Timer_RefreshTimer();
+    w->refreshTimerTick();
     serve();
     EXPECT_EQ(commandsSince(n).back(), "$$$DBG_P");
     EXPECT_EQ(commandsSince(n).size(), 3u);
@@ -300,15 +310,15 @@ TEST_F(DebugMonitor, SavedLayoutAndOptionsApplyAtSetUpAndAreWrittenOnlyAfterIt)
     store->writeString("DebugForm", "DebugViewVars", "0");
     start();
     TfrmDebug* w = open();
-    QHeaderView* ha = w->dxDBGrid_DebugA->horizontalHeader();
+    QHeaderView* ha = grid(*w, "dxDBGrid_DebugA")->horizontalHeader();
     EXPECT_EQ(ha->sectionSize(Col::ColID), 22);
     EXPECT_EQ(ha->sectionSize(Col::ColVARNAME), 120);
-    EXPECT_EQ(w->dxDbGrid_DebugB->horizontalHeader()->sectionSize(Col::ColVARNAME), 70);
-    EXPECT_TRUE(w->RzChBx_AutoVars->isChecked());
-    EXPECT_FALSE(w->RzChBx_AutoPorts->isChecked());
-    EXPECT_EQ(w->RzSpinEdit_Refresh->value(), 0.5);
-    EXPECT_TRUE(w->Timer_Refresh->isActive());
-    EXPECT_EQ(w->Timer_Refresh->interval(), 500);
+    EXPECT_EQ(grid(*w, "dxDbGrid_DebugB")->horizontalHeader()->sectionSize(Col::ColVARNAME), 70);
+    EXPECT_TRUE(control<QCheckBox>(*w, "autoVarsCheck")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(*w, "autoPortsCheck")->isChecked());
+    EXPECT_EQ(refreshSpinBox(*w)->value(), 0.5);
+    EXPECT_TRUE(refreshTimer(*w)->isActive());
+    EXPECT_EQ(refreshTimer(*w)->interval(), 500);
     // Applying them wrote nothing back.
     EXPECT_EQ(stored("DebugIdColWidthA"), "5");
     EXPECT_EQ(stored("DebugAutoPorts"), "-");
@@ -319,10 +329,10 @@ TEST_F(DebugMonitor, SavedLayoutAndOptionsApplyAtSetUpAndAreWrittenOnlyAfterIt)
     EXPECT_EQ(stored("DebugVarNameColWidthA"), "100");
     EXPECT_EQ(stored("DebugSplitterPosition"), "420");
     const int value = ha->sectionSize(Col::ColVARVALUE);
-    EXPECT_EQ(value, std::max(220, w->dxDBGrid_DebugA->width() - 22 - 100 - 21));
+    EXPECT_EQ(value, std::max(220, grid(*w, "dxDBGrid_DebugA")->width() - 22 - 100 - 21));
     ha->resizeSection(Col::ColVARNAME, 40);
     EXPECT_EQ(ha->sectionSize(Col::ColVARNAME), 75);
-    w->RzChBx_AutoPorts->click();
+    click(*w, "autoPortsCheck");
     EXPECT_EQ(stored("DebugAutoPorts"), "1");
     EXPECT_EQ(stored("DebugViewVars"), "0");  // kept as it was
     EXPECT_EQ(stored("DebugViewPorts"), "1");
@@ -336,7 +346,7 @@ TEST_F(DebugMonitor, TheSplitterRefusesPositionsLeftOf360)
     frame->show();
     TfrmDebug* w = open();
     QApplication::processEvents();
-    QSplitter* s = w->RzSplitter_Debug;
+    QSplitter* s = control<QSplitter>(*w, "splitter");
     EXPECT_EQ(s->sizes()[0], 420);  // the saved position, kept through the maximising
     EXPECT_EQ(stored("DebugSplitterPosition"), "420");
     QWidget* h = s->handle(1);
@@ -360,9 +370,9 @@ TEST_F(DebugMonitor, TheSplitterRefusesPositionsLeftOf360)
     EXPECT_EQ(s->sizes()[0], 360);
     EXPECT_EQ(stored("DebugSplitterPosition"), "360");
     // The value columns follow their panes.
-    QHeaderView* hb = w->dxDbGrid_DebugB->horizontalHeader();
+    QHeaderView* hb = grid(*w, "dxDbGrid_DebugB")->horizontalHeader();
     EXPECT_EQ(hb->sectionSize(Col::ColVARVALUE),
-              std::max(160, w->dxDbGrid_DebugB->width() - hb->sectionSize(Col::ColVARNAME) - 21));
+              std::max(160, grid(*w, "dxDbGrid_DebugB")->width() - hb->sectionSize(Col::ColVARNAME) - 21));
 }
 
 TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
@@ -370,10 +380,10 @@ TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
     start();
     TfrmDebug* w = open();
     model->fault = SimDebugModel::Fault::CountMismatch;
-    for (int i = 0; i < 5; ++i) click(w->RzBitBtn_Var);
+    for (int i = 0; i < 5; ++i) clickAndServe(w, "varButton");
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 17);  // every row sent is listed
-    click(w->RzBitBtn_Var);
+    EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 17);  // every row sent is listed
+    clickAndServe(w, "varButton");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(messages.lastText(),
@@ -384,23 +394,23 @@ TEST_F(DebugMonitor, FailuresWarnOnTheirSixthAndTheGridKeepsWhatItHad)
     model->fault = SimDebugModel::Fault::Silent;
     for (int i = 0; i < 5; ++i) {
         const int64_t t = clock.nowMs();
-        click(w->RzBitBtn_Var);
+        clickAndServe(w, "varButton");
         EXPECT_GT(clock.nowMs() - t, DebugReplyWaitMs);
     }
     EXPECT_TRUE(messages.shown().empty());
-    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 17);
-    click(w->RzBitBtn_Var);
+    EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 17);
+    clickAndServe(w, "varButton");
     EXPECT_EQ(messages.lastText(),
               "Debug data requested from Quelta.\r\nInput queue remains empty after 4 seconds.");
 
     // A reply that ends early lists what came, without a word.
     messages.clear();
     model->fault = SimDebugModel::Fault::NoEnd;
-    click(w->RzBitBtn_Var);
-    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 18);
+    clickAndServe(w, "varButton");
+    EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 18);
     model->fault = SimDebugModel::Fault::Short;
-    click(w->RzBitBtn_Var);
-    EXPECT_EQ(w->dxDBGrid_DebugA->model()->rowCount(), 18);
+    clickAndServe(w, "varButton");
+    EXPECT_EQ(grid(*w, "dxDBGrid_DebugA")->model()->rowCount(), 18);
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -413,9 +423,9 @@ TEST_F(DebugMonitor, ClosingDuringTheWaitEndsItAndFreesTheWindowAfterwards)
     const int64_t t = clock.nowMs();
     const size_t n = board->commands.size();
     clock.setPauseHook([&](int) {
-        if (p && !p->Closing && clock.nowMs() - t > 1000) sub(p)->close();
+        if (p && !p->closing() && clock.nowMs() - t > 1000) sub(p)->close();
     });
-    click(w->RzBitBtn_All);
+    clickAndServe(w, "allButton");
     clock.setPauseHook({});
     EXPECT_LT(clock.nowMs() - t, 1100);
     EXPECT_EQ(commandsSince(n), std::vector<std::string>{"$$$DBG_V"});  // the ports never asked
@@ -432,7 +442,7 @@ TEST_F(DebugMonitor, ClosingResetsTheDeviceButNeverInsideAnotherExchange)
     TfrmDebug* w = open();
     // Bytes on their way are dropped by the reset.
     board->answer({1, 2, 3});
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     serve();
     clock.advance(50);
     EXPECT_EQ(board->available(), 0u);
@@ -443,7 +453,7 @@ TEST_F(DebugMonitor, ClosingResetsTheDeviceButNeverInsideAnotherExchange)
     bool read = false;
     requestStatusRead(read);
     clock.setPauseHook([&](int ms) {
-        if (ms == 50 && debugMonitor(*frame)) w->RzBitBtn_Exit->click();
+        if (ms == 50 && debugMonitor(*frame)) click(*w, "RzBitBtn_Exit");
     });
     frame->Timer_USBqueueTimer();
     frame->Timer_USBqueue->stop();
@@ -533,16 +543,16 @@ TEST_F(DebugMonitor, RendersOffscreenWithBothGridsFilled)
     frame->resize(1180, 640);
     frame->show();
     TfrmDebug* w = open();
-    click(w->RzBitBtn_All);
+    clickAndServe(w, "allButton");
     QApplication::processEvents();
     const QImage img = frame->grab().toImage();
     ASSERT_FALSE(img.isNull());
-    const QImage grid = w->dxDbGrid_DebugB->viewport()->grab().toImage();
+    const QImage picture = grid(*w, "dxDbGrid_DebugB")->viewport()->grab().toImage();
     bool navy = false;
-    for (int x = 0; x < grid.width() && !navy; ++x)
-        for (int y = 0; y < grid.height() && !navy; ++y) navy = grid.pixelColor(x, y).blue() > 0x60 &&
-                                                              grid.pixelColor(x, y).red() < 0x30 &&
-                                                              grid.pixelColor(x, y).green() < 0x30;
+    for (int x = 0; x < picture.width() && !navy; ++x)
+        for (int y = 0; y < picture.height() && !navy; ++y) navy = picture.pixelColor(x, y).blue() > 0x60 &&
+                                                                 picture.pixelColor(x, y).red() < 0x30 &&
+                                                                 picture.pixelColor(x, y).green() < 0x30;
     EXPECT_TRUE(navy);
     // The documentation picture is made by running this test with the variable set.
     const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
@@ -559,6 +569,6 @@ TEST_F(DebugMonitor, TheRefreshPeriodShowsAPointUnderACommaLocale)
     start();
     TfrmDebug* w = open();
     ASSERT_NE(w, nullptr);
-    w->RzSpinEdit_Refresh->setValue(0.5);
-    EXPECT_EQ(w->RzSpinEdit_Refresh->text(), "0.5");
+    refreshSpinBox(*w)->setValue(0.5);
+    EXPECT_EQ(refreshSpinBox(*w)->text(), "0.5");
 }

@@ -15,6 +15,7 @@
 #include "link/device_layer.h"
 #include "link/usb_session.h"
 #include "sim/sim_bus.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/update/ftp_fixture.h"
 #include "update/release_signature.h"
@@ -43,6 +44,10 @@ const char* const Control =
     "[AppUpdate]\r\nnewversion=1,4,0,0\r\ndescription=Tarvik 1.4.0.0\r\nmsga=New DSP panel\r\n"
     "msgb=Faster loader\r\nmsgd=Read the history\r\nactionmsg=An update is available\r\n"
     "scripturl=http://ignored.example.org/\r\n";
+
+// The window's controls, by their names.
+QLabel* label(const QObject& w, const char* name) { return control<QLabel>(w, name); }
+QPushButton* button(const QObject& w, const char* name) { return control<QPushButton>(w, name); }
 
 }  // namespace
 
@@ -104,7 +109,7 @@ protected:
     std::unique_ptr<TfrmUpdate> lookedUp()
     {
         auto w = std::make_unique<TfrmUpdate>(frame);
-        w->RzBitBtn_LookClick();
+        click(*w, "lookButton");
         return w;
     }
 
@@ -135,28 +140,28 @@ TEST_F(UpdateWindowTest, LookingFindsANewerReleaseAndOffersIt)
     put("tarvik_update.inf", Control);
     putRelease(QByteArray(54321, 's'));
     TfrmUpdate w(frame);
-    EXPECT_EQ(w.RzLabel_Installed->text(), "Tarvik 1.3.0.6");
-    EXPECT_TRUE(w.RzBitBtn_GetUpdate->isHidden());
-    EXPECT_EQ(w.RzLabel_LatestOn->text(), "Latest version on morvanta.example.org");
+    EXPECT_EQ(label(w, "installedLabel")->text(), "Tarvik 1.3.0.6");
+    EXPECT_TRUE(button(w, "getUpdateButton")->isHidden());
+    EXPECT_EQ(label(w, "latestOnLabel")->text(), "Latest version on morvanta.example.org");
     bool lookingShown = false;
-    hook = [&] { lookingShown = lookingShown || !w.RzLabel_Looking->isHidden(); };
-    w.RzBitBtn_LookClick();
+    hook = [&] { lookingShown = lookingShown || !label(w, "lookingLabel")->isHidden(); };
+    click(w, "lookButton");
 
     EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
     EXPECT_TRUE(lookingShown);
-    EXPECT_TRUE(w.RzLabel_Looking->isHidden());
-    EXPECT_EQ(w.RzLabel_Available->text(), "Tarvik 1.4.0.0");
-    EXPECT_EQ(w.RzLabel_ActionMsg->text(), "An update is available");
-    EXPECT_EQ(w.RzLabel_Report1->text(), "");
-    EXPECT_EQ(w.RzLabel_Report2->text(), "New DSP panel\nFaster loader");
-    EXPECT_EQ(w.RzLabel_Report3->text(), "Read the history");
-    EXPECT_EQ(w.RzLabel_Release->text(), "Signed release 1,4,0,0: tarviksetup.deb, 54321 bytes");
+    EXPECT_TRUE(label(w, "lookingLabel")->isHidden());
+    EXPECT_EQ(label(w, "availableLabel")->text(), "Tarvik 1.4.0.0");
+    EXPECT_EQ(label(w, "actionMsgLabel")->text(), "An update is available");
+    EXPECT_EQ(label(w, "report1Label")->text(), "");
+    EXPECT_EQ(label(w, "report2Label")->text(), "New DSP panel\nFaster loader");
+    EXPECT_EQ(label(w, "report3Label")->text(), "Read the history");
+    EXPECT_EQ(label(w, "releaseLabel")->text(), "Signed release 1,4,0,0: tarviksetup.deb, 54321 bytes");
     // Clear FTP is allowed in these tests: the window says what that costs.
-    EXPECT_EQ(w.RzLabel_Warning->text().toStdString(),
+    EXPECT_EQ(label(w, "warningLabel")->text().toStdString(),
               "The update server was reached without TLS (Update/ftptls=try): the password and the files crossed "
               "the network unprotected.");
-    EXPECT_FALSE(w.RzBitBtn_GetUpdate->isHidden());
-    EXPECT_TRUE(w.RzBitBtn_Look->isEnabled());
+    EXPECT_FALSE(button(w, "getUpdateButton")->isHidden());
+    EXPECT_TRUE(button(w, "lookButton")->isEnabled());
     // No copy of the control file is kept.
     EXPECT_FALSE(QFile::exists(QString::fromStdString(w.localControlPath())));
 }
@@ -171,12 +176,12 @@ TEST_F(UpdateWindowTest, ControlFileTextsAreShownAsPlainText)
         "msgd=<img src='http://x.example/p.png'>\nactionmsg=<h1>Now</h1>\n");
     putRelease(QByteArray(100, 'p'));
     auto w = lookedUp();
-    for (QLabel* l : {w->RzLabel_Installed, w->RzLabel_Available, w->RzLabel_ActionMsg, w->RzLabel_Report1,
-                      w->RzLabel_Report2, w->RzLabel_Report3, w->RzLabel_Release, w->RzLabel_Warning})
-        EXPECT_EQ(l->textFormat(), Qt::PlainText) << l->objectName().toStdString();
-    EXPECT_EQ(w->RzLabel_Available->text(), "<b>Tarvik</b> 1.4");
-    EXPECT_EQ(w->RzLabel_Report2->text(), "<a href='http://x.example/'>click</a>");
-    EXPECT_EQ(w->RzLabel_ActionMsg->text(), "<h1>Now</h1>");
+    for (const char* name : {"installedLabel", "availableLabel", "actionMsgLabel", "report1Label",
+                             "report2Label", "report3Label", "releaseLabel", "warningLabel"})
+        EXPECT_EQ(label(*w, name)->textFormat(), Qt::PlainText) << name;
+    EXPECT_EQ(label(*w, "availableLabel")->text(), "<b>Tarvik</b> 1.4");
+    EXPECT_EQ(label(*w, "report2Label")->text(), "<a href='http://x.example/'>click</a>");
+    EXPECT_EQ(label(*w, "actionMsgLabel")->text(), "<h1>Now</h1>");
 }
 
 TEST_F(UpdateWindowTest, ATextuallyOlderReleaseIsStillOfferedWithTheAlreadyHaveLines)
@@ -186,12 +191,12 @@ TEST_F(UpdateWindowTest, ATextuallyOlderReleaseIsStillOfferedWithTheAlreadyHaveL
     put("tarvik_update.inf", "[AppUpdate]\nnewversion=1,3,0,10\ndescription=Tarvik 1.3.0.10\n");
     putRelease(QByteArray(100, 'p'), "1,3,0,10");
     auto w = lookedUp();
-    EXPECT_EQ(w->RzLabel_Report1->text(),
+    EXPECT_EQ(label(*w, "report1Label")->text(),
               "You already have the latest version installed.\nBut the 'Get update' button is "
               "enabled for test purposes!!");
-    EXPECT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
+    EXPECT_FALSE(button(*w, "getUpdateButton")->isHidden());
     // 10 after 6 is newer as a number: no warning of an older release.
-    EXPECT_FALSE(w->RzLabel_Warning->text().contains("older"));
+    EXPECT_FALSE(label(*w, "warningLabel")->text().contains("older"));
 }
 
 // The version shown and compared is the signed one; a release older than the installed
@@ -203,17 +208,17 @@ TEST_F(UpdateWindowTest, TheSignedVersionCountsAndAnOlderReleaseIsSaidToBeOlder)
     put("tarvik_update.inf", "[AppUpdate]\nnewversion=9,9,9,9\ndescription=Tarvik 9\n");
     putRelease(QByteArray(3000, 'o'), "1,2,0,9");
     auto w = lookedUp();
-    EXPECT_EQ(w->RzLabel_Release->text(),
+    EXPECT_EQ(label(*w, "releaseLabel")->text(),
               "Signed release 1,2,0,9: tarviksetup.deb, 3000 bytes (the control file names 9,9,9,9)");
-    EXPECT_EQ(w->RzLabel_Report1->text(),
+    EXPECT_EQ(label(*w, "report1Label")->text(),
               "You already have the latest version installed.\nBut the 'Get update' button is "
               "enabled for test purposes!!");
     const std::string older = "The release on the server (1,2,0,9) is older than the installed version (1,3,0,6): "
                               "installing it goes back to an older program.";
-    EXPECT_TRUE(w->RzLabel_Warning->text().startsWith(QString::fromStdString(older)));
-    ASSERT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
+    EXPECT_TRUE(label(*w, "warningLabel")->text().startsWith(QString::fromStdString(older)));
+    ASSERT_FALSE(button(*w, "getUpdateButton")->isHidden());
     messages.answerNext(BtnNo);
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), older + "\r\n\r\ntarviksetup.deb  update program loaded\r\nDo you wish to "
                                            "process with the update ? (TARVIK will terminate)");
@@ -231,9 +236,9 @@ TEST_F(UpdateWindowTest, LookingFailsWithTheProgramsWords)
         EXPECT_EQ(messages.lastText(), "Failed to find update control file\r\n(" +
                                            w->localControlPath() +
                                            ")\r\n\r\nYou need to run Tarvik as administrator.");
-        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
-        EXPECT_TRUE(w->RzLabel_Looking->isHidden());
-        EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+        EXPECT_TRUE(button(*w, "getUpdateButton")->isHidden());
+        EXPECT_TRUE(label(*w, "lookingLabel")->isHidden());
+        EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
     }
     // A control file that is none is not "no update": it is said to be unreadable.
     putRelease(QByteArray(100, 'p'), "9,9,9,9");
@@ -264,9 +269,9 @@ TEST_F(UpdateWindowTest, LookingFailsWithTheProgramsWords)
         EXPECT_EQ(shownTexts(), std::vector<std::string>{"The update control file " + file +
                                                          " on morvanta.example.org could not be read: " + r.why +
                                                          "."});
-        EXPECT_EQ(w->RzLabel_Report1->text(), "");
-        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
-        EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+        EXPECT_EQ(label(*w, "report1Label")->text(), "");
+        EXPECT_TRUE(button(*w, "getUpdateButton")->isHidden());
+        EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
     }
     messages.clear();
     {
@@ -280,7 +285,7 @@ TEST_F(UpdateWindowTest, LookingFailsWithTheProgramsWords)
                                         0),
                   0u)
             << shownTexts()[0];
-        EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+        EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
     }
 }
 
@@ -297,8 +302,8 @@ TEST_F(UpdateWindowTest, ClearFtpOnlyWhenTheSettingsAllowIt)
         EXPECT_EQ(shownTexts(),
                   std::vector<std::string>{"Failed to connect to ftpupdate folder at morvanta.example.org\r\n"
                                            "TLS: the server offers no secure connection, and one is required."});
-        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
-        EXPECT_EQ(w->RzLabel_Warning->text(), "");
+        EXPECT_TRUE(button(*w, "getUpdateButton")->isHidden());
+        EXPECT_EQ(label(*w, "warningLabel")->text(), "");
     }
     messages.clear();
     // "require" is what a user who never set it has.
@@ -307,11 +312,11 @@ TEST_F(UpdateWindowTest, ClearFtpOnlyWhenTheSettingsAllowIt)
     {
         TfrmUpdate w(frame);
         // Said while the setting allows it, before anything was fetched.
-        EXPECT_TRUE(w.RzLabel_Warning->text().startsWith("Clear FTP is allowed (Update/ftptls=try)"));
-        w.RzBitBtn_LookClick();
+        EXPECT_TRUE(label(w, "warningLabel")->text().startsWith("Clear FTP is allowed (Update/ftptls=try)"));
+        click(w, "lookButton");
         EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
-        EXPECT_FALSE(w.RzBitBtn_GetUpdate->isHidden());
-        EXPECT_TRUE(w.RzLabel_Warning->text().startsWith("The update server was reached without TLS"));
+        EXPECT_FALSE(button(w, "getUpdateButton")->isHidden());
+        EXPECT_TRUE(label(w, "warningLabel")->text().startsWith("The update server was reached without TLS"));
     }
 }
 
@@ -326,13 +331,13 @@ TEST_F(UpdateWindowTest, SignedSetupProgramIsDownloadedCheckedAndStarted)
     std::vector<QString> byteTexts;
     std::vector<int> bars;
     hook = [&] {
-        if (byteTexts.empty() || byteTexts.back() != w->RzLabel_Bytes->text()) {
-            byteTexts.push_back(w->RzLabel_Bytes->text());
-            bars.push_back(w->RzProgressBar1->value());
+        if (byteTexts.empty() || byteTexts.back() != label(*w, "bytesLabel")->text()) {
+            byteTexts.push_back(label(*w, "bytesLabel")->text());
+            bars.push_back(control<QProgressBar>(*w, "progressBar")->value());
         }
     };
     messages.answerNext(BtnYes);
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
 
     ASSERT_EQ(messages.shown().size(), 1u) << messages.lastText();
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
@@ -342,7 +347,7 @@ TEST_F(UpdateWindowTest, SignedSetupProgramIsDownloadedCheckedAndStarted)
     EXPECT_NE(std::find(byteTexts.begin(), byteTexts.end(), "54000 bytes of 54321 bytes"),
               byteTexts.end());
     EXPECT_EQ(*std::max_element(bars.begin(), bars.end()), 99);
-    EXPECT_EQ(w->RzLabel_Report1->text(), "tarviksetup.deb  update program loaded into Temp folder");
+    EXPECT_EQ(label(*w, "report1Label")->text(), "tarviksetup.deb  update program loaded into Temp folder");
     EXPECT_EQ(readFile(localSetup()), setup);
     // Started from the temporary folder with the downloaded file; the program ends.
     EXPECT_TRUE(w->setupStarted());
@@ -410,11 +415,11 @@ TEST_F(UpdateWindowTest, AReleaseWithoutTheMakersSignatureIsNotOffered)
         messages.clear();
         auto w = lookedUp();
         EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
-        EXPECT_EQ(w->RzLabel_Release->text().toStdString(),
+        EXPECT_EQ(label(*w, "releaseLabel")->text().toStdString(),
                   std::string("No signed release on the server: ") + r.why + ". It cannot be installed.");
-        EXPECT_TRUE(w->RzBitBtn_GetUpdate->isHidden());
+        EXPECT_TRUE(button(*w, "getUpdateButton")->isHidden());
         // The control file's texts are still shown.
-        EXPECT_EQ(w->RzLabel_Available->text(), "Tarvik 1.4.0.0");
+        EXPECT_EQ(label(*w, "availableLabel")->text(), "Tarvik 1.4.0.0");
         EXPECT_TRUE(tempHoldsNoSetup());
     }
 }
@@ -458,18 +463,18 @@ TEST_F(UpdateWindowTest, ASetupProgramNotMatchingTheSignedReleaseIsDeletedBefore
         QFile::remove(temp.filePath("launched.txt"));
         messages.clear();
         auto w = lookedUp();
-        ASSERT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
-        w->RzBitBtn_GetUpdateClick();
+        ASSERT_FALSE(button(*w, "getUpdateButton")->isHidden());
+        click(*w, "getUpdateButton");
         // One warning, no question.
         ASSERT_EQ(messages.shown().size(), 1u) << messages.lastText();
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
         EXPECT_EQ(messages.lastText(), std::string("The update program does not match the maker's signed release: ") +
                                            r.why + ".\r\nThe update program has been deleted and was not started.");
-        EXPECT_NE(w->RzLabel_Report1->text(), "tarviksetup.deb  update program loaded into Temp folder");
+        EXPECT_NE(label(*w, "report1Label")->text(), "tarviksetup.deb  update program loaded into Temp folder");
         EXPECT_TRUE(tempHoldsNoSetup());
         EXPECT_FALSE(w->setupStarted());
-        EXPECT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
-        EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+        EXPECT_FALSE(button(*w, "getUpdateButton")->isHidden());
+        EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
         EXPECT_FALSE(waitUntil([&] { return QFile::exists(temp.filePath("launched.txt")); }, 300));
     }
 }
@@ -482,18 +487,18 @@ TEST_F(UpdateWindowTest, NoKeepsTheDownloadAndTheNextOneReplacesIt)
     putRelease(QByteArray(3000, '1'));
     auto w = lookedUp();
     messages.answerNext(BtnNo);
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
     EXPECT_EQ(readFile(localSetup()), QByteArray(3000, '1'));
-    EXPECT_FALSE(w->RzBitBtn_GetUpdate->isHidden());
-    EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
-    EXPECT_EQ(w->RzLabel_ActionMsg->text(), "An update is available");
+    EXPECT_FALSE(button(*w, "getUpdateButton")->isHidden());
+    EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
+    EXPECT_EQ(label(*w, "actionMsgLabel")->text(), "An update is available");
 
     putRelease(QByteArray(999, '2'));
-    w->RzBitBtn_LookClick();
+    click(*w, "lookButton");
     std::vector<QString> byteTexts;
-    hook = [&] { byteTexts.push_back(w->RzLabel_Bytes->text()); };
+    hook = [&] { byteTexts.push_back(label(*w, "bytesLabel")->text()); };
     messages.answerNext(BtnNo);
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
     EXPECT_EQ(readFile(localSetup()), QByteArray(999, '2'));
     // Never a multiple of 1000: the byte count is never shown.
     for (const QString& t : byteTexts) EXPECT_FALSE(t.contains("bytes of")) << t.toStdString();
@@ -509,23 +514,23 @@ TEST_F(UpdateWindowTest, CancelHalfWayAbortsTheDownload)
     auto w = lookedUp();
     bool clicked = false;
     hook = [&] {
-        if (!clicked && w->RzLabel_Bytes->text().contains("bytes of")) {
+        if (!clicked && label(*w, "bytesLabel")->text().contains("bytes of")) {
             clicked = true;
-            EXPECT_FALSE(w->RzBitBtn_Cancel->isHidden());
-            EXPECT_TRUE(w->RzBitBtn_Cancel->isEnabled());
-            w->RzBitBtn_Cancel->click();
+            EXPECT_FALSE(button(*w, "cancelButton")->isHidden());
+            EXPECT_TRUE(button(*w, "cancelButton")->isEnabled());
+            click(*w, "cancelButton");
         }
     };
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
     ASSERT_TRUE(clicked);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_EQ(messages.lastText(), "Download aborted.");
-    EXPECT_EQ(w->RzLabel_Report1->text(), "Download cancelled");
-    EXPECT_TRUE(w->RzProgressBar1->isHidden());
-    EXPECT_TRUE(w->RzBitBtn_Cancel->isHidden());
-    EXPECT_EQ(w->RzLabel_Bytes->text(), "");
-    EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+    EXPECT_EQ(label(*w, "report1Label")->text(), "Download cancelled");
+    EXPECT_TRUE(control<QProgressBar>(*w, "progressBar")->isHidden());
+    EXPECT_TRUE(button(*w, "cancelButton")->isHidden());
+    EXPECT_EQ(label(*w, "bytesLabel")->text(), "");
+    EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
     EXPECT_TRUE(tempHoldsNoSetup());
 }
 
@@ -542,13 +547,13 @@ TEST_F(UpdateWindowTest, CancelIsOfferedOnlyWhileATransferRuns)
     hook = [&] {
         // The whole file has come: the next moment the window lets events run, the user
         // clicks.
-        if (!clicked && w->RzLabel_Bytes->text() == "5000 bytes of 5000 bytes") {
+        if (!clicked && label(*w, "bytesLabel")->text() == "5000 bytes of 5000 bytes") {
             clicked = true;
-            w->RzBitBtn_Cancel->click();
+            click(*w, "cancelButton");
         }
     };
     messages.answerNext(BtnNo);
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
     ASSERT_TRUE(clicked);
     const std::vector<std::string> said = shownTexts();
     const bool aborted = std::find(said.begin(), said.end(), "Download aborted.") != said.end();
@@ -557,12 +562,12 @@ TEST_F(UpdateWindowTest, CancelIsOfferedOnlyWhileATransferRuns)
     // Either the click came too late to cancel anything, or it cancelled: never both.
     EXPECT_NE(aborted, asked) << said.size();
     if (aborted) {
-        EXPECT_EQ(w->RzLabel_Report1->text(), "Download cancelled");
+        EXPECT_EQ(label(*w, "report1Label")->text(), "Download cancelled");
         EXPECT_TRUE(tempHoldsNoSetup());
     } else {
         EXPECT_EQ(readFile(localSetup()), QByteArray(5000, 'e'));
     }
-    EXPECT_FALSE(w->RzBitBtn_Cancel->isEnabled());
+    EXPECT_FALSE(button(*w, "cancelButton")->isEnabled());
 }
 
 TEST_F(UpdateWindowTest, ServerGoingAwayOrMissingSetupFailsTheDownload)
@@ -576,7 +581,7 @@ TEST_F(UpdateWindowTest, ServerGoingAwayOrMissingSetupFailsTheDownload)
     {
         SCOPED_TRACE("no setup program on the server");
         QFile::remove(served() + "/tarviksetup.deb");
-        w->RzBitBtn_GetUpdateClick();
+        click(*w, "getUpdateButton");
         EXPECT_EQ(shownTexts(), std::vector<std::string>{failed});
         EXPECT_TRUE(tempHoldsNoSetup());
     }
@@ -586,17 +591,17 @@ TEST_F(UpdateWindowTest, ServerGoingAwayOrMissingSetupFailsTheDownload)
         putRelease(QByteArray(400000, 'd'));
         bool killed = false;
         hook = [&] {
-            if (!killed && w->RzLabel_Bytes->text().contains("bytes of")) {
+            if (!killed && label(*w, "bytesLabel")->text().contains("bytes of")) {
                 killed = true;
                 server.stop();
             }
         };
-        w->RzBitBtn_GetUpdateClick();
+        click(*w, "getUpdateButton");
         ASSERT_TRUE(killed);
         EXPECT_EQ(shownTexts(), std::vector<std::string>{failed});
         EXPECT_TRUE(tempHoldsNoSetup());
-        EXPECT_TRUE(w->RzProgressBar1->isHidden());
-        EXPECT_TRUE(w->RzBitBtn_Look->isEnabled());
+        EXPECT_TRUE(control<QProgressBar>(*w, "progressBar")->isHidden());
+        EXPECT_TRUE(button(*w, "lookButton")->isEnabled());
     }
 }
 
@@ -609,7 +614,7 @@ TEST_F(UpdateWindowTest, SetupProgramThatCannotStartIsReported)
     putRelease(QByteArray(2000, 'x'));
     auto w = lookedUp();
     messages.answerNext(BtnYes);
-    w->RzBitBtn_GetUpdateClick();
+    click(*w, "getUpdateButton");
     EXPECT_EQ(messages.lastText(), "TarvikSetup failure to launch timeout.\r\nPress any key");
     EXPECT_FALSE(w->setupStarted());
     EXPECT_EQ(w->result(), QDialog::Rejected);
@@ -624,7 +629,7 @@ TEST_F(UpdateWindowTest, MenuRunsTheWindow)
             if (auto* u = qobject_cast<TfrmUpdate*>(t); u && u->isVisible()) w = u;
         if (w) {
             windowSeen = w->windowTitle() == " Quelta / TARVIK internet updates";
-            w->RzBitBtn_Exit->click();
+            click(*w, "RzBitBtn_Exit");
         }
     });
     EXPECT_FALSE(runUpdateWindow(frame));

@@ -23,6 +23,7 @@
 #include "link/device_layer.h"
 #include "link/usb_session.h"
 #include "sim/sim_bus.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 #include "tests/update/py_server.h"
@@ -34,12 +35,17 @@ using namespace tarvik::test;
 
 namespace {
 
+// The window's controls, by their names.
+QWebEngineView* browser(const QObject& w) { return control<QWebEngineView>(w, "browser"); }
+QLineEdit* urlEdit(const QObject& w) { return control<QLineEdit>(w, "urlEdit"); }
+QLabel* sandboxLabel(const QObject& w) { return control<QLabel>(w, "sandboxLabel"); }
+
 // Runs the page's script and returns its answer as text.
 QString evaluate(TfrmWeb* w, const QString& script)
 {
     QString result;
     bool done = false;
-    w->WebBrowser1->page()->runJavaScript(script, [&](const QVariant& v) {
+    browser(*w)->page()->runJavaScript(script, [&](const QVariant& v) {
         result = v.toString();
         done = true;
     });
@@ -95,7 +101,7 @@ protected:
     bool waitForLoad(TfrmWeb* w, Ok ok)
     {
         bool finished = false;
-        auto c = QObject::connect(w->WebBrowser1, &QWebEngineView::loadFinished,
+        auto c = QObject::connect(browser(*w), &QWebEngineView::loadFinished,
                                   [&](bool) { finished = true; });
         const bool r = waitUntil([&] { return finished && ok(); }, 20000);
         QObject::disconnect(c);
@@ -139,8 +145,8 @@ TEST_F(WebWindowTest, TwoCallsLeaveOneWindowShowingTheSecondPage)
     for (QWidget* t : QApplication::topLevelWidgets())
         if (qobject_cast<TfrmWeb*>(t)) ++windows;
     EXPECT_EQ(windows, 1);
-    EXPECT_TRUE(waitUntil([&] { return second->WebBrowser1->title() == "Page two"; }));
-    EXPECT_EQ(second->Edit_URL->text(), base + "/page2");
+    EXPECT_TRUE(waitUntil([&] { return browser(*second)->title() == "Page two"; }));
+    EXPECT_EQ(urlEdit(*second)->text(), base + "/page2");
 }
 
 TEST_F(WebWindowTest, BackForwardAndTheAddressAfterARedirect)
@@ -148,36 +154,36 @@ TEST_F(WebWindowTest, BackForwardAndTheAddressAfterARedirect)
     TfrmWeb* w = open(base + "/page1");
     ASSERT_NE(w, nullptr);
     // Nowhere to go back to: nothing happens.
-    w->RzBitBtn_Back->click();
-    w->RzBitBtn_Forward->click();
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page one"; }));
+    click(*w, "backButton");
+    click(*w, "forwardButton");
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Page one"; }));
 
     // Typed into the address box, Enter: the redirect's target is what the box shows.
-    w->Edit_URL->setText(base + "/redirect");
-    QMetaObject::invokeMethod(w->Edit_URL, "returnPressed");
-    ASSERT_TRUE(waitForLoad(w, [&] { return w->Edit_URL->text() == base + "/page2"; }));
-    EXPECT_EQ(w->WebBrowser1->title(), "Page two");
+    urlEdit(*w)->setText(base + "/redirect");
+    QMetaObject::invokeMethod(urlEdit(*w), "returnPressed");
+    ASSERT_TRUE(waitForLoad(w, [&] { return urlEdit(*w)->text() == base + "/page2"; }));
+    EXPECT_EQ(browser(*w)->title(), "Page two");
 
-    w->RzBitBtn_Back->click();
-    ASSERT_TRUE(waitForLoad(w, [&] { return w->Edit_URL->text() == base + "/page1"; }));
-    w->RzBitBtn_Forward->click();
-    ASSERT_TRUE(waitForLoad(w, [&] { return w->Edit_URL->text() == base + "/page2"; }));
+    click(*w, "backButton");
+    ASSERT_TRUE(waitForLoad(w, [&] { return urlEdit(*w)->text() == base + "/page1"; }));
+    click(*w, "forwardButton");
+    ASSERT_TRUE(waitForLoad(w, [&] { return urlEdit(*w)->text() == base + "/page2"; }));
 }
 
 TEST_F(WebWindowTest, WordsAreSearchedAndNothingComesFromACache)
 {
     TfrmWeb* w = open(base + "/page1");
     ASSERT_NE(w, nullptr);
-    w->Edit_URL->setText("brenvale dsp filters");
-    w->RzBitBtn_Go->click();
-    ASSERT_TRUE(waitForLoad(w, [&] { return w->WebBrowser1->title() == "Search"; }));
+    urlEdit(*w)->setText("brenvale dsp filters");
+    click(*w, "goButton");
+    ASSERT_TRUE(waitForLoad(w, [&] { return browser(*w)->title() == "Search"; }));
     EXPECT_EQ(evaluate(w, "document.body.innerText").contains("Searched for: brenvale dsp filters"), true);
 
     // page1 may be cached for an hour; without a cache the window asks the server again.
     const int before = hits("/page1");
-    w->Edit_URL->setText(base + "/page1");
-    w->RzBitBtn_Go->click();
-    ASSERT_TRUE(waitForLoad(w, [&] { return w->WebBrowser1->title() == "Page one"; }));
+    urlEdit(*w)->setText(base + "/page1");
+    click(*w, "goButton");
+    ASSERT_TRUE(waitForLoad(w, [&] { return browser(*w)->title() == "Page one"; }));
     EXPECT_EQ(hits("/page1"), before + 1);
 }
 
@@ -191,19 +197,19 @@ TEST_F(WebWindowTest, WithoutTheSandboxOnlyTheProgramsOwnPagesShow)
     TfrmWeb* w = open("qrc:/testhelp/help_page.html");
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->ownPagesOnly());
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Help of the tests"; }));
-    EXPECT_FALSE(w->Label_Sandbox->isHidden());
-    EXPECT_TRUE(w->Label_Sandbox->text().contains("shows only the program's own pages"));
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Help of the tests"; }));
+    EXPECT_FALSE(sandboxLabel(*w)->isHidden());
+    EXPECT_TRUE(sandboxLabel(*w)->text().contains("shows only the program's own pages"));
 
     frame.ShowWebPage((base + "/page1").toStdString());
-    EXPECT_TRUE(waitUntil([&] { return w->Label_Sandbox->text().contains(base + "/page1 was not opened"); }));
-    w->Edit_URL->setText(base + "/page2");
-    w->RzBitBtn_Go->click();
-    EXPECT_TRUE(waitUntil([&] { return w->Label_Sandbox->text().contains(base + "/page2 was not opened"); }));
+    EXPECT_TRUE(waitUntil([&] { return sandboxLabel(*w)->text().contains(base + "/page1 was not opened"); }));
+    urlEdit(*w)->setText(base + "/page2");
+    click(*w, "goButton");
+    EXPECT_TRUE(waitUntil([&] { return sandboxLabel(*w)->text().contains(base + "/page2 was not opened"); }));
     // Still the help page, and the server never asked.
     QThread::msleep(300);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w->WebBrowser1->title(), "Help of the tests");
+    EXPECT_EQ(browser(*w)->title(), "Help of the tests");
     EXPECT_EQ(hits("/page1"), before);
     EXPECT_EQ(hits("/page2"), 0);
     w->close();
@@ -213,19 +219,19 @@ TEST_F(WebWindowTest, WithoutTheSandboxOnlyTheProgramsOwnPagesShow)
     w = open(base + "/page1");
     ASSERT_NE(w, nullptr);
     EXPECT_FALSE(w->ownPagesOnly());
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page one"; }));
-    EXPECT_TRUE(w->Label_Sandbox->text().startsWith("Warning: "));
-    EXPECT_FALSE(w->Label_Sandbox->isHidden());
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Page one"; }));
+    EXPECT_TRUE(sandboxLabel(*w)->text().startsWith("Warning: "));
+    EXPECT_FALSE(sandboxLabel(*w)->isHidden());
 }
 
 TEST_F(WebWindowTest, HelpPagesFromResourcesAndPdfChaptersShow)
 {
     TfrmWeb* w = open("qrc:/testhelp/help_page.html");
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Help of the tests"; }));
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Help of the tests"; }));
 
     w = open(base + "/files/x1.pdf");
-    ASSERT_TRUE(waitUntil([&] { return w->Edit_URL->text() == base + "/files/x1.pdf"; }));
+    ASSERT_TRUE(waitUntil([&] { return urlEdit(*w)->text() == base + "/files/x1.pdf"; }));
     // Shown in the engine's PDF viewer, not handed away as a download.
     EXPECT_TRUE(waitUntil([&] { return evaluate(w, "document.contentType") == "application/pdf"; }));
 }
@@ -234,7 +240,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
 {
     TfrmWeb* w = open(base + "/page2");
     ASSERT_NE(w, nullptr);
-    ASSERT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page two"; }));
+    ASSERT_TRUE(waitUntil([&] { return browser(*w)->title() == "Page two"; }));
     const QString out = temp.filePath("printed.pdf");
     int asked = 0;
     w->choosePrinter = [&](QPrinter& p) {
@@ -249,7 +255,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
         finished = true;
         ok = r;
     });
-    w->RzBitBtn_Print->click();
+    click(*w, "printButton");
     // Closing while the engine prints waits for the print.
     w->close();
     EXPECT_EQ(webWindow(frame), w);
@@ -275,7 +281,7 @@ TEST_F(WebWindowTest, PrintAsksForThePrinterAndPrintsThePage)
     ASSERT_NE(w, nullptr);
     QFile::remove(out);
     w->choosePrinter = [&](QPrinter&) { return false; };
-    w->RzBitBtn_Print->click();
+    click(*w, "printButton");
     EXPECT_FALSE(waitUntil([&] { return QFile::exists(out); }, 300));
 }
 
@@ -288,9 +294,9 @@ TEST_F(WebWindowTest, PlaceIsStoredOnCloseAndKeptOnScreenAtTheNextOpening)
     EXPECT_EQ(w->height(), 550);
     // The resize rules of the address strip and the Close button.
     w->resize(700, 400);
-    EXPECT_EQ(w->Edit_URL->width(), 700 - 110);
-    EXPECT_EQ(w->RzBitBtn_Go->x(), w->Edit_URL->width() + 47);
-    EXPECT_EQ(w->RzBitBtn_Close->x(), 700 - 59);
+    EXPECT_EQ(urlEdit(*w)->width(), 700 - 110);
+    EXPECT_EQ(control<QPushButton>(*w, "goButton")->x(), urlEdit(*w)->width() + 47);
+    EXPECT_EQ(control<QPushButton>(*w, "RzBitBtn_Close")->x(), 700 - 59);
 
     w->close();
     flushDeletes();
@@ -325,7 +331,7 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     frame->ShowWebPage("qrc:/testhelp/help_page.html");
     TfrmWeb* w = webWindow(*frame);
     ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Help of the tests"; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Help of the tests"; }, 20000));
 
     // A manual chapter from the menu: the same window, the chapter's address.
     store->writeString("Web", "manual", (base + "/files/").toStdString());
@@ -335,11 +341,11 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     ASSERT_NE(chapter, nullptr);
     chapter->trigger();
     EXPECT_EQ(webWindow(*frame), w);
-    EXPECT_EQ(w->Edit_URL->text(), base + "/files/x1.pdf");
+    EXPECT_EQ(urlEdit(*w)->text(), base + "/files/x1.pdf");
 
     // "Quelta home" is the controller page of the settings.
-    w->RzBitBtn_QueltaHome->click();
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Page two"; }, 20000));
+    click(*w, "queltaHomeButton");
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Page two"; }, 20000));
     frame.reset();
 }
 
@@ -358,7 +364,7 @@ TEST_F(WebFrameTest, HelpFromAModalWindowOpensTheBuiltInPageAboveIt)
     ASSERT_NE(w->windowHandle(), nullptr);
     // In front of the dialog that asked, and not blocked by it.
     EXPECT_EQ(w->windowHandle()->transientParent(), modal->windowHandle());
-    EXPECT_TRUE(waitUntil([&] { return w->WebBrowser1->title() == "Internet updates"; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return browser(*w)->title() == "Internet updates"; }, 20000));
     modal.reset();
     frame.reset();
 }
