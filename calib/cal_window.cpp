@@ -115,7 +115,7 @@ void TfrmCal::buildControls()
     ledRow->addStretch();
     left->addLayout(ledRow);
 
-    GridTable = new CalGridModel(this);
+    GridTable = named(new CalGridModel(this), "GridTable");
     dxDBGridCal = named(new QTableView(this), "dxDBGridCal");
     dxDBGridCal->setModel(GridTable);
     dxDBGridCal->setItemDelegateForColumn(CalGridModel::ColWatts, new CalWattsDelegate(dxDBGridCal));
