@@ -79,13 +79,19 @@ TfrmPageTitles::TfrmPageTitles(ReportPageSetup& setup, QWidget* parent)
     setWindowTitle("Page header, footer and scale");
     auto* form = new QFormLayout(this);
     Check_ShowHeader = new QCheckBox("Print the page header", this);
+    Check_ShowHeader->setObjectName("Check_ShowHeader");
     Check_ShowHeader->setChecked(setup.showHeader);
     Check_ShowFooter = new QCheckBox("Print the page footer", this);
+    Check_ShowFooter->setObjectName("Check_ShowFooter");
     Check_ShowFooter->setChecked(setup.showFooter);
     Button_HeaderFont = new QPushButton(this);
+    Button_HeaderFont->setObjectName("Button_HeaderFont");
     Button_FooterFont = new QPushButton(this);
+    Button_FooterFont->setObjectName("Button_FooterFont");
     Spin_HeaderMm = new QDoubleSpinBox(this);
+    Spin_HeaderMm->setObjectName("Spin_HeaderMm");
     Spin_FooterMm = new QDoubleSpinBox(this);
+    Spin_FooterMm->setObjectName("Spin_FooterMm");
     for (QDoubleSpinBox* s : {Spin_HeaderMm, Spin_FooterMm}) {
         s->setRange(0, 100);
         s->setDecimals(2);
@@ -95,13 +101,18 @@ TfrmPageTitles::TfrmPageTitles(ReportPageSetup& setup, QWidget* parent)
     Spin_HeaderMm->setValue(setup.headerMm);
     Spin_FooterMm->setValue(setup.footerMm);
     Check_Reverse = new QCheckBox("Swap left and right titles on even pages", this);
+    Check_Reverse->setObjectName("Check_Reverse");
     Check_Reverse->setChecked(setup.reverseTitlesOnEvenPages);
     Combo_Numbering = new QComboBox(this);
+    Combo_Numbering->setObjectName("Combo_Numbering");
     Combo_Numbering->addItems({"1, 2, 3", "a, b, c", "A, B, C", "i, ii, iii", "I, II, III"});
     Combo_Numbering->setCurrentIndex(int(setup.numberFormat));
     Radio_Fit = new QRadioButton("Fit to the page width", this);
+    Radio_Fit->setObjectName("Radio_Fit");
     Radio_Scale = new QRadioButton("Scale by", this);
+    Radio_Scale->setObjectName("Radio_Scale");
     Spin_Scale = new QSpinBox(this);
+    Spin_Scale->setObjectName("Spin_Scale");
     Spin_Scale->setRange(10, 400);
     Spin_Scale->setSuffix(" %");
     Spin_Scale->setValue(std::clamp(setup.scaleFactor, 10, 400));

@@ -335,6 +335,7 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName("MainMenu");
     v->setMenuBar(MainMenu);
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");

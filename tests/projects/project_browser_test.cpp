@@ -23,11 +23,14 @@
 #endif
 #include "projects/projects_feature.h"
 #include "tests/projects/db_environment.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "widgets/screen_fit.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 using tarvik::test::testDb;
 
 namespace {
@@ -200,9 +203,10 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     QTimer::singleShot(0, [&] {
         auto* p = qobject_cast<TfrmRtf*>(QApplication::activeModalWidget());
         if (!p) return;
-        seen = {p->objectName(), p->windowTitle(), p->Editor->toPlainText(), p->StatusPane_Left->text(),
-                p->isModal(), p->Editor->document()->isModified(), p->ToolBar->isEnabled(),
-                QFile::exists(QString::fromStdString(dataFile)), p->ExportButton->isVisible(), p->geometry(),
+        const TRtfEditor* editor = control<TRtfEditor>(*p, "Editor");
+        seen = {p->objectName(), p->windowTitle(), editor->toPlainText(), control<QLabel>(*p, "StatusPane_Left")->text(),
+                p->isModal(), editor->document()->isModified(), control<QToolBar>(*p, "ToolBar")->isEnabled(),
+                QFile::exists(QString::fromStdString(dataFile)), control<QAction>(*p, "ExportButton")->isVisible(), p->geometry(),
                 p->screen()->availableGeometry(), p->parentWidget(), p->pos()};
         const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
         if (!dir.isEmpty()) p->grab().save(QString::fromLocal8Bit(dir) + "/project_printout.png");
@@ -270,7 +274,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
     ASSERT_TRUE(db.open());
     TfrmRtf p(*frame, projectPrintoutConfig(), nullptr, dialogs);
     LoadProjectPrintout(p, *frame, db, 1);
-    ASSERT_FALSE(p.Editor->toPlainText().isEmpty());
+    ASSERT_FALSE(control<TRtfEditor>(p, "Editor")->toPlainText().isEmpty());
 
     messages.answerNext(BtnYes);
     p.FilePrintSetup();
@@ -285,7 +289,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
     TfrmRtf standard(*frame, projectPrintoutConfig(), nullptr, ReportDialogs::standard());
     standard.Help();
     EXPECT_EQ(frame->webPages.back(), "qrc:/help/project_printout.html");
-    EXPECT_EQ(p.PreparePrint().toPlainText(), p.Editor->toPlainText());
+    EXPECT_EQ(p.PreparePrint().toPlainText(), control<TRtfEditor>(p, "Editor")->toPlainText());
     EXPECT_EQ(p.pageSetup().footer.texts[2], "Page [Page #] of [Total Pages]");
 }
 
@@ -314,8 +318,8 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning) << c.what;
         EXPECT_EQ(messages.lastText().rfind("Error creating RTF file\n\n", 0), 0u) << c.what;
         EXPECT_NE(messages.lastText().find(c.reason), std::string::npos) << c.what << ": " << messages.lastText();
-        EXPECT_TRUE(p.Editor->toPlainText().isEmpty()) << c.what;
-        EXPECT_TRUE(p.ToolBar->isEnabled()) << c.what;
+        EXPECT_TRUE(control<TRtfEditor>(p, "Editor")->toPlainText().isEmpty()) << c.what;
+        EXPECT_TRUE(control<QToolBar>(p, "ToolBar")->isEnabled()) << c.what;
     }
     // The next printout connects afresh.
     messages.clear();
@@ -323,7 +327,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
     TfrmRtf p(*frame, projectPrintoutConfig());
     LoadProjectPrintout(p, *frame, db, 2);
     EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
-    EXPECT_TRUE(p.Editor->toPlainText().contains("bogdan"));
+    EXPECT_TRUE(control<TRtfEditor>(p, "Editor")->toPlainText().contains("bogdan"));
 }
 #endif
 
