@@ -20,15 +20,6 @@ public:
     // digest: the access code's digest from the settings (empty: none set up yet).
     explicit TfrmDbPassword(std::string digest, QWidget* parent = nullptr);
 
-    QLabel* RzLabel_Enter;
-    QLineEdit* RzEdit_Password;
-    // Shown only while setting the code up.
-    QLabel* RzLabel_Repeat;
-    QLineEdit* RzEdit_Repeat;
-    QPushButton* RzBitBtn_Continue;
-    QPushButton* RzBitBtn_Exit;
-    QLabel* RzLabel_Note;
-
     void RzBitBtn_ContinueClick();
     void RzBitBtn_ExitClick();
 
@@ -38,6 +29,16 @@ public:
     std::function<void(const std::string& digest)> storeDigest;
 
 private:
+    // Controls (tests find them by these object names).
+    QLabel* RzLabel_Enter;
+    QLineEdit* RzEdit_Password;
+    // Shown only while setting the code up.
+    QLabel* RzLabel_Repeat;
+    QLineEdit* RzEdit_Repeat;
+    QPushButton* RzBitBtn_Continue;
+    QPushButton* RzBitBtn_Exit;
+    QLabel* RzLabel_Note;
+
     std::string digest_;
     bool settingUp_ = false;
 };

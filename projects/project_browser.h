@@ -56,14 +56,6 @@ public:
     // project list (failures are reported and leave the grid empty).
     void OpenProjectBrowser();
 
-    QPushButton* RzBitBtn_Print;
-    QPushButton* RzBitBtn_Prior;
-    QPushButton* RzBitBtn_Next;
-    QPushButton* RzBitBtn_Close;
-    QLabel* RzLabel_Url;
-    TLinkLabel* RzURLLabel_Project;
-    TProjectGrid* dxDBGrid_projects;
-
     void RzBitBtn_PrintClick();
     void RzBitBtn_PriorClick();
     void RzBitBtn_NextClick();
@@ -84,6 +76,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Controls (tests find them by these object names).
+    QPushButton* RzBitBtn_Print;
+    QPushButton* RzBitBtn_Prior;
+    QPushButton* RzBitBtn_Next;
+    QPushButton* RzBitBtn_Close;
+    QLabel* RzLabel_Url;
+    TLinkLabel* RzURLLabel_Project;
+    TProjectGrid* dxDBGrid_projects;
+
     void focusChanged(int row);
     void groupingChanged(bool grouped);
 

@@ -54,8 +54,8 @@ protected:
     TfrmProjectBrowser* open(const QString& typed = Code)
     {
         openProjectBrowser(*frame, [&](TfrmDbPassword& d) {
-            d.RzEdit_Password->setText(typed);
-            d.RzBitBtn_Continue->click();
+            control<QLineEdit>(d, "RzEdit_Password")->setText(typed);
+            click(d, "RzBitBtn_Continue");
             return d.result();
         });
         return projectBrowser(*frame);
@@ -63,7 +63,7 @@ protected:
 
     int entryOfId(TfrmProjectBrowser& w, qint64 id)
     {
-        const auto& es = w.dxDBGrid_projects->view().entries();
+        const auto& es = control<TProjectGrid>(w, "dxDBGrid_projects")->view().entries();
         for (size_t i = 0; i < es.size(); ++i)
             if (!es[i].group && w.gridData().id(es[i].row) == id) return int(i);
         return -1;
@@ -88,11 +88,11 @@ TEST_F(ProjectBrowser, OpensBehindTheAccessCodeWithEveryProject)
     EXPECT_EQ(w->windowTitle(), "TARVIK  -  Project database browser");
     EXPECT_EQ(w->gridData().rowCount(), 33);
     EXPECT_EQ(w->comments().ids.size(), 34u);
-    EXPECT_EQ(w->dxDBGrid_projects->highlight(), QColor(0xF0, 0xEC, 0xE0));
+    EXPECT_EQ(control<TProjectGrid>(*w, "dxDBGrid_projects")->highlight(), QColor(0xF0, 0xEC, 0xE0));
     // The focus is on the first line and the address label shows its url.
-    const int row = w->dxDBGrid_projects->focusedRow();
+    const int row = control<TProjectGrid>(*w, "dxDBGrid_projects")->focusedRow();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(w->RzURLLabel_Project->text(), w->gridData().url(row));
+    EXPECT_EQ(control<TLinkLabel>(*w, "RzURLLabel_Project")->text(), w->gridData().url(row));
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -100,25 +100,25 @@ TEST_F(ProjectBrowser, ArrowButtonsMoveTheFocusOnlyWithoutGrouping)
 {
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    TProjectGrid& g = *w->dxDBGrid_projects;
-    EXPECT_TRUE(w->RzBitBtn_Prior->isEnabled());
-    EXPECT_TRUE(w->RzBitBtn_Next->isEnabled());
-    w->RzBitBtn_Next->click();
-    w->RzBitBtn_Next->click();
+    TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Prior")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
+    click(*w, "RzBitBtn_Next");
+    click(*w, "RzBitBtn_Next");
     EXPECT_EQ(g.view().focus(), 2);
-    EXPECT_EQ(w->RzURLLabel_Project->url(), w->gridData().url(g.focusedRow()));
-    w->RzBitBtn_Prior->click();
+    EXPECT_EQ(control<TLinkLabel>(*w, "RzURLLabel_Project")->url(), w->gridData().url(g.focusedRow()));
+    click(*w, "RzBitBtn_Prior");
     EXPECT_EQ(g.view().focus(), 1);
 
     ASSERT_TRUE(g.groupByColumn(ProjectGridData::columnOf("controller")));
-    EXPECT_FALSE(w->RzBitBtn_Prior->isEnabled());
-    EXPECT_FALSE(w->RzBitBtn_Next->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Prior")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
     // A column that may not group changes nothing.
     EXPECT_FALSE(g.groupByColumn(ProjectGridData::columnOf("username")));
     EXPECT_EQ(g.view().grouping().size(), 1u);
     g.ungroupColumn(ProjectGridData::columnOf("controller"));
-    EXPECT_TRUE(w->RzBitBtn_Prior->isEnabled());
-    EXPECT_TRUE(w->RzBitBtn_Next->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Prior")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
 }
 
 TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
@@ -131,7 +131,7 @@ TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
         return true;
     };
     for (qint64 id : {1, 2, 7}) {
-        w->dxDBGrid_projects->setFocusedEntry(entryOfId(*w, id));
+        control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, id));
         w->RzURLLabel_ProjectClick();
     }
     ASSERT_EQ(opened.size(), 2u);
@@ -161,8 +161,8 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
 {
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    w->dxDBGrid_projects->groupByColumn(ProjectGridData::columnOf("display"));
-    w->RzBitBtn_Close->click();
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("display"));
+    click(*w, "RzBitBtn_Close");
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->comments().ids.empty());
     EXPECT_EQ(projectBrowser(*frame), w);  // kept
@@ -173,7 +173,7 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
     EXPECT_EQ(w->gridData().rowCount(), 34);
     EXPECT_EQ(w->comments().find(50), "New");
     // The grouping stays, and with it the arrows stay off.
-    EXPECT_FALSE(w->RzBitBtn_Next->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
     ASSERT_TRUE(testDb().sql("DELETE FROM projects WHERE id = 50;"));
 }
 
@@ -191,7 +191,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
 
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    w->dxDBGrid_projects->setFocusedEntry(entryOfId(*w, 2));
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, 2));
 
     struct Seen {
         QString name, title, text, status;
@@ -212,7 +212,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
         if (!dir.isEmpty()) p->grab().save(QString::fromLocal8Bit(dir) + "/project_printout.png");
         p->reject();
     });
-    w->RzBitBtn_Print->click();
+    click(*w, "RzBitBtn_Print");
 
     EXPECT_EQ(seen.name, "TfrmDBRtf");
     EXPECT_EQ(seen.title, " TARVIK - Database record printing: [ Untitled ]");
@@ -244,9 +244,9 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_TRUE(messages.shown().empty());
 
     // With a group heading focused there is no project to print.
-    w->dxDBGrid_projects->groupByColumn(ProjectGridData::columnOf("bpf"));
-    w->dxDBGrid_projects->setFocusedEntry(0);
-    EXPECT_FALSE(w->RzBitBtn_Print->isEnabled());
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("bpf"));
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(0);
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Print")->isEnabled());
 }
 
 TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)
@@ -336,7 +336,7 @@ TEST_F(ProjectBrowser, DrawsTheFocusHeaderAndGroupPanelColours)
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     w->resize(1100, 720);
-    TProjectGrid& g = *w->dxDBGrid_projects;
+    TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
     g.setFocusedEntry(entryOfId(*w, 1));
     g.groupByColumn(ProjectGridData::columnOf("controller"));
     g.ungroupColumn(ProjectGridData::columnOf("controller"));
