@@ -147,7 +147,8 @@ TEST_F(CalWindow, ANewCalibrationOfEachChannel)
     for (CalChannel ch : {CalChannel::Forward, CalChannel::Reflected}) {
         const bool fwd = ch == CalChannel::Forward;
         auto w = open(ch);
-        EXPECT_EQ(control<QLabel>(*w, "RzLabel_Heading")->text(), fwd ? "Forward power calibration" : "Relfected power calibration");
+        EXPECT_EQ(control<QLabel>(*w, "RzLabel_Heading")->text(),
+                  fwd ? "Forward power calibration" : "Relfected power calibration");
         EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->isHidden(), fwd);
         EXPECT_EQ(control<QLabel>(*w, "RzLabel_MismatchSeconds")->isHidden(), fwd);
         EXPECT_EQ(w->windowTitle(), "Quelta SWR meter - calibration  [ untitled ]");
@@ -325,7 +326,8 @@ TEST_F(CalWindow, NumbersShowAPointUnderACommaLocale)
     EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->text(), "30.0");
     CalWattsDelegate delegate;
     std::unique_ptr<QWidget> editor(
-        delegate.createEditor(control<QTableView>(*w, "dxDBGridCal")->viewport(), {}, grid(*w)->index(1, CalGridModel::ColWatts)));
+        delegate.createEditor(control<QTableView>(*w, "dxDBGridCal")->viewport(), {},
+                              grid(*w)->index(1, CalGridModel::ColWatts)));
     auto* spin = qobject_cast<QDoubleSpinBox*>(editor.get());
     ASSERT_NE(spin, nullptr);
     spin->setValue(1.5);
@@ -511,7 +513,8 @@ TEST_F(CalWindow, RendersBothChannelsOffscreen)
         const QImage img = w->grab().toImage();
         ASSERT_EQ(img.size(), w->size());
         // The LED: black behind yellow segments.
-        const QRect led(control<QLCDNumber>(*w, "RzLEDDisplay")->mapTo(w.get(), QPoint(0, 0)), control<QLCDNumber>(*w, "RzLEDDisplay")->size());
+        const QLCDNumber* display = control<QLCDNumber>(*w, "RzLEDDisplay");
+        const QRect led(display->mapTo(w.get(), QPoint(0, 0)), display->size());
         bool yellow = false;
         for (int x = led.left(); x < led.right() && !yellow; ++x)
             for (int y = led.top(); y < led.bottom() && !yellow; ++y)

@@ -204,10 +204,11 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
         auto* p = qobject_cast<TfrmRtf*>(QApplication::activeModalWidget());
         if (!p) return;
         const TRtfEditor* editor = control<TRtfEditor>(*p, "Editor");
-        seen = {p->objectName(), p->windowTitle(), editor->toPlainText(), control<QLabel>(*p, "StatusPane_Left")->text(),
+        seen = {p->objectName(), p->windowTitle(), editor->toPlainText(),
+                control<QLabel>(*p, "StatusPane_Left")->text(),
                 p->isModal(), editor->document()->isModified(), control<QToolBar>(*p, "ToolBar")->isEnabled(),
-                QFile::exists(QString::fromStdString(dataFile)), control<QAction>(*p, "ExportButton")->isVisible(), p->geometry(),
-                p->screen()->availableGeometry(), p->parentWidget(), p->pos()};
+                QFile::exists(QString::fromStdString(dataFile)), control<QAction>(*p, "ExportButton")->isVisible(),
+                p->geometry(), p->screen()->availableGeometry(), p->parentWidget(), p->pos()};
         const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
         if (!dir.isEmpty()) p->grab().save(QString::fromLocal8Bit(dir) + "/project_printout.png");
         p->reject();

@@ -103,13 +103,14 @@ TEST_F(ExportDialog, OpensWithTheStoredChoicesAndExecuteAsksBeforeOverwriting)
     EXPECT_EQ(d.pos(), QPoint(111, 77));
     EXPECT_FALSE(d.result.has_value());
     EXPECT_EQ(control<QLineEdit>(d, "Edit_File")->text(), "TempSummary.rtf");
-    EXPECT_EQ(control<QLabel>(d, "Label_Command")->text().toStdString(), " " + folder.toStdString() + "/TempSummary.rtf ");
+    const QLabel* command = control<QLabel>(d, "Label_Command");
+    EXPECT_EQ(command->text().toStdString(), " " + folder.toStdString() + "/TempSummary.rtf ");
 
     control<QLineEdit>(d, "Edit_File")->setText("Week 12.txt");
     EXPECT_EQ(control<QLineEdit>(d, "Edit_File")->text(), "Week 12.rtf");
     EXPECT_EQ(control<QLineEdit>(d, "Edit_File")->cursorPosition(), 7);
     control<QLineEdit>(d, "Edit_Before")->setText("cat");
-    EXPECT_EQ(control<QLabel>(d, "Label_Command")->text().toStdString(), "cat " + folder.toStdString() + "/Week 12.rtf ");
+    EXPECT_EQ(command->text().toStdString(), "cat " + folder.toStdString() + "/Week 12.rtf ");
 
     const QString existing = folder + "/Week 12.rtf";
     QFile f(existing);
@@ -172,7 +173,8 @@ TEST_F(ExportDialog, TheFolderIsChosenWithTheDesktopsDialogStartingAtTheStoredOn
     click(d, "Button_Folder");
     EXPECT_EQ(startedAt, folder);
     EXPECT_EQ(d.fields().folder, other.toStdString());
-    EXPECT_EQ(control<QLabel>(d, "Label_Command")->text().toStdString(), " " + other.toStdString() + "/TempSummary.rtf ");
+    EXPECT_EQ(control<QLabel>(d, "Label_Command")->text().toStdString(),
+              " " + other.toStdString() + "/TempSummary.rtf ");
     // Cancelled: the folder stays.
     d.chooseFolder = [](QWidget*, const QString&) { return QString(); };
     click(d, "Button_Folder");
