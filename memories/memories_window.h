@@ -86,23 +86,7 @@ public:
     TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent = nullptr);
     ~TfrmMemories() override;
 
-    QTabWidget* PageControl_Groups;
-    std::array<QTableView*, FmGroupCount> Grids{};  // by FmGroup, "Grid_mem67" ...
-    QPushButton* RzBitBtn_Tune;
-    QPushButton* RzBitBtn_StoreCurrent;
-    QPushButton* RzBitBtn_Undo;
-    QPushButton* RzBitBtn_Redo;
-    QPushButton* RzBitBtn_Copy;
-    QPushButton* RzBitBtn_Paste;
-    QPushButton* RzBitBtn_Import;
-    QPushButton* RzBitBtn_Export;
-    QPushButton* RzBitBtn_Save;
-    QPushButton* RzBitBtn_SendToController;
-    QPushButton* RzBitBtn_ReadFromController;
-    QPushButton* RzBitBtn_Help;
-    QPushButton* RzBitBtn_Exit;
     static constexpr const char* HelpPage = "qrc:/help/memories.html";
-    QLabel* RzLabel_Note;
 
     void RzBitBtn_TuneClick();
     void RzBitBtn_StoreCurrentClick();
@@ -143,6 +127,24 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Controls (tests find them by these object names).
+    QTabWidget* PageControl_Groups;
+    std::array<QTableView*, FmGroupCount> Grids{};  // by FmGroup, "Grid_mem67" ...
+    QPushButton* RzBitBtn_Tune;
+    QPushButton* RzBitBtn_StoreCurrent;
+    QPushButton* RzBitBtn_Undo;
+    QPushButton* RzBitBtn_Redo;
+    QPushButton* RzBitBtn_Copy;
+    QPushButton* RzBitBtn_Paste;
+    QPushButton* RzBitBtn_Import;
+    QPushButton* RzBitBtn_Export;
+    QPushButton* RzBitBtn_Save;
+    QPushButton* RzBitBtn_SendToController;
+    QPushButton* RzBitBtn_ReadFromController;
+    QPushButton* RzBitBtn_Help;
+    QPushButton* RzBitBtn_Exit;
+    QLabel* RzLabel_Note;
+
     void buildControls();
     QTableView* makeGrid(FmGroup g, QWidget* parent);
     bool takeCell(int index, SlotField f, const QString& text);

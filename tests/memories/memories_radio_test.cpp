@@ -20,11 +20,14 @@
 #include "memories/memories_window.h"
 #include "sim/sim_eemem.h"
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/trxpanel_feature.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
 
@@ -67,7 +70,7 @@ protected:
     {
         return long(std::count(board->commands.begin(), board->commands.end(), cmd));
     }
-    std::string note() const { return w->RzLabel_Note->text().toStdString(); }
+    std::string note() const { return control<QLabel>(*w, "RzLabel_Note")->text().toStdString(); }
 
     SimBoard* board = nullptr;
     SimTrxModel* trx = nullptr;
@@ -111,7 +114,7 @@ TEST_F(MemoriesRadio, TuneGoesThroughTheDdsPanelsSlots)
 
 TEST_F(MemoriesRadio, SendAndReadThroughTheEememTransfers)
 {
-    QAbstractItemModel* bank = w->Grids[size_t(FmGroup::Mem67)]->model();
+    QAbstractItemModel* bank = control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup::Mem67))->model();
     ASSERT_TRUE(bank->setData(bank->index(0, 1), "7.074"));
     ASSERT_TRUE(bank->setData(bank->index(0, 5), "Red"));
     const FmSlot edited = w->table().slot(findFmSlot("mem67.1"));

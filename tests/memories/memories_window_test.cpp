@@ -23,9 +23,12 @@
 #include "memories/memories_host.h"
 #include "memories/memories_window.h"
 #include "memories/memory_csv.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
 
@@ -88,7 +91,7 @@ protected:
     static QModelIndex cell(TfrmMemories* w, const char* id, SlotField f)
     {
         const FmSlotInfo& info = fmSlots()[size_t(findFmSlot(id))];
-        QTableView* v = w->Grids[size_t(info.group)];
+        QTableView* v = control<QTableView>(*w, QString("Grid_") + fmGroupKey(info.group));
         return v->model()->index(info.number - 1, 1 + static_cast<int>(f));
     }
     static bool type(TfrmMemories* w, const char* id, SlotField f, const char* text)
@@ -96,7 +99,7 @@ protected:
         const QModelIndex i = cell(w, id, f);
         return const_cast<QAbstractItemModel*>(i.model())->setData(i, QString(text), Qt::EditRole);
     }
-    static std::string note(TfrmMemories* w) { return w->RzLabel_Note->text().toStdString(); }
+    static std::string note(TfrmMemories* w) { return control<QLabel>(*w, "RzLabel_Note")->text().toStdString(); }
 
     std::string vale = tempPath("vale");
     std::string ini = eememIniPath(vale);
@@ -116,9 +119,10 @@ TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     TfrmMemories* w = memoriesWindow(*frame);
     ASSERT_TRUE(w);
     int rows = 0;
-    for (QTableView* v : w->Grids) rows += v->model()->rowCount();
+    for (int g = 0; g < FmGroupCount; ++g)
+        rows += control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup(g)))->model()->rowCount();
     EXPECT_EQ(rows, FmSlotCount);
-    EXPECT_EQ(w->PageControl_Groups->count(), 5);
+    EXPECT_EQ(control<QTabWidget>(*w, "PageControl_Groups")->count(), 5);
     EXPECT_EQ(cell(w, "mem67.1", SlotField::Freq).data().toString(), "7.074000");
     EXPECT_EQ(cell(w, "bandcw.6m", SlotField::Mode).data().toString(), "CWL");
     EXPECT_EQ(cell(w, "poweron", SlotField::IP3).data().toString(), "Best IP3");
@@ -126,11 +130,11 @@ TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     // The menu brings the open window to the front rather than opening a second.
     frame->findChild<QAction*>("Menu_Memories")->trigger();
     EXPECT_EQ(memoriesWindow(*frame), w);
-    EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Save")->isEnabled());
     // Help opens the window's page, which is built into the program.
     std::vector<std::string> opened;
     frame->setWebViewer([&opened](const std::string& a) { opened.push_back(a); });
-    w->RzBitBtn_Help->click();
+    click(*w, "RzBitBtn_Help");
     EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/memories.html"});
     EXPECT_TRUE(QFile::exists(":/help/memories.html"));
 }
@@ -174,7 +178,7 @@ TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
     EXPECT_EQ(d.vfo[1].Freq, 3600000);
     EXPECT_EQ(cell(w, "vfo.2", SlotField::Freq).data().toString(), "3.600000") << "the hand edit shows";
     EXPECT_EQ(frame->EememIniData, d) << "the program's image is what the file holds";
-    EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Save")->isEnabled());
     EXPECT_EQ(w->windowTitle(), "Memories and band stacks");
 }
 
@@ -184,7 +188,7 @@ TEST_F(MemoriesWindow, ARefusedCellOpensAgainWithWhatWasTyped)
     ASSERT_TRUE(w);
     w->show();
     const QModelIndex i = cell(w, "mem60.3", SlotField::Freq);
-    QTableView* v = w->Grids[size_t(FmGroup::Mem60)];
+    QTableView* v = control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup::Mem60));
     w->selectSlot(findFmSlot("mem60.3"));
     v->edit(i);
     auto* editor = v->findChild<QLineEdit*>();
@@ -219,7 +223,7 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
     ASSERT_TRUE(w);
     // Rows from the bank into the VFO memories.
     w->selectSlot(findFmSlot("mem68.1"));
-    QTableView* bank = w->Grids[size_t(FmGroup::Mem68)];
+    QTableView* bank = control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup::Mem68));
     bank->selectionModel()->select(cell(w, "mem68.2", SlotField::Freq),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
     w->RzBitBtn_CopyClick();
@@ -331,9 +335,9 @@ TEST_F(MemoriesWindow, AnIniThatCannotBeReadIsShownNeverSaved)
     EXPECT_FALSE(w->fileReadable());
     EXPECT_NE(note(w).find("Cannot read " + ini + ": it is not a file"), std::string::npos) << note(w);
     EXPECT_FALSE(type(w, "mem67.1", SlotField::Freq, "7.1"));
-    for (QPushButton* b : {w->RzBitBtn_Save, w->RzBitBtn_SendToController, w->RzBitBtn_ReadFromController,
-                           w->RzBitBtn_Import, w->RzBitBtn_Paste, w->RzBitBtn_Tune})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* name : {"RzBitBtn_Save", "RzBitBtn_SendToController", "RzBitBtn_ReadFromController",
+                             "RzBitBtn_Import", "RzBitBtn_Paste", "RzBitBtn_Tune"})
+        EXPECT_FALSE(control<QPushButton>(*w, name)->isEnabled()) << name;
     EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
@@ -341,7 +345,7 @@ TEST_F(MemoriesWindow, ClosingAsksAboutUnsavedChanges)
 {
     TfrmMemories* w = open(nullptr);
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->RzBitBtn_Tune->isEnabled()) << "no host: no radio";
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Tune")->isEnabled()) << "no host: no radio";
     ASSERT_TRUE(type(w, "mem67.2", SlotField::Freq, "10.1"));
     messages.answerNext(BtnCancel);
     EXPECT_FALSE(w->close());
