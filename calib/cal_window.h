@@ -108,20 +108,20 @@ protected:
     void done(int r) override;
 
 private:
-    // Controls, by their documented names (tests find them by these object names).
+    // Controls (tests find them by these object names).
     QLabel* RzLabel_Heading;
     QLCDNumber* RzLEDDisplay;
     QTableView* dxDBGridCal;
     CalGridModel* GridTable;
     QSpinBox* RzSpinEdit_FsWatts;
-    QLabel* RzLabel_MismatchWatts;
+    QLabel* mismatchWattsLabel;
     QDoubleSpinBox* RzSpinEdit_MismatchWatts;
-    QLabel* RzLabel_MismatchSeconds;
+    QLabel* mismatchSecondsLabel;
     QSpinBox* RzSpinEdit_MismatchSeconds;
     QPlainTextEdit* RzMemo_Comment;
     QGroupBox* RzRadioGroup_CalAB;
-    QRadioButton* RzRadio_Entered;
-    QRadioButton* RzRadio_Normalised;
+    QRadioButton* enteredRadio;
+    QRadioButton* normalisedRadio;
     QPushButton *RzBitBtn_New, *RzBitBtn_Open, *RzBitBtn_Save, *RzBitBtn_Cal, *RzBitBtn_Vale,
         *RzBitBtn_Help, *RzBitBtn_Exit;
     QTimer* TimerAdc;

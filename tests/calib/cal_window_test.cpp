@@ -150,13 +150,13 @@ TEST_F(CalWindow, ANewCalibrationOfEachChannel)
         EXPECT_EQ(control<QLabel>(*w, "RzLabel_Heading")->text(),
                   fwd ? "Forward power calibration" : "Relfected power calibration");
         EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->isHidden(), fwd);
-        EXPECT_EQ(control<QLabel>(*w, "RzLabel_MismatchSeconds")->isHidden(), fwd);
+        EXPECT_EQ(control<QLabel>(*w, "mismatchSecondsLabel")->isHidden(), fwd);
         EXPECT_EQ(w->windowTitle(), "Quelta SWR meter - calibration  [ untitled ]");
         EXPECT_EQ(w->pos(), QPoint(123, 45));
         EXPECT_EQ(control<QSpinBox>(*w, "RzSpinEdit_FsWatts")->value(), 150);
         EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->value(), 30.0);
         EXPECT_EQ(control<QSpinBox>(*w, "RzSpinEdit_MismatchSeconds")->value(), 6);
-        EXPECT_TRUE(control<QRadioButton>(*w, "RzRadio_Entered")->isChecked());
+        EXPECT_TRUE(control<QRadioButton>(*w, "enteredRadio")->isChecked());
         EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Cal")->isEnabled());
         const QAbstractItemModel* m = control<QTableView>(*w, "dxDBGridCal")->model();
         ASSERT_EQ(m->rowCount(), 32);
@@ -215,12 +215,12 @@ TEST_F(CalWindow, DisplayedCalibrationNormalisesOrSaysWhyNot)
 {
     auto w = open(CalChannel::Forward);
     for (int row = 1; row <= 4; ++row) typeRow(*w, row, 100 * row, 10.0 * row);
-    click(*w, "RzRadio_Normalised");
+    click(*w, "normalisedRadio");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "You have only 5 calibration points\n\r  - Press Abort :");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
     EXPECT_EQ(messages.shown()[0].buttons, BtnAbort);
-    EXPECT_TRUE(control<QRadioButton>(*w, "RzRadio_Entered")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(*w, "enteredRadio")->isChecked());
     EXPECT_FALSE(w->ShowingNormalised);
     EXPECT_EQ(grid(*w)->rows()[4].Adc, 400);
 
@@ -228,7 +228,7 @@ TEST_F(CalWindow, DisplayedCalibrationNormalisesOrSaysWhyNot)
     click(*w, "RzBitBtn_Cal");
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(w->ShowingNormalised);
-    EXPECT_TRUE(control<QRadioButton>(*w, "RzRadio_Normalised")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(*w, "normalisedRadio")->isChecked());
     EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Cal")->isEnabled());
     EXPECT_EQ(grid(*w)->rows()[1].Adc, 32);
     EXPECT_DOUBLE_EQ(grid(*w)->rows()[1].Watts, 3.2);
@@ -240,7 +240,7 @@ TEST_F(CalWindow, DisplayedCalibrationNormalisesOrSaysWhyNot)
     w->dxDBGridCalDblClick(3);
     EXPECT_EQ(grid(*w)->rows()[3].Adc, 96);
 
-    click(*w, "RzRadio_Entered");
+    click(*w, "enteredRadio");
     EXPECT_FALSE(w->ShowingNormalised);
     EXPECT_EQ(grid(*w)->rows()[3].Adc, 300);
     EXPECT_DOUBLE_EQ(grid(*w)->rows()[3].Watts, 30.0);
@@ -267,7 +267,7 @@ TEST_F(CalWindow, TypedPowersTruncateFilePowersComeBackExactly)
     EXPECT_EQ(store->readString("Files", "fwdcalfile", ""), tempPath("Caldata/six.fwd"));
     for (int i = 0; i < 3; ++i) {
         w->RzBitBtn_CalClick();
-        click(*w, "RzRadio_Entered");
+        click(*w, "enteredRadio");
     }
     nextFile = tempPath("Caldata/again.fwd");
     w->RzBitBtn_SaveClick();
@@ -393,7 +393,7 @@ TEST_F(CalWindow, SendToValeThroughSlot38)
     w->RzBitBtn_ValeClick();
     frame->serve();
     EXPECT_EQ(messages.lastText(), "You have only 2 calibration points\n\r  - Press Abort :");
-    EXPECT_TRUE(control<QRadioButton>(*w, "RzRadio_Entered")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(*w, "enteredRadio")->isChecked());
     EXPECT_EQ(count("$$$SWR_C"), 1);
 
     // No controller: the header stage fails.
