@@ -136,7 +136,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
         {"project printout", [&] { return new TfrmRtf(*frame, projectPrintoutConfig(), parent); }},
         {"summary export", [&] { return new TfrmSummaryExport(*frame, "export", parent); }},
         {"project browser", [&] { return new TfrmProjectBrowser(*frame, parent); }},
-        {"browser password", [&] { return new TfrmDbPassword("", parent); }},
+        {"browser password", [&] { return new DbPasswordDialog("", parent); }},
         {"Vale folder", [&] { return new TfrmSelectValeDir(frame->RegIniData, *store, parent); }},
         {"parameter file", [&] { return new TfrmParamFile(frame->RegIniData.ValeFolder, frame->KvxIniData, parent); }},
         {"download parameters", [&] { return new TfrmDownloadParams(*frame->Params, parent); }},

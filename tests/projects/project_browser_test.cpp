@@ -53,9 +53,9 @@ protected:
     // The menu item's action with the code typed into the dialog and "Continue".
     TfrmProjectBrowser* open(const QString& typed = Code)
     {
-        openProjectBrowser(*frame, [&](TfrmDbPassword& d) {
-            control<QLineEdit>(d, "RzEdit_Password")->setText(typed);
-            click(d, "RzBitBtn_Continue");
+        openProjectBrowser(*frame, [&](DbPasswordDialog& d) {
+            control<QLineEdit>(d, "passwordEdit")->setText(typed);
+            click(d, "continueButton");
             return d.result();
         });
         return projectBrowser(*frame);
@@ -92,7 +92,7 @@ TEST_F(ProjectBrowser, OpensBehindTheAccessCodeWithEveryProject)
     // The focus is on the first line and the address label shows its url.
     const int row = control<TProjectGrid>(*w, "dxDBGrid_projects")->focusedRow();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(control<TLinkLabel>(*w, "RzURLLabel_Project")->text(), w->gridData().url(row));
+    EXPECT_EQ(control<TLinkLabel>(*w, "projectUrlLabel")->text(), w->gridData().url(row));
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -101,24 +101,24 @@ TEST_F(ProjectBrowser, ArrowButtonsMoveTheFocusOnlyWithoutGrouping)
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
-    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Prior")->isEnabled());
-    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
-    click(*w, "RzBitBtn_Next");
-    click(*w, "RzBitBtn_Next");
+    EXPECT_TRUE(control<QPushButton>(*w, "priorButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "nextButton")->isEnabled());
+    click(*w, "nextButton");
+    click(*w, "nextButton");
     EXPECT_EQ(g.view().focus(), 2);
-    EXPECT_EQ(control<TLinkLabel>(*w, "RzURLLabel_Project")->url(), w->gridData().url(g.focusedRow()));
-    click(*w, "RzBitBtn_Prior");
+    EXPECT_EQ(control<TLinkLabel>(*w, "projectUrlLabel")->url(), w->gridData().url(g.focusedRow()));
+    click(*w, "priorButton");
     EXPECT_EQ(g.view().focus(), 1);
 
     ASSERT_TRUE(g.groupByColumn(ProjectGridData::columnOf("controller")));
-    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Prior")->isEnabled());
-    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "priorButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "nextButton")->isEnabled());
     // A column that may not group changes nothing.
     EXPECT_FALSE(g.groupByColumn(ProjectGridData::columnOf("username")));
     EXPECT_EQ(g.view().grouping().size(), 1u);
     g.ungroupColumn(ProjectGridData::columnOf("controller"));
-    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Prior")->isEnabled());
-    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "priorButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "nextButton")->isEnabled());
 }
 
 TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
@@ -132,7 +132,7 @@ TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
     };
     for (qint64 id : {1, 2, 7}) {
         control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, id));
-        w->RzURLLabel_ProjectClick();
+        w->projectUrlClicked();
     }
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl("https://example.org/alice/brenvale"));
@@ -173,7 +173,7 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
     EXPECT_EQ(w->gridData().rowCount(), 34);
     EXPECT_EQ(w->comments().find(50), "New");
     // The grouping stays, and with it the arrows stay off.
-    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Next")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "nextButton")->isEnabled());
     ASSERT_TRUE(testDb().sql("DELETE FROM projects WHERE id = 50;"));
 }
 
@@ -213,7 +213,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
         if (!dir.isEmpty()) p->grab().save(QString::fromLocal8Bit(dir) + "/project_printout.png");
         p->reject();
     });
-    click(*w, "RzBitBtn_Print");
+    click(*w, "printButton");
 
     EXPECT_EQ(seen.name, "TfrmDBRtf");
     EXPECT_EQ(seen.title, " TARVIK - Database record printing: [ Untitled ]");
@@ -247,7 +247,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     // With a group heading focused there is no project to print.
     control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("bpf"));
     control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(0);
-    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Print")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "printButton")->isEnabled());
 }
 
 TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)

@@ -35,21 +35,21 @@ TEST(DbPasswordDialog, ContinueComparesExactlyExitAborts)
         {"brenv", false, QDialog::Rejected},
     };
     for (const Case& c : cases) {
-        TfrmDbPassword d(digest);
+        DbPasswordDialog d(digest);
         EXPECT_EQ(d.windowTitle(), "TARVIK - Database browser password");
         EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
-        EXPECT_EQ(control<QLineEdit>(d, "RzEdit_Password")->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(control<QPushButton>(d, "RzBitBtn_Continue")->isDefault());
-        QTest::keyClicks(control<QLineEdit>(d, "RzEdit_Password"), c.typed);
-        click(d, c.viaContinue ? "RzBitBtn_Continue" : "RzBitBtn_Exit");
+        EXPECT_EQ(control<QLineEdit>(d, "passwordEdit")->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(control<QPushButton>(d, "continueButton")->isDefault());
+        QTest::keyClicks(control<QLineEdit>(d, "passwordEdit"), c.typed);
+        click(d, c.viaContinue ? "continueButton" : "exitButton");
         EXPECT_EQ(d.result(), c.result) << c.typed << " " << c.viaContinue;
-        EXPECT_TRUE(control<QLineEdit>(d, "RzEdit_Password")->text().isEmpty());
+        EXPECT_TRUE(control<QLineEdit>(d, "passwordEdit")->text().isEmpty());
     }
     // With a code configured there is one field, and a wrong code is refused silently.
-    TfrmDbPassword configured(digest);
+    DbPasswordDialog configured(digest);
     EXPECT_FALSE(configured.SettingUp());
-    EXPECT_TRUE(control<QLineEdit>(configured, "RzEdit_Repeat")->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(configured, "repeatEdit")->isHidden());
 }
 
 TEST(DbPasswordDialog, WithoutACodeItIsSetUpFromThePasswordTypedTwice)
@@ -58,12 +58,12 @@ TEST(DbPasswordDialog, WithoutACodeItIsSetUpFromThePasswordTypedTwice)
     VirtualClock clock;
     ScopedRuntime rt{clock, messages};
     std::string stored;
-    TfrmDbPassword d("");
+    DbPasswordDialog d("");
     d.storeDigest = [&stored](const std::string& digest) { stored = digest; };
     EXPECT_TRUE(d.SettingUp());
-    EXPECT_FALSE(control<QLineEdit>(d, "RzEdit_Repeat")->isHidden());
-    EXPECT_EQ(control<QLineEdit>(d, "RzEdit_Repeat")->echoMode(), QLineEdit::Password);
-    const QLabel* note = control<QLabel>(d, "RzLabel_Note");
+    EXPECT_FALSE(control<QLineEdit>(d, "repeatEdit")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(d, "repeatEdit")->echoMode(), QLineEdit::Password);
+    const QLabel* note = control<QLabel>(d, "noteLabel");
     EXPECT_TRUE(note->text().contains("No browser password is set up on this computer yet"));
     EXPECT_FALSE(note->text().contains("tarvik-cli"));  // a desktop user is not sent to a console
     // The whole note shows: nothing of it is clipped at the dialog's size.
@@ -73,25 +73,25 @@ TEST(DbPasswordDialog, WithoutACodeItIsSetUpFromThePasswordTypedTwice)
     EXPECT_LE(note->geometry().bottom(), d.height());
 
     // Two different entries: said, and nothing is kept.
-    QTest::keyClicks(control<QLineEdit>(d, "RzEdit_Password"), "brenv");
-    QTest::keyClicks(control<QLineEdit>(d, "RzEdit_Repeat"), "brenw");
-    click(d, "RzBitBtn_Continue");
+    QTest::keyClicks(control<QLineEdit>(d, "passwordEdit"), "brenv");
+    QTest::keyClicks(control<QLineEdit>(d, "repeatEdit"), "brenw");
+    click(d, "continueButton");
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(stored, "");
     EXPECT_NE(messages.lastText().find("The two passwords differ"), std::string::npos);
-    EXPECT_TRUE(control<QLineEdit>(d, "RzEdit_Password")->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(d, "passwordEdit")->text().isEmpty());
     // The same twice: kept as a digest of it (never the text), and the browser opens.
-    QTest::keyClicks(control<QLineEdit>(d, "RzEdit_Password"), "brenv");
-    QTest::keyClicks(control<QLineEdit>(d, "RzEdit_Repeat"), "brenv");
-    click(d, "RzBitBtn_Continue");
+    QTest::keyClicks(control<QLineEdit>(d, "passwordEdit"), "brenv");
+    QTest::keyClicks(control<QLineEdit>(d, "repeatEdit"), "brenv");
+    click(d, "continueButton");
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(accessCodeMatches(stored, "brenv"));
     EXPECT_EQ(stored.find("brenv"), std::string::npos);
     // From then on it is asked for, and checked against what was kept.
-    TfrmDbPassword next(stored);
+    DbPasswordDialog next(stored);
     EXPECT_FALSE(next.SettingUp());
-    QTest::keyClicks(control<QLineEdit>(next, "RzEdit_Password"), "brenw");
-    click(next, "RzBitBtn_Continue");
+    QTest::keyClicks(control<QLineEdit>(next, "passwordEdit"), "brenw");
+    click(next, "continueButton");
     EXPECT_EQ(next.result(), QDialog::Rejected);
 }
 
