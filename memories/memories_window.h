@@ -88,17 +88,17 @@ public:
 
     static constexpr const char* HelpPage = "qrc:/help/memories.html";
 
-    void RzBitBtn_TuneClick();
-    void RzBitBtn_StoreCurrentClick();
-    void RzBitBtn_UndoClick();
-    void RzBitBtn_RedoClick();
-    void RzBitBtn_CopyClick();
-    void RzBitBtn_PasteClick();
-    void RzBitBtn_ImportClick();
-    void RzBitBtn_ExportClick();
-    bool RzBitBtn_SaveClick();
-    void RzBitBtn_SendToControllerClick();
-    void RzBitBtn_ReadFromControllerClick();
+    void tuneClicked();
+    void storeCurrentClicked();
+    void undoClicked();
+    void redoClicked();
+    void copyClicked();
+    void pasteClicked();
+    void importClicked();
+    void exportClicked();
+    bool saveClicked();
+    void sendToControllerClicked();
+    void readFromControllerClicked();
 
     // The file dialogs' question; tests answer it instead of a dialog. filter is the
     // index of the chosen filter (for an export: 0 CHIRP, 1 our own layout).
@@ -128,22 +128,22 @@ protected:
 
 private:
     // Controls (tests find them by these object names).
-    QTabWidget* PageControl_Groups;
+    QTabWidget* groupTabs;
     std::array<QTableView*, FmGroupCount> Grids{};  // by FmGroup, "Grid_mem67" ...
-    QPushButton* RzBitBtn_Tune;
-    QPushButton* RzBitBtn_StoreCurrent;
-    QPushButton* RzBitBtn_Undo;
-    QPushButton* RzBitBtn_Redo;
-    QPushButton* RzBitBtn_Copy;
-    QPushButton* RzBitBtn_Paste;
-    QPushButton* RzBitBtn_Import;
-    QPushButton* RzBitBtn_Export;
-    QPushButton* RzBitBtn_Save;
-    QPushButton* RzBitBtn_SendToController;
-    QPushButton* RzBitBtn_ReadFromController;
-    QPushButton* RzBitBtn_Help;
-    QPushButton* RzBitBtn_Exit;
-    QLabel* RzLabel_Note;
+    QPushButton* tuneButton;
+    QPushButton* storeCurrentButton;
+    QPushButton* undoButton;
+    QPushButton* redoButton;
+    QPushButton* copyButton;
+    QPushButton* pasteButton;
+    QPushButton* importButton;
+    QPushButton* exportButton;
+    QPushButton* saveButton;
+    QPushButton* sendToControllerButton;
+    QPushButton* readFromControllerButton;
+    QPushButton* helpButton;
+    QPushButton* exitButton;
+    QLabel* noteLabel;
 
     void buildControls();
     QTableView* makeGrid(FmGroup g, QWidget* parent);
