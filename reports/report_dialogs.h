@@ -35,25 +35,25 @@ private:
 
 // Page header and footer, numbering and scaling of a ReportPageSetup; the paper,
 // orientation and margins are the page setup dialog's.
-class TfrmPageTitles : public QDialog {
+class PageTitlesDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmPageTitles(ReportPageSetup& setup, QWidget* parent);
+    PageTitlesDialog(ReportPageSetup& setup, QWidget* parent);
     // Copies the controls into the setup (on OK).
     void takeInto(ReportPageSetup& setup) const;
 
 private:
-    QCheckBox* Check_ShowHeader;
-    QCheckBox* Check_ShowFooter;
-    QPushButton* Button_HeaderFont;
-    QPushButton* Button_FooterFont;
-    QDoubleSpinBox* Spin_HeaderMm;
-    QDoubleSpinBox* Spin_FooterMm;
-    QCheckBox* Check_Reverse;
-    QComboBox* Combo_Numbering;
-    QRadioButton* Radio_Fit;
-    QRadioButton* Radio_Scale;
-    QSpinBox* Spin_Scale;
+    QCheckBox* showHeaderCheck;
+    QCheckBox* showFooterCheck;
+    QPushButton* headerFontButton;
+    QPushButton* footerFontButton;
+    QDoubleSpinBox* headerMmSpin;
+    QDoubleSpinBox* footerMmSpin;
+    QCheckBox* reverseCheck;
+    QComboBox* numberingCombo;
+    QRadioButton* fitRadio;
+    QRadioButton* scaleRadio;
+    QSpinBox* scaleSpin;
 
     void showFonts();
     QFont headerFont_;

@@ -211,15 +211,15 @@ TEST(RulerGeometry, MarkersStandAtTheirIndentsAndDropsGiveIndentsBack)
 TEST(PageTitlesDialog, ChangesReachThePageSetup)
 {
     ReportPageSetup setup = ApplyPrintSettings(PrintSettings_type{});
-    TfrmPageTitles d(setup, nullptr);
-    EXPECT_TRUE(control<QCheckBox>(d, "Check_ShowFooter")->isChecked());
-    EXPECT_FALSE(control<QCheckBox>(d, "Check_ShowHeader")->isChecked());
-    EXPECT_TRUE(control<QRadioButton>(d, "Radio_Fit")->isChecked());
-    control<QCheckBox>(d, "Check_ShowHeader")->setChecked(true);
-    control<QDoubleSpinBox>(d, "Spin_FooterMm")->setValue(9.5);
-    control<QComboBox>(d, "Combo_Numbering")->setCurrentIndex(int(PageNumberFormat::pnfUpperRoman));
-    control<QRadioButton>(d, "Radio_Scale")->setChecked(true);
-    control<QSpinBox>(d, "Spin_Scale")->setValue(80);
+    PageTitlesDialog d(setup, nullptr);
+    EXPECT_TRUE(control<QCheckBox>(d, "showFooterCheck")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(d, "showHeaderCheck")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(d, "fitRadio")->isChecked());
+    control<QCheckBox>(d, "showHeaderCheck")->setChecked(true);
+    control<QDoubleSpinBox>(d, "footerMmSpin")->setValue(9.5);
+    control<QComboBox>(d, "numberingCombo")->setCurrentIndex(int(PageNumberFormat::pnfUpperRoman));
+    control<QRadioButton>(d, "scaleRadio")->setChecked(true);
+    control<QSpinBox>(d, "scaleSpin")->setValue(80);
     d.takeInto(setup);
     const PrintSettings_type s = TakePrintSettings(setup, setup.layout);
     EXPECT_TRUE(s.ShowPageHeader);
