@@ -71,10 +71,10 @@ private:
 };
 
 // A confirmation dialog: fixed texts, "&Proceed" (OK) and "&Cancel".
-class TLoaderConfirmDialog : public QDialog {
+class LoaderConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    TLoaderConfirmDialog(const QString& objectName, const QString& caption,
+    LoaderConfirmDialog(const QString& objectName, const QString& caption,
                          const QStringList& texts, QWidget* parent);
 
 protected:
@@ -84,27 +84,27 @@ protected:
     QVBoxLayout* texts_;
 };
 
-class TfrmLoadCodeParams : public TLoaderConfirmDialog {
+class TfrmLoadCodeParams : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmLoadCodeParams(QWidget* parent = nullptr);
 };
-class TfrmLoadCode : public TLoaderConfirmDialog {
+class TfrmLoadCode : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmLoadCode(QWidget* parent = nullptr);
 };
-class TfrmLoadParams : public TLoaderConfirmDialog {
+class TfrmLoadParams : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmLoadParams(QWidget* parent = nullptr);
 };
-class TfrmDirectDSP : public TLoaderConfirmDialog {
+class TfrmDirectDSP : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmDirectDSP(QWidget* parent = nullptr);
 };
-class TfrmDownloadParams : public TLoaderConfirmDialog {
+class TfrmDownloadParams : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     TfrmDownloadParams(TParams& params, QWidget* parent = nullptr);
