@@ -115,10 +115,10 @@ static void BM_ImportChirpAllSlotsIntoWindow(benchmark::State& state)
     w.show();
     w.fileChooser = [&path](const TfrmMemories::FileRequest&) { return TfrmMemories::FileChoice{path, 0}; };
     for (auto _ : state) {
-        w.RzBitBtn_ImportClick();
+        w.importClicked();
         state.PauseTiming();
         if (!w.table().modified()) state.SkipWithError("the import was not taken");
-        w.RzBitBtn_UndoClick();
+        w.undoClicked();
         state.ResumeTiming();
     }
 }

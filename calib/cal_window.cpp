@@ -115,7 +115,7 @@ void TfrmCal::buildControls()
     ledRow->addStretch();
     left->addLayout(ledRow);
 
-    GridTable = new CalGridModel(this);
+    GridTable = named(new CalGridModel(this), "GridTable");
     dxDBGridCal = named(new QTableView(this), "dxDBGridCal");
     dxDBGridCal->setModel(GridTable);
     dxDBGridCal->setItemDelegateForColumn(CalGridModel::ColWatts, new CalWattsDelegate(dxDBGridCal));
@@ -158,18 +158,18 @@ void TfrmCal::buildControls()
     right->addWidget(RzSpinEdit_FsWatts);
 
     auto* mismatch = new QGridLayout;
-    RzLabel_MismatchWatts = named(new QLabel("Mismatch watts", this), "RzLabel_MismatchWatts");
+    mismatchWattsLabel = named(new QLabel("Mismatch watts", this), "mismatchWattsLabel");
     RzSpinEdit_MismatchWatts = named(new QDoubleSpinBox(this), "RzSpinEdit_MismatchWatts");
     RzSpinEdit_MismatchWatts->setRange(0, 500);
     RzSpinEdit_MismatchWatts->setDecimals(1);
     useDecimalPoint(RzSpinEdit_MismatchWatts);
     RzSpinEdit_MismatchWatts->setSingleStep(0.1);
-    RzLabel_MismatchSeconds = named(new QLabel("Mismatch seconds", this), "RzLabel_MismatchSeconds");
+    mismatchSecondsLabel = named(new QLabel("Mismatch seconds", this), "mismatchSecondsLabel");
     RzSpinEdit_MismatchSeconds = named(new QSpinBox(this), "RzSpinEdit_MismatchSeconds");
     RzSpinEdit_MismatchSeconds->setRange(0, 20);
-    mismatch->addWidget(RzLabel_MismatchWatts, 0, 0);
+    mismatch->addWidget(mismatchWattsLabel, 0, 0);
     mismatch->addWidget(RzSpinEdit_MismatchWatts, 0, 1);
-    mismatch->addWidget(RzLabel_MismatchSeconds, 1, 0);
+    mismatch->addWidget(mismatchSecondsLabel, 1, 0);
     mismatch->addWidget(RzSpinEdit_MismatchSeconds, 1, 1);
     right->addLayout(mismatch);
 
@@ -184,15 +184,14 @@ void TfrmCal::buildControls()
 
     RzRadioGroup_CalAB = named(new QGroupBox("Displayed calibration", this), "RzRadioGroup_CalAB");
     auto* rg = new QVBoxLayout(RzRadioGroup_CalAB);
-    RzRadio_Entered = named(new QRadioButton("Data as entered", RzRadioGroup_CalAB), "RzRadio_Entered");
-    RzRadio_Normalised =
-        named(new QRadioButton("Data normalised", RzRadioGroup_CalAB), "RzRadio_Normalised");
-    RzRadio_Entered->setChecked(true);
-    rg->addWidget(RzRadio_Entered);
-    rg->addWidget(RzRadio_Normalised);
+    enteredRadio = named(new QRadioButton("Data as entered", RzRadioGroup_CalAB), "enteredRadio");
+    normalisedRadio = named(new QRadioButton("Data normalised", RzRadioGroup_CalAB), "normalisedRadio");
+    enteredRadio->setChecked(true);
+    rg->addWidget(enteredRadio);
+    rg->addWidget(normalisedRadio);
     auto* group = new QButtonGroup(RzRadioGroup_CalAB);
-    group->addButton(RzRadio_Entered, 0);
-    group->addButton(RzRadio_Normalised, 1);
+    group->addButton(enteredRadio, 0);
+    group->addButton(normalisedRadio, 1);
     connect(group, &QButtonGroup::idToggled, this, [this](int id, bool on) {
         if (on) RzRadioGroup_CalABClick(id);
     });
@@ -234,8 +233,8 @@ void TfrmCal::SetUp()
     ShowCaption();
     const bool forward = Channel == CalChannel::Forward;
     RzLabel_Heading->setText(forward ? "Forward power calibration" : "Relfected power calibration");
-    for (QWidget* w : std::initializer_list<QWidget*>{RzLabel_MismatchWatts, RzSpinEdit_MismatchWatts,
-                                                      RzLabel_MismatchSeconds, RzSpinEdit_MismatchSeconds})
+    for (QWidget* w : std::initializer_list<QWidget*>{mismatchWattsLabel, RzSpinEdit_MismatchWatts,
+                                                      mismatchSecondsLabel, RzSpinEdit_MismatchSeconds})
         w->setVisible(!forward);
     fileFilter_ = forward ? "Forward calibration files (*.fwd)" : "Reflected calibration files (*.ref)";
     defaultSuffix_ = forward ? "fwd" : "ref";
@@ -356,7 +355,7 @@ void TfrmCal::RecordToGrid(const CalRecord& record)
 
 void TfrmCal::checkDisplayed(int index)
 {
-    QRadioButton* b = index == 0 ? RzRadio_Entered : RzRadio_Normalised;
+    QRadioButton* b = index == 0 ? enteredRadio : normalisedRadio;
     const QSignalBlocker block(b->group());
     b->setChecked(true);
 }

@@ -66,23 +66,6 @@ public:
     // points typed since then are lost.
     CalRecord SavedRecord;
 
-    // Controls, by their documented names.
-    QLabel* RzLabel_Heading;
-    QLCDNumber* RzLEDDisplay;
-    QTableView* dxDBGridCal;
-    CalGridModel* GridTable;
-    QSpinBox* RzSpinEdit_FsWatts;
-    QLabel* RzLabel_MismatchWatts;
-    QDoubleSpinBox* RzSpinEdit_MismatchWatts;
-    QLabel* RzLabel_MismatchSeconds;
-    QSpinBox* RzSpinEdit_MismatchSeconds;
-    QPlainTextEdit* RzMemo_Comment;
-    QGroupBox* RzRadioGroup_CalAB;
-    QRadioButton* RzRadio_Entered;
-    QRadioButton* RzRadio_Normalised;
-    QPushButton *RzBitBtn_New, *RzBitBtn_Open, *RzBitBtn_Save, *RzBitBtn_Cal, *RzBitBtn_Vale,
-        *RzBitBtn_Help, *RzBitBtn_Exit;
-    QTimer* TimerAdc;
     FileChooser fileChooser;
 
     TfrmCalibrationReader* reader() const;
@@ -125,6 +108,24 @@ protected:
     void done(int r) override;
 
 private:
+    // Controls (tests find them by these object names).
+    QLabel* RzLabel_Heading;
+    QLCDNumber* RzLEDDisplay;
+    QTableView* dxDBGridCal;
+    CalGridModel* GridTable;
+    QSpinBox* RzSpinEdit_FsWatts;
+    QLabel* mismatchWattsLabel;
+    QDoubleSpinBox* RzSpinEdit_MismatchWatts;
+    QLabel* mismatchSecondsLabel;
+    QSpinBox* RzSpinEdit_MismatchSeconds;
+    QPlainTextEdit* RzMemo_Comment;
+    QGroupBox* RzRadioGroup_CalAB;
+    QRadioButton* enteredRadio;
+    QRadioButton* normalisedRadio;
+    QPushButton *RzBitBtn_New, *RzBitBtn_Open, *RzBitBtn_Save, *RzBitBtn_Cal, *RzBitBtn_Vale,
+        *RzBitBtn_Help, *RzBitBtn_Exit;
+    QTimer* TimerAdc;
+
     void buildControls();
     void ShowCaption();
     void MarkSaved();

@@ -141,7 +141,7 @@ void TfrmLoading::Timer_LoadingStartTimer()
 
 // ---------------------------------------------------------------------------
 
-TLoaderConfirmDialog::TLoaderConfirmDialog(const QString& objectName, const QString& caption,
+LoaderConfirmDialog::LoaderConfirmDialog(const QString& objectName, const QString& caption,
                                            const QStringList& texts, QWidget* parent)
     : QDialog(parent)
 {
@@ -180,7 +180,7 @@ const char* ViaUsb = "Loading is via USB port";
 }  // namespace
 
 TfrmLoadCodeParams::TfrmLoadCodeParams(QWidget* parent)
-    : TLoaderConfirmDialog("TfrmLoadCodeParams", "Load DSP code and parameters ",
+    : LoaderConfirmDialog("TfrmLoadCodeParams", "Load DSP code and parameters ",
                            {LoadsCode,
                             "It also loads your default green, red and yellow default parameter "
                             "control sets to the EEPROM.",
@@ -191,12 +191,12 @@ TfrmLoadCodeParams::TfrmLoadCodeParams(QWidget* parent)
 }
 
 TfrmLoadCode::TfrmLoadCode(QWidget* parent)
-    : TLoaderConfirmDialog("TfrmLoadCode", "Load DSP code to Quelta", {LoadsCode, ViaUsb}, parent)
+    : LoaderConfirmDialog("TfrmLoadCode", "Load DSP code to Quelta", {LoadsCode, ViaUsb}, parent)
 {
 }
 
 TfrmLoadParams::TfrmLoadParams(QWidget* parent)
-    : TLoaderConfirmDialog("TfrmLoadParams", "Load DSP control parameters to Quelta",
+    : LoaderConfirmDialog("TfrmLoadParams", "Load DSP control parameters to Quelta",
                            {"This facility loads your default green, red and yellow default "
                             "parameter control sets to the EEPROM.",
                             ViaUsb},
@@ -205,7 +205,7 @@ TfrmLoadParams::TfrmLoadParams(QWidget* parent)
 }
 
 TfrmDirectDSP::TfrmDirectDSP(QWidget* parent)
-    : TLoaderConfirmDialog(
+    : LoaderConfirmDialog(
           "TfrmDirectDSP", "DSP code and prarams direct to DSP",
           {"This facilty loads Brenvale DSP hex code, filters, AD603 calibration etc direct to "
            "the DSP processor via the selected COM port.",
@@ -217,7 +217,7 @@ TfrmDirectDSP::TfrmDirectDSP(QWidget* parent)
 }
 
 TfrmDownloadParams::TfrmDownloadParams(TParams& params, QWidget* parent)
-    : TLoaderConfirmDialog("TfrmDownloadParams", "Download DSP control parameters from Quelta",
+    : LoaderConfirmDialog("TfrmDownloadParams", "Download DSP control parameters from Quelta",
                            {"This facility allows you to download your parameter sets"}, parent),
       params_(params)
 {

@@ -39,16 +39,6 @@ public:
     void UseLink(UsbLink& link, int slot);
     DspLoader& loader() { return loader_; }
 
-    QLabel* RzLabel_bytes1;
-    QLabel* RzLabel_checksum;
-    QLabel* RzLabel_Checksum_PC;
-    QLabel* RzLabel_Checksum_AVR;
-    QLabel* RzLabel_bytes2;
-    QLabel* RzLabel_bytes3;
-    QLabel* RzLabel_bytes4;
-    QPushButton* RzBitBtn_Exit;
-    QTimer* Timer_LoadingStart;
-
 public slots:
     void Timer_LoadingStartTimer();
 
@@ -60,6 +50,17 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // Controls (tests find them by these object names).
+    QLabel* RzLabel_bytes1;
+    QLabel* RzLabel_checksum;
+    QLabel* RzLabel_Checksum_PC;
+    QLabel* RzLabel_Checksum_AVR;
+    QLabel* RzLabel_bytes2;
+    QLabel* RzLabel_bytes3;
+    QLabel* RzLabel_bytes4;
+    QPushButton* RzBitBtn_Exit;
+    QTimer* Timer_LoadingStart;
+
     QLabel* labelOf(LoaderLabel l) const;
     void startOnLink();
     void ended(DspLoader::Result r);
@@ -70,50 +71,52 @@ private:
 };
 
 // A confirmation dialog: fixed texts, "&Proceed" (OK) and "&Cancel".
-class TLoaderConfirmDialog : public QDialog {
+class LoaderConfirmDialog : public QDialog {
     Q_OBJECT
 public:
-    TLoaderConfirmDialog(const QString& objectName, const QString& caption,
+    LoaderConfirmDialog(const QString& objectName, const QString& caption,
                          const QStringList& texts, QWidget* parent);
-    QPushButton* RzBitBtn_Proceed;
-    QPushButton* RzBitBtn_Cancel;
 
 protected:
+    // Controls (tests find them by these object names).
+    QPushButton* RzBitBtn_Proceed;
+    QPushButton* RzBitBtn_Cancel;
     QVBoxLayout* texts_;
 };
 
-class TfrmLoadCodeParams : public TLoaderConfirmDialog {
+class TfrmLoadCodeParams : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmLoadCodeParams(QWidget* parent = nullptr);
 };
-class TfrmLoadCode : public TLoaderConfirmDialog {
+class TfrmLoadCode : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmLoadCode(QWidget* parent = nullptr);
 };
-class TfrmLoadParams : public TLoaderConfirmDialog {
+class TfrmLoadParams : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmLoadParams(QWidget* parent = nullptr);
 };
-class TfrmDirectDSP : public TLoaderConfirmDialog {
+class TfrmDirectDSP : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     explicit TfrmDirectDSP(QWidget* parent = nullptr);
 };
-class TfrmDownloadParams : public TLoaderConfirmDialog {
+class TfrmDownloadParams : public LoaderConfirmDialog {
     Q_OBJECT
 public:
     TfrmDownloadParams(TParams& params, QWidget* parent = nullptr);
-    QLabel* RzLabel_ParamFile;
-    QPushButton* RzBitBtn_Backup;
-    // What the last Backup did.
-    QLabel* RzLabel_Backup;
 public slots:
     void RzBitBtn_BackupClick();
 
 private:
+    // Controls (tests find them by these object names).
+    QLabel* RzLabel_ParamFile;
+    QPushButton* RzBitBtn_Backup;
+    // What the last Backup did.
+    QLabel* RzLabel_Backup;
     TParams& params_;
 };
 

@@ -20,10 +20,6 @@ class TfrmSelectValeDir : public QDialog {
     Q_OBJECT
 public:
     TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settings, QWidget* parent = nullptr);
-    QLabel* RzLabel_Dir;
-    QPushButton* RzBitBtn_Browse;
-    QPushButton* RzBitBtn_Accept;
-    QPushButton* RzBitBtn_Cancel;
     std::string selectedFolder() const;
     // Takes a folder as the choice; false when it does not exist.
     bool setFolder(const std::string& folder);
@@ -35,6 +31,11 @@ public slots:
     void RzBitBtn_BrowseClick();
 
 private:
+    // Controls (tests find them by these object names).
+    QLabel* RzLabel_Dir;
+    QPushButton* RzBitBtn_Browse;
+    QPushButton* RzBitBtn_Accept;
+    QPushButton* RzBitBtn_Cancel;
     RegIniData_type& reg_;
     SettingsStore& settings_;
     std::string selected_;
@@ -44,16 +45,18 @@ class TfrmParamFile : public QDialog {
     Q_OBJECT
 public:
     TfrmParamFile(const std::string& valeFolder, KvxIniData_type& kvx, QWidget* parent = nullptr);
+
+public slots:
+    void RzBitBtn_AcceptClick();
+
+private:
+    // Controls (tests find them by these object names).
     QLabel* RzLabel_ValeFolder;
     QListWidget* FileListBox_ParamFile;
     QLineEdit* Edit_ParamFileName;
     QPushButton* RzBitBtn_Accept;
     QPushButton* RzBitBtn_Exit;
 
-public slots:
-    void RzBitBtn_AcceptClick();
-
-private:
     void fillList();
     std::string vale_;
     KvxIniData_type& kvx_;

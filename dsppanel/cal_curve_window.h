@@ -17,17 +17,18 @@ public:
     explicit TfrmCalCurve(Frame& frame, QWidget* parent = nullptr);
     ~TfrmCalCurve() override;
 
-    QPushButton* RzBitBtn_Load;
-    QPushButton* RzBitBtn_Exit;
-    QPushButton* RzBitBtn_Help;
-    std::array<uint8_t, 42> SendBuffer{};
-
 public slots:
     void RzBitBtn_LoadClick();
     // What the slot 40 exchange did, in a box.
     void ShowSent(bool sent);
 
 private:
+    // Controls (tests find them by these object names).
+    QPushButton* RzBitBtn_Load;
+    QPushButton* RzBitBtn_Exit;
+    QPushButton* RzBitBtn_Help;
+    std::array<uint8_t, 42> SendBuffer{};
+
     Frame& frame_;
 };
 

@@ -298,6 +298,9 @@ void TfrmDSP::buildMeterArea(QWidget* host)
     RzMeter_Fwd = powerMeter("RzMeter_Fwd", QColor(0, 255, 0), FwdScale);
     RzMeter_Ref = powerMeter("RzMeter_Ref", QColor(255, 0, 255), RefScale);
     RzMeter_SWR = powerMeter("RzMeter_SWR", QColor(255, 0, 0), SwrScale);
+    FwdScale->setObjectName("FwdScale");
+    RefScale->setObjectName("RefScale");
+    SwrScale->setObjectName("SwrScale");
     for (int i = 0; i < 3; ++i) {
         fwdLabels[size_t(i)] = named(new QLabel(host), ("RzLabel_Fwd" + std::to_string(i + 1)).c_str());
         FwdScale->addLabel(fwdLabels[size_t(i)], 10 * (i + 1));

@@ -46,46 +46,9 @@ public:
     // What the panel holds, whole; it scrolls in less room (down to the minimum).
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
-    QScrollArea* Scroll = nullptr;
 
     // The panel's help page, shipped inside the program.
     static constexpr const char* HelpPage = "qrc:/help/dsp_panel.html";
-
-    // The controller answered its last status poll. While it does not, the displays
-    // are veiled with a "No controller" note and the controls that send are disabled.
-    bool Present = true;
-    DimOverlay *MetersVeil, *GridsVeil;
-
-    // Grids, editors and menus.
-    std::array<QTableView*, 3> grids{};
-    std::array<QDoubleSpinBox*, 3> spins{};
-    std::array<QMenu*, 3> popupMenus{};
-    std::array<QAction*, 3> set254Items{}, backupItems{};
-    QCheckBox* RzChBox_LockXparams;
-    QPushButton* RzBitBtn_Help;
-    QPushButton* RzBitBtn_Close;
-    QLabel* RzLabel_Telem;
-    // Meter area.
-    QTableView* dxDBGrid_Meter;
-    QTableView* dxDBGrid_Gain;
-    QLabel *RzLabel_GainLeft, *RzLabel_GainRight, *RzLabel_AD603, *RzLabel_DAC,
-        *RzLabel_AD603gain, *RzLabel_ADC, *RzLabel_AGC;
-    SegmentMeter *RzMeter_Smeter, *RzMeter_Fwd, *RzMeter_Ref, *RzMeter_SWR;
-    QLabel *RzLabel_S1, *RzLabel_S5, *RzLabel_S9, *RzLabel_S930, *RzLabel_ss, *RzLabel_Hang,
-        *RzLabel_Spike;
-    std::array<QLabel*, 3> fwdLabels{}, refLabels{};
-    ScaledMeter *SmeterScale, *FwdScale, *RefScale, *SwrScale;
-    QLabel* RzPanel_RT;
-    QCheckBox* RzChBox_Lock;
-    QPushButton* RzBitBtn_ZeroMaxMin;
-    // Right-hand panel.
-    std::array<QCheckBox*, BoxCount> switchBoxes{};
-    QPushButton *RzBitBtn_QROQRP, *RzBitBtn_WidthSpot, *RzBitBtn_Mode, *RzBitBtn_Green,
-        *RzBitBtn_Yellow, *RzBitBtn_Red, *RzBitBtn_Bkp;
-    QLabel *RzLabel_QROQRP, *RzLabel_RxFilter;
-    // Timers.
-    QTimer *Timer_DSP, *Timer_Telem, *Timer_Close, *Timer_UnblockChBoxClicks, *Timer_UnBlockSpot,
-        *Timer_SpotFlash;
 
 public slots:
     void Timer_DSPTimer();
@@ -131,6 +94,44 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    QScrollArea* Scroll = nullptr;
+    // The controller answered its last status poll. While it does not, the displays
+    // are veiled with a "No controller" note and the controls that send are disabled.
+    bool Present = true;
+    DimOverlay *MetersVeil, *GridsVeil;
+
+    // Controls (tests find them by their object names).
+    // Grids, editors and menus.
+    std::array<QTableView*, 3> grids{};
+    std::array<QDoubleSpinBox*, 3> spins{};
+    std::array<QMenu*, 3> popupMenus{};
+    std::array<QAction*, 3> set254Items{}, backupItems{};
+    QCheckBox* RzChBox_LockXparams;
+    QPushButton* RzBitBtn_Help;
+    QPushButton* RzBitBtn_Close;
+    QLabel* RzLabel_Telem;
+    // Meter area.
+    QTableView* dxDBGrid_Meter;
+    QTableView* dxDBGrid_Gain;
+    QLabel *RzLabel_GainLeft, *RzLabel_GainRight, *RzLabel_AD603, *RzLabel_DAC,
+        *RzLabel_AD603gain, *RzLabel_ADC, *RzLabel_AGC;
+    SegmentMeter *RzMeter_Smeter, *RzMeter_Fwd, *RzMeter_Ref, *RzMeter_SWR;
+    QLabel *RzLabel_S1, *RzLabel_S5, *RzLabel_S9, *RzLabel_S930, *RzLabel_ss, *RzLabel_Hang,
+        *RzLabel_Spike;
+    std::array<QLabel*, 3> fwdLabels{}, refLabels{};
+    ScaledMeter *SmeterScale, *FwdScale, *RefScale, *SwrScale;
+    QLabel* RzPanel_RT;
+    QCheckBox* RzChBox_Lock;
+    QPushButton* RzBitBtn_ZeroMaxMin;
+    // Right-hand panel.
+    std::array<QCheckBox*, BoxCount> switchBoxes{};
+    QPushButton *RzBitBtn_QROQRP, *RzBitBtn_WidthSpot, *RzBitBtn_Mode, *RzBitBtn_Green,
+        *RzBitBtn_Yellow, *RzBitBtn_Red, *RzBitBtn_Bkp;
+    QLabel *RzLabel_QROQRP, *RzLabel_RxFilter;
+    // Timers.
+    QTimer *Timer_DSP, *Timer_Telem, *Timer_Close, *Timer_UnblockChBoxClicks, *Timer_UnBlockSpot,
+        *Timer_SpotFlash;
+
     void buildMeterArea(QWidget* host);
     void buildGrids(QWidget* host);
     void buildRightPanel(QWidget* host);

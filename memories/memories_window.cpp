@@ -252,16 +252,16 @@ TfrmMemories::~TfrmMemories()
     // The grids go while the table they show is alive: an open cell editor commits as it
     // goes (hiding the dialog moves the focus), and what it commits now is dropped.
     closing_ = true;
-    delete PageControl_Groups;
+    delete groupTabs;
 }
 
 void TfrmMemories::buildControls()
 {
     auto* top = new QVBoxLayout(this);
-    PageControl_Groups = new QTabWidget(this);
-    PageControl_Groups->setObjectName("PageControl_Groups");
+    groupTabs = new QTabWidget(this);
+    groupTabs->setObjectName("groupTabs");
     for (const Page& p : pages()) {
-        auto* page = new QWidget(PageControl_Groups);
+        auto* page = new QWidget(groupTabs);
         auto* grid = new QGridLayout(page);
         for (size_t i = 0; i < p.groups.size(); ++i) {
             const FmGroup g = p.groups[i];
@@ -277,78 +277,78 @@ void TfrmMemories::buildControls()
             if (into) into->addWidget(view);
             else grid->addWidget(view, 0, 0);
         }
-        PageControl_Groups->addTab(page, p.title);
+        groupTabs->addTab(page, p.title);
     }
-    connect(PageControl_Groups, &QTabWidget::currentChanged, this, [this](int page) {
+    connect(groupTabs, &QTabWidget::currentChanged, this, [this](int page) {
         current_ = pages()[size_t(page)].groups.front();
         updateButtons();
     });
-    top->addWidget(PageControl_Groups, 1);
+    top->addWidget(groupTabs, 1);
 
-    RzLabel_Note = new QLabel(this);
-    RzLabel_Note->setObjectName("RzLabel_Note");
-    RzLabel_Note->setWordWrap(true);
-    RzLabel_Note->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    top->addWidget(RzLabel_Note);
+    noteLabel = new QLabel(this);
+    noteLabel->setObjectName("noteLabel");
+    noteLabel->setWordWrap(true);
+    noteLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    top->addWidget(noteLabel);
 
     auto* row1 = new QHBoxLayout;
-    RzBitBtn_Tune = button("Tune", "RzBitBtn_Tune", this);
-    RzBitBtn_Tune->setToolTip("The row's frequency and mode to the transceiver's active VFO");
-    RzBitBtn_StoreCurrent = button("Store current", "RzBitBtn_StoreCurrent", this);
-    RzBitBtn_StoreCurrent->setToolTip("The row takes VFO A's frequency, mode, filter, front end and colour set");
-    RzBitBtn_Undo = button("Undo", "RzBitBtn_Undo", this);
-    RzBitBtn_Redo = button("Redo", "RzBitBtn_Redo", this);
-    RzBitBtn_Copy = button("Copy", "RzBitBtn_Copy", this);
-    RzBitBtn_Copy->setToolTip("The selected rows, tab-separated as spreadsheets copy them");
-    RzBitBtn_Paste = button("Paste", "RzBitBtn_Paste", this);
-    RzBitBtn_Paste->setToolTip("Rows or cells copied here or in a spreadsheet, from the current cell on");
-    RzBitBtn_Import = button("Import CSV…", "RzBitBtn_Import", this);
-    RzBitBtn_Export = button("Export CSV…", "RzBitBtn_Export", this);
-    for (QPushButton* b : {RzBitBtn_Tune, RzBitBtn_StoreCurrent}) row1->addWidget(b);
+    tuneButton = button("Tune", "tuneButton", this);
+    tuneButton->setToolTip("The row's frequency and mode to the transceiver's active VFO");
+    storeCurrentButton = button("Store current", "storeCurrentButton", this);
+    storeCurrentButton->setToolTip("The row takes VFO A's frequency, mode, filter, front end and colour set");
+    undoButton = button("Undo", "undoButton", this);
+    redoButton = button("Redo", "redoButton", this);
+    copyButton = button("Copy", "copyButton", this);
+    copyButton->setToolTip("The selected rows, tab-separated as spreadsheets copy them");
+    pasteButton = button("Paste", "pasteButton", this);
+    pasteButton->setToolTip("Rows or cells copied here or in a spreadsheet, from the current cell on");
+    importButton = button("Import CSV…", "importButton", this);
+    exportButton = button("Export CSV…", "exportButton", this);
+    for (QPushButton* b : {tuneButton, storeCurrentButton}) row1->addWidget(b);
     row1->addSpacing(12);
-    for (QPushButton* b : {RzBitBtn_Undo, RzBitBtn_Redo, RzBitBtn_Copy, RzBitBtn_Paste}) row1->addWidget(b);
+    for (QPushButton* b : {undoButton, redoButton, copyButton, pasteButton}) row1->addWidget(b);
     row1->addSpacing(12);
-    for (QPushButton* b : {RzBitBtn_Import, RzBitBtn_Export}) row1->addWidget(b);
+    for (QPushButton* b : {importButton, exportButton}) row1->addWidget(b);
     row1->addStretch(1);
     top->addLayout(row1);
 
     auto* row2 = new QHBoxLayout;
-    RzBitBtn_Save = button("&Save", "RzBitBtn_Save", this);
-    RzBitBtn_Save->setToolTip("The changed slots to QueltaEemem.ini; the file's other lines stay as they are");
-    RzBitBtn_SendToController = button("Send to controller", "RzBitBtn_SendToController", this);
-    RzBitBtn_SendToController->setToolTip("Saves, then loads QueltaEemem.ini into the controller's EEMEM");
-    RzBitBtn_ReadFromController = button("Read from controller", "RzBitBtn_ReadFromController", this);
-    RzBitBtn_ReadFromController->setToolTip("Saves the controller's EEMEM to QueltaEemem.ini and shows it here");
-    RzBitBtn_Help = button("Help", "RzBitBtn_Help", this);
-    RzBitBtn_Exit = button("&Exit", "RzBitBtn_Exit", this);
-    for (QPushButton* b : {RzBitBtn_Save, RzBitBtn_SendToController, RzBitBtn_ReadFromController}) row2->addWidget(b);
+    saveButton = button("&Save", "saveButton", this);
+    saveButton->setToolTip("The changed slots to QueltaEemem.ini; the file's other lines stay as they are");
+    sendToControllerButton = button("Send to controller", "sendToControllerButton", this);
+    sendToControllerButton->setToolTip("Saves, then loads QueltaEemem.ini into the controller's EEMEM");
+    readFromControllerButton = button("Read from controller", "readFromControllerButton", this);
+    readFromControllerButton->setToolTip("Saves the controller's EEMEM to QueltaEemem.ini and shows it here");
+    helpButton = button("Help", "helpButton", this);
+    exitButton = button("&Exit", "exitButton", this);
+    for (QPushButton* b : {saveButton, sendToControllerButton, readFromControllerButton}) row2->addWidget(b);
     row2->addStretch(1);
-    row2->addWidget(RzBitBtn_Help);
-    row2->addWidget(RzBitBtn_Exit);
+    row2->addWidget(helpButton);
+    row2->addWidget(exitButton);
     top->addLayout(row2);
 
-    connect(RzBitBtn_Tune, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_TuneClick);
-    connect(RzBitBtn_StoreCurrent, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_StoreCurrentClick);
-    connect(RzBitBtn_Undo, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_UndoClick);
-    connect(RzBitBtn_Redo, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_RedoClick);
-    connect(RzBitBtn_Copy, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_CopyClick);
-    connect(RzBitBtn_Paste, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_PasteClick);
-    connect(RzBitBtn_Import, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ImportClick);
-    connect(RzBitBtn_Export, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ExportClick);
-    connect(RzBitBtn_Save, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_SaveClick);
-    connect(RzBitBtn_SendToController, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_SendToControllerClick);
-    connect(RzBitBtn_ReadFromController, &QPushButton::clicked, this, &TfrmMemories::RzBitBtn_ReadFromControllerClick);
-    connect(RzBitBtn_Help, &QPushButton::clicked, this, [this] { frame_.ShowWebPage(HelpPage); });
-    connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QWidget::close);
+    connect(tuneButton, &QPushButton::clicked, this, &TfrmMemories::tuneClicked);
+    connect(storeCurrentButton, &QPushButton::clicked, this, &TfrmMemories::storeCurrentClicked);
+    connect(undoButton, &QPushButton::clicked, this, &TfrmMemories::undoClicked);
+    connect(redoButton, &QPushButton::clicked, this, &TfrmMemories::redoClicked);
+    connect(copyButton, &QPushButton::clicked, this, &TfrmMemories::copyClicked);
+    connect(pasteButton, &QPushButton::clicked, this, &TfrmMemories::pasteClicked);
+    connect(importButton, &QPushButton::clicked, this, &TfrmMemories::importClicked);
+    connect(exportButton, &QPushButton::clicked, this, &TfrmMemories::exportClicked);
+    connect(saveButton, &QPushButton::clicked, this, &TfrmMemories::saveClicked);
+    connect(sendToControllerButton, &QPushButton::clicked, this, &TfrmMemories::sendToControllerClicked);
+    connect(readFromControllerButton, &QPushButton::clicked, this, &TfrmMemories::readFromControllerClicked);
+    connect(helpButton, &QPushButton::clicked, this, [this] { frame_.ShowWebPage(HelpPage); });
+    connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto shortcut = [this](QKeySequence::StandardKey k, void (TfrmMemories::*fn)()) {
         auto* s = new QShortcut(QKeySequence(k), this);
         connect(s, &QShortcut::activated, this, fn);
     };
-    shortcut(QKeySequence::Undo, &TfrmMemories::RzBitBtn_UndoClick);
-    shortcut(QKeySequence::Redo, &TfrmMemories::RzBitBtn_RedoClick);
-    shortcut(QKeySequence::Copy, &TfrmMemories::RzBitBtn_CopyClick);
-    shortcut(QKeySequence::Paste, &TfrmMemories::RzBitBtn_PasteClick);
+    shortcut(QKeySequence::Undo, &TfrmMemories::undoClicked);
+    shortcut(QKeySequence::Redo, &TfrmMemories::redoClicked);
+    shortcut(QKeySequence::Copy, &TfrmMemories::copyClicked);
+    shortcut(QKeySequence::Paste, &TfrmMemories::pasteClicked);
 
     resize(640, 470);
 }
@@ -399,7 +399,7 @@ int TfrmMemories::currentSlot() const
 void TfrmMemories::selectSlot(int index, SlotField field)
 {
     const FmSlotInfo& info = fmSlots()[size_t(index)];
-    PageControl_Groups->setCurrentIndex(pageOf(info.group));
+    groupTabs->setCurrentIndex(pageOf(info.group));
     current_ = info.group;
     QTableView* v = Grids[size_t(info.group)];
     v->setFocus();
@@ -452,29 +452,29 @@ void TfrmMemories::updateButtons()
     const bool readable = unreadable_.empty();
     const bool radio = host_ && host_->hasRadio() && readable;
     const bool transfers = host_ && host_->hasTransfers() && readable;
-    RzBitBtn_Tune->setEnabled(radio);
-    RzBitBtn_StoreCurrent->setEnabled(radio);
-    RzBitBtn_Undo->setEnabled(readable && table_.canUndo());
-    RzBitBtn_Undo->setToolTip(table_.canUndo() ? QString::fromStdString("Undo " + table_.undoLabel()) : QString());
-    RzBitBtn_Redo->setEnabled(readable && table_.canRedo());
-    RzBitBtn_Redo->setToolTip(table_.canRedo() ? QString::fromStdString("Redo " + table_.redoLabel()) : QString());
-    RzBitBtn_Paste->setEnabled(readable);
-    RzBitBtn_Import->setEnabled(readable);
-    RzBitBtn_Save->setEnabled(readable && table_.modified());
-    RzBitBtn_SendToController->setEnabled(transfers);
-    RzBitBtn_ReadFromController->setEnabled(transfers);
+    tuneButton->setEnabled(radio);
+    storeCurrentButton->setEnabled(radio);
+    undoButton->setEnabled(readable && table_.canUndo());
+    undoButton->setToolTip(table_.canUndo() ? QString::fromStdString("Undo " + table_.undoLabel()) : QString());
+    redoButton->setEnabled(readable && table_.canRedo());
+    redoButton->setToolTip(table_.canRedo() ? QString::fromStdString("Redo " + table_.redoLabel()) : QString());
+    pasteButton->setEnabled(readable);
+    importButton->setEnabled(readable);
+    saveButton->setEnabled(readable && table_.modified());
+    sendToControllerButton->setEnabled(transfers);
+    readFromControllerButton->setEnabled(transfers);
     setWindowTitle(table_.modified() ? "Memories and band stacks *" : "Memories and band stacks");
 }
 
 void TfrmMemories::note(const std::string& text, bool problem)
 {
-    RzLabel_Note->setText(QString::fromStdString(text));
-    RzLabel_Note->setStyleSheet(problem ? "color: #B00000;" : "color: #006000;");
+    noteLabel->setText(QString::fromStdString(text));
+    noteLabel->setStyleSheet(problem ? "color: #B00000;" : "color: #006000;");
 }
 
-void TfrmMemories::RzBitBtn_UndoClick()
+void TfrmMemories::undoClicked()
 {
-    if (!RzBitBtn_Undo->isEnabled()) return;
+    if (!undoButton->isEnabled()) return;
     const std::string label = table_.undoLabel();
     const std::vector<int> changed = table_.undo();
     refresh(changed);
@@ -482,9 +482,9 @@ void TfrmMemories::RzBitBtn_UndoClick()
     note("Undone: " + label + ".");
 }
 
-void TfrmMemories::RzBitBtn_RedoClick()
+void TfrmMemories::redoClicked()
 {
-    if (!RzBitBtn_Redo->isEnabled()) return;
+    if (!redoButton->isEnabled()) return;
     const std::string label = table_.redoLabel();
     const std::vector<int> changed = table_.redo();
     refresh(changed);
@@ -492,7 +492,7 @@ void TfrmMemories::RzBitBtn_RedoClick()
     note("Redone: " + label + ".");
 }
 
-void TfrmMemories::RzBitBtn_CopyClick()
+void TfrmMemories::copyClicked()
 {
     QTableView* v = Grids[size_t(current_)];
     std::set<int> rows;
@@ -508,9 +508,9 @@ void TfrmMemories::RzBitBtn_CopyClick()
     note(std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + " copied.");
 }
 
-void TfrmMemories::RzBitBtn_PasteClick()
+void TfrmMemories::pasteClicked()
 {
-    if (!RzBitBtn_Paste->isEnabled()) return;
+    if (!pasteButton->isEnabled()) return;
     QTableView* v = Grids[size_t(current_)];
     const QModelIndex at = v->currentIndex();
     const int row = at.isValid() ? at.row() : 0;
@@ -524,9 +524,9 @@ void TfrmMemories::RzBitBtn_PasteClick()
     applyChanges("Paste into " + std::string(fmGroupTitle(current_)), p.changes, p.notes);
 }
 
-void TfrmMemories::RzBitBtn_ImportClick()
+void TfrmMemories::importClicked()
 {
-    if (!RzBitBtn_Import->isEnabled()) return;
+    if (!importButton->isEnabled()) return;
     const FileChoice c = fileChooser({false, "Import memories", {"CSV files (*.csv *.txt)", "All files (*)"},
                                       frame_.regIniData().ValeFolder});
     if (c.path.empty()) return;
@@ -542,7 +542,7 @@ void TfrmMemories::RzBitBtn_ImportClick()
     applyChanges("Import of " + name + " (" + std::to_string(imp.changes.size()) + " slots)", imp.changes, notes);
 }
 
-void TfrmMemories::RzBitBtn_ExportClick()
+void TfrmMemories::exportClicked()
 {
     const FileChoice c = fileChooser({true, "Export memories", {"CHIRP CSV (*.csv)", "Spreadsheet CSV (*.csv)"},
                                       frame_.regIniData().ValeFolder});
@@ -578,15 +578,15 @@ bool TfrmMemories::saveIfModified()
     return true;
 }
 
-bool TfrmMemories::RzBitBtn_SaveClick()
+bool TfrmMemories::saveClicked()
 {
-    if (!RzBitBtn_Save->isEnabled()) return false;
+    if (!saveButton->isEnabled()) return false;
     return saveIfModified();
 }
 
-void TfrmMemories::RzBitBtn_TuneClick()
+void TfrmMemories::tuneClicked()
 {
-    if (!RzBitBtn_Tune->isEnabled()) return;
+    if (!tuneButton->isEnabled()) return;
     const int index = currentSlot();
     if (index < 0) {
         note("Choose the row to tune to.", true);
@@ -614,9 +614,9 @@ void TfrmMemories::RzBitBtn_TuneClick()
     });
 }
 
-void TfrmMemories::RzBitBtn_StoreCurrentClick()
+void TfrmMemories::storeCurrentClicked()
 {
-    if (!RzBitBtn_StoreCurrent->isEnabled()) return;
+    if (!storeCurrentButton->isEnabled()) return;
     const int index = currentSlot();
     if (index < 0) {
         note("Choose the row to store VFO A in.", true);
@@ -645,9 +645,9 @@ void TfrmMemories::RzBitBtn_StoreCurrentClick()
     });
 }
 
-void TfrmMemories::RzBitBtn_SendToControllerClick()
+void TfrmMemories::sendToControllerClicked()
 {
-    if (!RzBitBtn_SendToController->isEnabled()) return;
+    if (!sendToControllerButton->isEnabled()) return;
     if (!frame_.controllerPresent()) {
         note("No controller: nothing was sent.", true);
         return;
@@ -661,9 +661,9 @@ void TfrmMemories::RzBitBtn_SendToControllerClick()
     });
 }
 
-void TfrmMemories::RzBitBtn_ReadFromControllerClick()
+void TfrmMemories::readFromControllerClicked()
 {
-    if (!RzBitBtn_ReadFromController->isEnabled()) return;
+    if (!readFromControllerButton->isEnabled()) return;
     if (!frame_.controllerPresent()) {
         note("No controller: nothing was read.", true);
         return;

@@ -86,35 +86,19 @@ public:
     TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent = nullptr);
     ~TfrmMemories() override;
 
-    QTabWidget* PageControl_Groups;
-    std::array<QTableView*, FmGroupCount> Grids{};  // by FmGroup, "Grid_mem67" ...
-    QPushButton* RzBitBtn_Tune;
-    QPushButton* RzBitBtn_StoreCurrent;
-    QPushButton* RzBitBtn_Undo;
-    QPushButton* RzBitBtn_Redo;
-    QPushButton* RzBitBtn_Copy;
-    QPushButton* RzBitBtn_Paste;
-    QPushButton* RzBitBtn_Import;
-    QPushButton* RzBitBtn_Export;
-    QPushButton* RzBitBtn_Save;
-    QPushButton* RzBitBtn_SendToController;
-    QPushButton* RzBitBtn_ReadFromController;
-    QPushButton* RzBitBtn_Help;
-    QPushButton* RzBitBtn_Exit;
     static constexpr const char* HelpPage = "qrc:/help/memories.html";
-    QLabel* RzLabel_Note;
 
-    void RzBitBtn_TuneClick();
-    void RzBitBtn_StoreCurrentClick();
-    void RzBitBtn_UndoClick();
-    void RzBitBtn_RedoClick();
-    void RzBitBtn_CopyClick();
-    void RzBitBtn_PasteClick();
-    void RzBitBtn_ImportClick();
-    void RzBitBtn_ExportClick();
-    bool RzBitBtn_SaveClick();
-    void RzBitBtn_SendToControllerClick();
-    void RzBitBtn_ReadFromControllerClick();
+    void tuneClicked();
+    void storeCurrentClicked();
+    void undoClicked();
+    void redoClicked();
+    void copyClicked();
+    void pasteClicked();
+    void importClicked();
+    void exportClicked();
+    bool saveClicked();
+    void sendToControllerClicked();
+    void readFromControllerClicked();
 
     // The file dialogs' question; tests answer it instead of a dialog. filter is the
     // index of the chosen filter (for an export: 0 CHIRP, 1 our own layout).
@@ -143,6 +127,24 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Controls (tests find them by these object names).
+    QTabWidget* groupTabs;
+    std::array<QTableView*, FmGroupCount> Grids{};  // by FmGroup, "Grid_mem67" ...
+    QPushButton* tuneButton;
+    QPushButton* storeCurrentButton;
+    QPushButton* undoButton;
+    QPushButton* redoButton;
+    QPushButton* copyButton;
+    QPushButton* pasteButton;
+    QPushButton* importButton;
+    QPushButton* exportButton;
+    QPushButton* saveButton;
+    QPushButton* sendToControllerButton;
+    QPushButton* readFromControllerButton;
+    QPushButton* helpButton;
+    QPushButton* exitButton;
+    QLabel* noteLabel;
+
     void buildControls();
     QTableView* makeGrid(FmGroup g, QWidget* parent);
     bool takeCell(int index, SlotField f, const QString& text);

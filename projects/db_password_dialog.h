@@ -13,24 +13,15 @@ class QPushButton;
 
 namespace tarvik {
 
-class TfrmDbPassword : public QDialog {
+class DbPasswordDialog : public QDialog {
     Q_OBJECT
 public:
     // Results: QDialog::Accepted is OK; Abort is QDialog::Rejected.
     // digest: the access code's digest from the settings (empty: none set up yet).
-    explicit TfrmDbPassword(std::string digest, QWidget* parent = nullptr);
+    explicit DbPasswordDialog(std::string digest, QWidget* parent = nullptr);
 
-    QLabel* RzLabel_Enter;
-    QLineEdit* RzEdit_Password;
-    // Shown only while setting the code up.
-    QLabel* RzLabel_Repeat;
-    QLineEdit* RzEdit_Repeat;
-    QPushButton* RzBitBtn_Continue;
-    QPushButton* RzBitBtn_Exit;
-    QLabel* RzLabel_Note;
-
-    void RzBitBtn_ContinueClick();
-    void RzBitBtn_ExitClick();
+    void continueClicked();
+    void exitClicked();
 
     // No code was configured when the dialog opened.
     bool SettingUp() const { return settingUp_; }
@@ -38,6 +29,16 @@ public:
     std::function<void(const std::string& digest)> storeDigest;
 
 private:
+    // Controls (tests find them by these object names).
+    QLabel* enterLabel;
+    QLineEdit* passwordEdit;
+    // Shown only while setting the code up.
+    QLabel* repeatLabel;
+    QLineEdit* repeatEdit;
+    QPushButton* continueButton;
+    QPushButton* exitButton;
+    QLabel* noteLabel;
+
     std::string digest_;
     bool settingUp_ = false;
 };

@@ -63,37 +63,37 @@ TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
     // Its designed size where the screen has room for it, on screen always.
     placeCentred(this, QSize(1060, 700));
 
-    RzBitBtn_Print = new QPushButton("Print selected project", this);
-    RzBitBtn_Print->setObjectName("RzBitBtn_Print");
-    RzBitBtn_Prior = new QPushButton(this);
-    RzBitBtn_Prior->setObjectName("RzBitBtn_Prior");
-    RzBitBtn_Prior->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
-    RzBitBtn_Prior->setToolTip("Previous project");
-    RzBitBtn_Next = new QPushButton(this);
-    RzBitBtn_Next->setObjectName("RzBitBtn_Next");
-    RzBitBtn_Next->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
-    RzBitBtn_Next->setToolTip("Next project");
+    printButton = new QPushButton("Print selected project", this);
+    printButton->setObjectName("printButton");
+    priorButton = new QPushButton(this);
+    priorButton->setObjectName("priorButton");
+    priorButton->setIcon(style()->standardIcon(QStyle::SP_ArrowUp));
+    priorButton->setToolTip("Previous project");
+    nextButton = new QPushButton(this);
+    nextButton->setObjectName("nextButton");
+    nextButton->setIcon(style()->standardIcon(QStyle::SP_ArrowDown));
+    nextButton->setToolTip("Next project");
     RzBitBtn_Close = new QPushButton("Close", this);
     RzBitBtn_Close->setObjectName("RzBitBtn_Close");
 
-    RzLabel_Url = new QLabel("Project URL: ", this);
-    RzLabel_Url->setObjectName("RzLabel_Url");
-    RzURLLabel_Project = new TLinkLabel(this);
-    RzURLLabel_Project->setObjectName("RzURLLabel_Project");
+    urlLabel = new QLabel("Project URL: ", this);
+    urlLabel->setObjectName("urlLabel");
+    projectUrlLabel = new TLinkLabel(this);
+    projectUrlLabel->setObjectName("projectUrlLabel");
 
     dxDBGrid_projects = new TProjectGrid(this);
     dxDBGrid_projects->setObjectName("dxDBGrid_projects");
 
     auto* strip = new QHBoxLayout;
-    strip->addWidget(RzBitBtn_Print);
+    strip->addWidget(printButton);
     strip->addSpacing(12);
-    strip->addWidget(RzBitBtn_Prior);
-    strip->addWidget(RzBitBtn_Next);
+    strip->addWidget(priorButton);
+    strip->addWidget(nextButton);
     strip->addStretch(1);
     strip->addWidget(RzBitBtn_Close);
     auto* address = new QHBoxLayout;
-    address->addWidget(RzLabel_Url);
-    address->addWidget(RzURLLabel_Project, 1);
+    address->addWidget(urlLabel);
+    address->addWidget(projectUrlLabel, 1);
     auto* l = new QVBoxLayout(this);
     l->addLayout(strip);
     l->addLayout(address);
@@ -101,11 +101,11 @@ TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
 
     openUrl = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
 
-    connect(RzBitBtn_Print, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_PrintClick);
-    connect(RzBitBtn_Prior, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_PriorClick);
-    connect(RzBitBtn_Next, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_NextClick);
+    connect(printButton, &QPushButton::clicked, this, &TfrmProjectBrowser::printClicked);
+    connect(priorButton, &QPushButton::clicked, this, &TfrmProjectBrowser::priorClicked);
+    connect(nextButton, &QPushButton::clicked, this, &TfrmProjectBrowser::nextClicked);
     connect(RzBitBtn_Close, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_CloseClick);
-    connect(RzURLLabel_Project, &TLinkLabel::clicked, this, &TfrmProjectBrowser::RzURLLabel_ProjectClick);
+    connect(projectUrlLabel, &TLinkLabel::clicked, this, &TfrmProjectBrowser::projectUrlClicked);
     connect(dxDBGrid_projects, &TProjectGrid::focusChanged, this, &TfrmProjectBrowser::focusChanged);
     connect(dxDBGrid_projects, &TProjectGrid::groupingChanged, this, &TfrmProjectBrowser::groupingChanged);
     groupingChanged(false);
@@ -121,7 +121,7 @@ void TfrmProjectBrowser::OpenProjectBrowser()
     comments_.clear();
     if (!db_->loadComments(comments_)) frame_.messages().error(db_->lastError().toStdString());
     dxDBGrid_projects->setHighlight(HighlightColour);
-    RzURLLabel_Project->setUrl(QString());
+    projectUrlLabel->setUrl(QString());
     ProjectResult projects;
     if (!db_->loadProjects(projects)) {
         frame_.messages().error(db_->lastError().toStdString());
@@ -134,30 +134,30 @@ void TfrmProjectBrowser::OpenProjectBrowser()
 
 void TfrmProjectBrowser::focusChanged(int row)
 {
-    RzURLLabel_Project->setUrl(row >= 0 ? data_.url(row) : QString());
-    RzBitBtn_Print->setEnabled(row >= 0 && showPrintout);
+    projectUrlLabel->setUrl(row >= 0 ? data_.url(row) : QString());
+    printButton->setEnabled(row >= 0 && showPrintout);
 }
 
 void TfrmProjectBrowser::groupingChanged(bool grouped)
 {
-    RzBitBtn_Prior->setEnabled(!grouped);
-    RzBitBtn_Next->setEnabled(!grouped);
+    priorButton->setEnabled(!grouped);
+    nextButton->setEnabled(!grouped);
 }
 
-void TfrmProjectBrowser::RzBitBtn_PriorClick() { dxDBGrid_projects->focusPrevious(); }
-void TfrmProjectBrowser::RzBitBtn_NextClick() { dxDBGrid_projects->focusNext(); }
+void TfrmProjectBrowser::priorClicked() { dxDBGrid_projects->focusPrevious(); }
+void TfrmProjectBrowser::nextClicked() { dxDBGrid_projects->focusNext(); }
 void TfrmProjectBrowser::RzBitBtn_CloseClick() { close(); }
 
-void TfrmProjectBrowser::RzBitBtn_PrintClick()
+void TfrmProjectBrowser::printClicked()
 {
     const int row = dxDBGrid_projects->focusedRow();
     if (row < 0 || !showPrintout) return;
     showPrintout(frame_, *db_, data_.id(row));
 }
 
-void TfrmProjectBrowser::RzURLLabel_ProjectClick()
+void TfrmProjectBrowser::projectUrlClicked()
 {
-    const QString url = RzURLLabel_Project->url();
+    const QString url = projectUrlLabel->url();
     if (url.trimmed().isEmpty()) return;
     const QUrl u = projectWebAddress(url);
     if (!u.isValid()) {

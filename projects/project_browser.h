@@ -56,19 +56,11 @@ public:
     // project list (failures are reported and leave the grid empty).
     void OpenProjectBrowser();
 
-    QPushButton* RzBitBtn_Print;
-    QPushButton* RzBitBtn_Prior;
-    QPushButton* RzBitBtn_Next;
-    QPushButton* RzBitBtn_Close;
-    QLabel* RzLabel_Url;
-    TLinkLabel* RzURLLabel_Project;
-    TProjectGrid* dxDBGrid_projects;
-
-    void RzBitBtn_PrintClick();
-    void RzBitBtn_PriorClick();
-    void RzBitBtn_NextClick();
+    void printClicked();
+    void priorClicked();
+    void nextClicked();
     void RzBitBtn_CloseClick();
-    void RzURLLabel_ProjectClick();
+    void projectUrlClicked();
 
     // How an address is opened (the desktop's browser; tests record instead).
     std::function<bool(const QUrl&)> openUrl;
@@ -84,6 +76,15 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // Controls (tests find them by these object names).
+    QPushButton* printButton;
+    QPushButton* priorButton;
+    QPushButton* nextButton;
+    QPushButton* RzBitBtn_Close;
+    QLabel* urlLabel;
+    TLinkLabel* projectUrlLabel;
+    TProjectGrid* dxDBGrid_projects;
+
     void focusChanged(int row);
     void groupingChanged(bool grouped);
 

@@ -31,10 +31,10 @@ std::string connectionHint(Frame& frame) { return "\n\n" + dbConnectionHint(read
 
 TfrmProjectBrowser* projectBrowser(Frame& frame) { return browserRef(frame)->browser.data(); }
 
-void openProjectBrowser(Frame& frame, const std::function<int(TfrmDbPassword&)>& runDialog)
+void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)>& runDialog)
 {
     {
-        TfrmDbPassword dialog(readAccessCodeDigest(frame.settings()), frame.frameWidget());
+        DbPasswordDialog dialog(readAccessCodeDigest(frame.settings()), frame.frameWidget());
         // A code set up in the dialog is kept as the command line keeps it.
         dialog.storeDigest = [&frame](const std::string& digest) {
             writeAccessCodeDigest(frame.settings(), digest);

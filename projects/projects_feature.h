@@ -6,14 +6,14 @@
 namespace tarvik {
 
 class Frame;
-class TfrmDbPassword;
+class DbPasswordDialog;
 class TfrmProjectBrowser;
 
 void installProjects(Frame& frame);
 
 // The whole menu action. runDialog shows the password dialog modally and returns its
 // result (tests answer it themselves).
-void openProjectBrowser(Frame& frame, const std::function<int(TfrmDbPassword&)>& runDialog = {});
+void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)>& runDialog = {});
 // The kept browser window, or null before the first successful opening.
 TfrmProjectBrowser* projectBrowser(Frame& frame);
 

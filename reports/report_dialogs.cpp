@@ -70,67 +70,78 @@ TfrmPreSetup::TfrmPreSetup(const QString& caption, QWidget* parent) : QDialog(pa
     setFixedHeight(sizeHint().height());
 }
 
-// ---- TfrmPageTitles ----
+// ---- PageTitlesDialog ----
 
-TfrmPageTitles::TfrmPageTitles(ReportPageSetup& setup, QWidget* parent)
+PageTitlesDialog::PageTitlesDialog(ReportPageSetup& setup, QWidget* parent)
     : QDialog(parent), headerFont_(setup.header.font), footerFont_(setup.footer.font)
 {
-    setObjectName("TfrmPageTitles");
+    setObjectName("PageTitlesDialog");
     setWindowTitle("Page header, footer and scale");
     auto* form = new QFormLayout(this);
-    Check_ShowHeader = new QCheckBox("Print the page header", this);
-    Check_ShowHeader->setChecked(setup.showHeader);
-    Check_ShowFooter = new QCheckBox("Print the page footer", this);
-    Check_ShowFooter->setChecked(setup.showFooter);
-    Button_HeaderFont = new QPushButton(this);
-    Button_FooterFont = new QPushButton(this);
-    Spin_HeaderMm = new QDoubleSpinBox(this);
-    Spin_FooterMm = new QDoubleSpinBox(this);
-    for (QDoubleSpinBox* s : {Spin_HeaderMm, Spin_FooterMm}) {
+    showHeaderCheck = new QCheckBox("Print the page header", this);
+    showHeaderCheck->setObjectName("showHeaderCheck");
+    showHeaderCheck->setChecked(setup.showHeader);
+    showFooterCheck = new QCheckBox("Print the page footer", this);
+    showFooterCheck->setObjectName("showFooterCheck");
+    showFooterCheck->setChecked(setup.showFooter);
+    headerFontButton = new QPushButton(this);
+    headerFontButton->setObjectName("headerFontButton");
+    footerFontButton = new QPushButton(this);
+    footerFontButton->setObjectName("footerFontButton");
+    headerMmSpin = new QDoubleSpinBox(this);
+    headerMmSpin->setObjectName("headerMmSpin");
+    footerMmSpin = new QDoubleSpinBox(this);
+    footerMmSpin->setObjectName("footerMmSpin");
+    for (QDoubleSpinBox* s : {headerMmSpin, footerMmSpin}) {
         s->setRange(0, 100);
         s->setDecimals(2);
         useDecimalPoint(s);
         s->setSuffix(" mm");
     }
-    Spin_HeaderMm->setValue(setup.headerMm);
-    Spin_FooterMm->setValue(setup.footerMm);
-    Check_Reverse = new QCheckBox("Swap left and right titles on even pages", this);
-    Check_Reverse->setChecked(setup.reverseTitlesOnEvenPages);
-    Combo_Numbering = new QComboBox(this);
-    Combo_Numbering->addItems({"1, 2, 3", "a, b, c", "A, B, C", "i, ii, iii", "I, II, III"});
-    Combo_Numbering->setCurrentIndex(int(setup.numberFormat));
-    Radio_Fit = new QRadioButton("Fit to the page width", this);
-    Radio_Scale = new QRadioButton("Scale by", this);
-    Spin_Scale = new QSpinBox(this);
-    Spin_Scale->setRange(10, 400);
-    Spin_Scale->setSuffix(" %");
-    Spin_Scale->setValue(std::clamp(setup.scaleFactor, 10, 400));
-    (setup.scaleMode == ScaleMode::smFit ? Radio_Fit : Radio_Scale)->setChecked(true);
+    headerMmSpin->setValue(setup.headerMm);
+    footerMmSpin->setValue(setup.footerMm);
+    reverseCheck = new QCheckBox("Swap left and right titles on even pages", this);
+    reverseCheck->setObjectName("reverseCheck");
+    reverseCheck->setChecked(setup.reverseTitlesOnEvenPages);
+    numberingCombo = new QComboBox(this);
+    numberingCombo->setObjectName("numberingCombo");
+    numberingCombo->addItems({"1, 2, 3", "a, b, c", "A, B, C", "i, ii, iii", "I, II, III"});
+    numberingCombo->setCurrentIndex(int(setup.numberFormat));
+    fitRadio = new QRadioButton("Fit to the page width", this);
+    fitRadio->setObjectName("fitRadio");
+    scaleRadio = new QRadioButton("Scale by", this);
+    scaleRadio->setObjectName("scaleRadio");
+    scaleSpin = new QSpinBox(this);
+    scaleSpin->setObjectName("scaleSpin");
+    scaleSpin->setRange(10, 400);
+    scaleSpin->setSuffix(" %");
+    scaleSpin->setValue(std::clamp(setup.scaleFactor, 10, 400));
+    (setup.scaleMode == ScaleMode::smFit ? fitRadio : scaleRadio)->setChecked(true);
 
-    form->addRow(Check_ShowHeader);
-    form->addRow("Header font", Button_HeaderFont);
-    form->addRow("Header from the top edge", Spin_HeaderMm);
-    form->addRow(Check_ShowFooter);
-    form->addRow("Footer font", Button_FooterFont);
-    form->addRow("Footer from the bottom edge", Spin_FooterMm);
-    form->addRow(Check_Reverse);
-    form->addRow("Page numbers", Combo_Numbering);
+    form->addRow(showHeaderCheck);
+    form->addRow("Header font", headerFontButton);
+    form->addRow("Header from the top edge", headerMmSpin);
+    form->addRow(showFooterCheck);
+    form->addRow("Footer font", footerFontButton);
+    form->addRow("Footer from the bottom edge", footerMmSpin);
+    form->addRow(reverseCheck);
+    form->addRow("Page numbers", numberingCombo);
     auto* scaleRow = new QHBoxLayout;
-    scaleRow->addWidget(Radio_Fit);
-    scaleRow->addWidget(Radio_Scale);
-    scaleRow->addWidget(Spin_Scale);
+    scaleRow->addWidget(fitRadio);
+    scaleRow->addWidget(scaleRadio);
+    scaleRow->addWidget(scaleSpin);
     form->addRow("Scale", scaleRow);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     form->addRow(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(Button_HeaderFont, &QPushButton::clicked, this, [this] {
+    connect(headerFontButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, headerFont_, this, "Header font");
         if (ok) headerFont_ = f;
         showFonts();
     });
-    connect(Button_FooterFont, &QPushButton::clicked, this, [this] {
+    connect(footerFontButton, &QPushButton::clicked, this, [this] {
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, footerFont_, this, "Footer font");
         if (ok) footerFont_ = f;
@@ -139,25 +150,25 @@ TfrmPageTitles::TfrmPageTitles(ReportPageSetup& setup, QWidget* parent)
     showFonts();
 }
 
-void TfrmPageTitles::showFonts()
+void PageTitlesDialog::showFonts()
 {
     auto text = [](const QFont& f) { return QString("%1, %2 pt").arg(f.family()).arg(f.pointSize()); };
-    Button_HeaderFont->setText(text(headerFont_));
-    Button_FooterFont->setText(text(footerFont_));
+    headerFontButton->setText(text(headerFont_));
+    footerFontButton->setText(text(footerFont_));
 }
 
-void TfrmPageTitles::takeInto(ReportPageSetup& setup) const
+void PageTitlesDialog::takeInto(ReportPageSetup& setup) const
 {
-    setup.showHeader = Check_ShowHeader->isChecked();
-    setup.showFooter = Check_ShowFooter->isChecked();
+    setup.showHeader = showHeaderCheck->isChecked();
+    setup.showFooter = showFooterCheck->isChecked();
     setup.header.font = headerFont_;
     setup.footer.font = footerFont_;
-    setup.headerMm = Spin_HeaderMm->value();
-    setup.footerMm = Spin_FooterMm->value();
-    setup.reverseTitlesOnEvenPages = Check_Reverse->isChecked();
-    setup.numberFormat = PageNumberFormat(Combo_Numbering->currentIndex());
-    setup.scaleMode = Radio_Fit->isChecked() ? ScaleMode::smFit : ScaleMode::smAdjust;
-    setup.scaleFactor = Spin_Scale->value();
+    setup.headerMm = headerMmSpin->value();
+    setup.footerMm = footerMmSpin->value();
+    setup.reverseTitlesOnEvenPages = reverseCheck->isChecked();
+    setup.numberFormat = PageNumberFormat(numberingCombo->currentIndex());
+    setup.scaleMode = fitRadio->isChecked() ? ScaleMode::smFit : ScaleMode::smAdjust;
+    setup.scaleFactor = scaleSpin->value();
 }
 
 // ---- TfrmSummaryExport ----

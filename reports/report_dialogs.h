@@ -27,32 +27,34 @@ class TfrmPreSetup : public QDialog {
     Q_OBJECT
 public:
     TfrmPreSetup(const QString& caption, QWidget* parent);
+
+private:
     QPushButton* Button_Proceed;
     QPushButton* Button_Exit;
 };
 
 // Page header and footer, numbering and scaling of a ReportPageSetup; the paper,
 // orientation and margins are the page setup dialog's.
-class TfrmPageTitles : public QDialog {
+class PageTitlesDialog : public QDialog {
     Q_OBJECT
 public:
-    TfrmPageTitles(ReportPageSetup& setup, QWidget* parent);
+    PageTitlesDialog(ReportPageSetup& setup, QWidget* parent);
     // Copies the controls into the setup (on OK).
     void takeInto(ReportPageSetup& setup) const;
 
-    QCheckBox* Check_ShowHeader;
-    QCheckBox* Check_ShowFooter;
-    QPushButton* Button_HeaderFont;
-    QPushButton* Button_FooterFont;
-    QDoubleSpinBox* Spin_HeaderMm;
-    QDoubleSpinBox* Spin_FooterMm;
-    QCheckBox* Check_Reverse;
-    QComboBox* Combo_Numbering;
-    QRadioButton* Radio_Fit;
-    QRadioButton* Radio_Scale;
-    QSpinBox* Spin_Scale;
-
 private:
+    QCheckBox* showHeaderCheck;
+    QCheckBox* showFooterCheck;
+    QPushButton* headerFontButton;
+    QPushButton* footerFontButton;
+    QDoubleSpinBox* headerMmSpin;
+    QDoubleSpinBox* footerMmSpin;
+    QCheckBox* reverseCheck;
+    QComboBox* numberingCombo;
+    QRadioButton* fitRadio;
+    QRadioButton* scaleRadio;
+    QSpinBox* scaleSpin;
+
     void showFonts();
     QFont headerFont_;
     QFont footerFont_;
@@ -69,17 +71,8 @@ public:
     SummaryExportFields fields() const;
     void selectFolder(const QString& folder);
 
-    QLineEdit* Edit_Folder;
-    QPushButton* Button_Folder;
     // The folder dialog (tests put their own): start folder in, chosen folder or "" out.
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
-    QLineEdit* Edit_File;
-    QLineEdit* Edit_Before;
-    QLineEdit* Edit_After;
-    QLabel* Label_Command;
-    QPushButton* Button_Execute;
-    QPushButton* Button_Exit;
-    QPushButton* Button_Save;
 
 public slots:
     void Button_ExecuteClick();
@@ -92,6 +85,16 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    QLineEdit* Edit_Folder;
+    QPushButton* Button_Folder;
+    QLineEdit* Edit_File;
+    QLineEdit* Edit_Before;
+    QLineEdit* Edit_After;
+    QLabel* Label_Command;
+    QPushButton* Button_Execute;
+    QPushButton* Button_Exit;
+    QPushButton* Button_Save;
+
     void fileChanged();
     void showCommand();
     Frame& frame_;

@@ -280,7 +280,7 @@ ReportDialogs ReportDialogs::standard()
             QAction* titles = bar->addAction("Header, footer and scale…");
             titles->setObjectName("PageTitlesAction");
             QObject::connect(titles, &QAction::triggered, &dlg, [&dlg, &setup] {
-                TfrmPageTitles t(setup, &dlg);
+                PageTitlesDialog t(setup, &dlg);
                 if (t.exec() != QDialog::Accepted) return;
                 t.takeInto(setup);
                 if (auto* w = dlg.findChild<QPrintPreviewWidget*>()) w->updatePreview();
@@ -335,6 +335,7 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
     v->setContentsMargins(0, 0, 0, 0);
     v->setSpacing(0);
     MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName("MainMenu");
     v->setMenuBar(MainMenu);
     ToolBar = new QToolBar(this);
     ToolBar->setObjectName("ToolBar");

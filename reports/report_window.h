@@ -139,7 +139,18 @@ public:
     const QString& fileName() const { return FileName; }
     const ReportWindowConfig& config() const { return config_; }
 
-    // Controls.
+    void SelectionChange();
+    void RulerMarkerDropped(TRulerMarker* marker, int halfWidth);
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void done(int r) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+
+private:
+    // Controls (tests find them by these object names).
     TRtfEditor* Editor;
     TRuler* Ruler;
     QMenuBar* MainMenu;
@@ -182,17 +193,6 @@ public:
     QAction* ExportButton;
     QAction* HelpButton;
 
-    void SelectionChange();
-    void RulerMarkerDropped(TRulerMarker* marker, int halfWidth);
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void done(int r) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void dragEnterEvent(QDragEnterEvent* e) override;
-    void dropEvent(QDropEvent* e) override;
-
-private:
     void buildMenus();
     void buildToolBar();
     void setFileName(const QString& name);

@@ -38,6 +38,7 @@
 #include "projects/project_printout_window.h"
 #include "reports/report_dialogs.h"
 #include "reports/report_window.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_clock_window.h"
 #include "trxpanel/trxpanel_feature.h"
@@ -135,7 +136,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
         {"project printout", [&] { return new TfrmRtf(*frame, projectPrintoutConfig(), parent); }},
         {"summary export", [&] { return new TfrmSummaryExport(*frame, "export", parent); }},
         {"project browser", [&] { return new TfrmProjectBrowser(*frame, parent); }},
-        {"browser password", [&] { return new TfrmDbPassword("", parent); }},
+        {"browser password", [&] { return new DbPasswordDialog("", parent); }},
         {"Vale folder", [&] { return new TfrmSelectValeDir(frame->RegIniData, *store, parent); }},
         {"parameter file", [&] { return new TfrmParamFile(frame->RegIniData.ValeFolder, frame->KvxIniData, parent); }},
         {"download parameters", [&] { return new TfrmDownloadParams(*frame->Params, parent); }},
@@ -188,7 +189,7 @@ TEST_F(Layout, TileShowsTheDdsAndDspPanelsSideBySide)
     auto* panel = qobject_cast<TfrmDSP*>(dsp->widget());
     ASSERT_NE(panel, nullptr);
     EXPECT_GT(panel->sizeHint().width(), dsp->width());
-    EXPECT_TRUE(panel->Scroll->horizontalScrollBar()->isVisible());
+    EXPECT_TRUE(test::control<QScrollArea>(*panel, "PanelScroll")->horizontalScrollBar()->isVisible());
 
     frame->CascadeSubWindows();
     QApplication::processEvents();

@@ -11,10 +11,13 @@
 #include "calib/cal_summary_report.h"
 #include "reports/report_editor.h"
 #include "reports/report_window.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
 const std::string Caldata = TARVIK_CALDATA_DIR "/";
@@ -36,13 +39,13 @@ TEST_F(CalSummaryReport, MenuItemBuildsTheSummaryAndShowsItModally)
             auto* report = qobject_cast<TfrmRtf*>(w);
             if (!report || !report->isVisible()) continue;
             caption = report->windowTitle();
-            text = report->Editor->toPlainText();
+            text = control<TRtfEditor>(*report, "Editor")->toPlainText();
             tempFiles = QDir(QString::fromStdString(frame->TempFolder)).entryList({"DATA_*"}, QDir::Files);
             report->close();
         }
     });
-    frame->Menu_CalSummary->setEnabled(true);
-    frame->Menu_CalSummary->trigger();
+    control<QAction>(*frame, "Menu_CalSummary")->setEnabled(true);
+    click(*frame, "Menu_CalSummary");
     EXPECT_EQ(caption, " Quelta SWR - Calibration summary: [ Untitled ]");
     EXPECT_TRUE(text.startsWith("Quelta SWR calibration summary")) << text.left(200).toStdString();
     EXPECT_TRUE(text.contains("Reflected mismatch watts  =  20.0"));
@@ -63,6 +66,6 @@ TEST_F(CalSummaryReport, MissingCalibrationFilesAreReportedAndPrintAsZeros)
     LoadCalibrationSummary(w, frame);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), "Forward calibration file not found");
-    EXPECT_TRUE(w.Editor->toPlainText().contains("Forward full scale watts  =  0.00"));
+    EXPECT_TRUE(control<TRtfEditor>(w, "Editor")->toPlainText().contains("Forward full scale watts  =  0.00"));
     EXPECT_TRUE(QDir(QString::fromStdString(frame.TempFolder)).entryList({"DATA_*"}, QDir::Files).isEmpty());
 }

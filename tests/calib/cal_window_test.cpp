@@ -27,10 +27,13 @@
 #include "tests/support/forwarding_backend.h"
 #include "sim/sim_swr_model.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
 
@@ -110,8 +113,8 @@ protected:
         };
         w->SetUp();
         w->show();
-        w->TimerAdc->stop();
-        w->reader()->Timer_ADC->stop();
+        control<QTimer>(*w, "TimerAdc")->stop();
+        control<QTimer>(*w->reader(), "Timer_ADC")->stop();
         return w;
     }
     // The live readings as the reader's poll and the window's timer bring them.
@@ -121,10 +124,11 @@ protected:
         frame->serve();
         w.TimerAdcTimer();
     }
+    static CalGridModel* grid(TfrmCal& w) { return control<CalGridModel>(w, "GridTable"); }
     void typeRow(TfrmCal& w, int row, int adc, double watts)
     {
-        w.GridTable->setAdc(row, adc);
-        w.GridTable->setData(w.GridTable->index(row, CalGridModel::ColWatts), watts, Qt::EditRole);
+        grid(w)->setAdc(row, adc);
+        grid(w)->setData(grid(w)->index(row, CalGridModel::ColWatts), watts, Qt::EditRole);
     }
     long count(const std::string& cmd) const
     {
@@ -143,17 +147,18 @@ TEST_F(CalWindow, ANewCalibrationOfEachChannel)
     for (CalChannel ch : {CalChannel::Forward, CalChannel::Reflected}) {
         const bool fwd = ch == CalChannel::Forward;
         auto w = open(ch);
-        EXPECT_EQ(w->RzLabel_Heading->text(), fwd ? "Forward power calibration" : "Relfected power calibration");
-        EXPECT_EQ(w->RzSpinEdit_MismatchWatts->isHidden(), fwd);
-        EXPECT_EQ(w->RzLabel_MismatchSeconds->isHidden(), fwd);
+        EXPECT_EQ(control<QLabel>(*w, "RzLabel_Heading")->text(),
+                  fwd ? "Forward power calibration" : "Relfected power calibration");
+        EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->isHidden(), fwd);
+        EXPECT_EQ(control<QLabel>(*w, "mismatchSecondsLabel")->isHidden(), fwd);
         EXPECT_EQ(w->windowTitle(), "Quelta SWR meter - calibration  [ untitled ]");
         EXPECT_EQ(w->pos(), QPoint(123, 45));
-        EXPECT_EQ(w->RzSpinEdit_FsWatts->value(), 150);
-        EXPECT_DOUBLE_EQ(w->RzSpinEdit_MismatchWatts->value(), 30.0);
-        EXPECT_EQ(w->RzSpinEdit_MismatchSeconds->value(), 6);
-        EXPECT_TRUE(w->RzRadio_Entered->isChecked());
-        EXPECT_TRUE(w->RzBitBtn_Cal->isEnabled());
-        const QAbstractItemModel* m = w->dxDBGridCal->model();
+        EXPECT_EQ(control<QSpinBox>(*w, "RzSpinEdit_FsWatts")->value(), 150);
+        EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->value(), 30.0);
+        EXPECT_EQ(control<QSpinBox>(*w, "RzSpinEdit_MismatchSeconds")->value(), 6);
+        EXPECT_TRUE(control<QRadioButton>(*w, "enteredRadio")->isChecked());
+        EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Cal")->isEnabled());
+        const QAbstractItemModel* m = control<QTableView>(*w, "dxDBGridCal")->model();
         ASSERT_EQ(m->rowCount(), 32);
         EXPECT_EQ(m->index(0, 2).data().toString(), "0.00");
         for (int r = 1; r < 32; ++r) {
@@ -193,8 +198,8 @@ TEST_F(CalWindow, LiveReadingsFollowTheTransmitterAndADoubleClickStoresThem)
     EXPECT_EQ(w->LedText, "828");
     w->dxDBGridCalDblClick(4);
     w->dxDBGridCalDblClick(0);  // row 1 is the zero point
-    EXPECT_EQ(w->GridTable->rows()[4].Adc, 828);
-    EXPECT_EQ(w->GridTable->rows()[0].Adc, 0);
+    EXPECT_EQ(grid(*w)->rows()[4].Adc, 828);
+    EXPECT_EQ(grid(*w)->rows()[0].Adc, 0);
 
     // A failed read keeps the previous readings.
     model->carrierTenths = 500;
@@ -210,36 +215,36 @@ TEST_F(CalWindow, DisplayedCalibrationNormalisesOrSaysWhyNot)
 {
     auto w = open(CalChannel::Forward);
     for (int row = 1; row <= 4; ++row) typeRow(*w, row, 100 * row, 10.0 * row);
-    w->RzRadio_Normalised->click();
+    click(*w, "normalisedRadio");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "You have only 5 calibration points\n\r  - Press Abort :");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
     EXPECT_EQ(messages.shown()[0].buttons, BtnAbort);
-    EXPECT_TRUE(w->RzRadio_Entered->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(*w, "enteredRadio")->isChecked());
     EXPECT_FALSE(w->ShowingNormalised);
-    EXPECT_EQ(w->GridTable->rows()[4].Adc, 400);
+    EXPECT_EQ(grid(*w)->rows()[4].Adc, 400);
 
     typeRow(*w, 5, 500, 50.0);
-    w->RzBitBtn_Cal->click();
+    click(*w, "RzBitBtn_Cal");
     EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_TRUE(w->ShowingNormalised);
-    EXPECT_TRUE(w->RzRadio_Normalised->isChecked());
-    EXPECT_FALSE(w->RzBitBtn_Cal->isEnabled());
-    EXPECT_EQ(w->GridTable->rows()[1].Adc, 32);
-    EXPECT_DOUBLE_EQ(w->GridTable->rows()[1].Watts, 3.2);
+    EXPECT_TRUE(control<QRadioButton>(*w, "normalisedRadio")->isChecked());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Cal")->isEnabled());
+    EXPECT_EQ(grid(*w)->rows()[1].Adc, 32);
+    EXPECT_DOUBLE_EQ(grid(*w)->rows()[1].Watts, 3.2);
     // Nothing typed over the normalised curve would be kept: it cannot be typed.
-    const QModelIndex watts = w->GridTable->index(3, CalGridModel::ColWatts);
-    EXPECT_FALSE(w->GridTable->flags(watts) & Qt::ItemIsEditable);
-    EXPECT_FALSE(w->GridTable->setData(watts, 99.0, Qt::EditRole));
-    EXPECT_TRUE(w->RzSpinEdit_FsWatts->isReadOnly());
+    const QModelIndex watts = grid(*w)->index(3, CalGridModel::ColWatts);
+    EXPECT_FALSE(grid(*w)->flags(watts) & Qt::ItemIsEditable);
+    EXPECT_FALSE(grid(*w)->setData(watts, 99.0, Qt::EditRole));
+    EXPECT_TRUE(control<QSpinBox>(*w, "RzSpinEdit_FsWatts")->isReadOnly());
     w->dxDBGridCalDblClick(3);
-    EXPECT_EQ(w->GridTable->rows()[3].Adc, 96);
+    EXPECT_EQ(grid(*w)->rows()[3].Adc, 96);
 
-    w->RzRadio_Entered->click();
+    click(*w, "enteredRadio");
     EXPECT_FALSE(w->ShowingNormalised);
-    EXPECT_EQ(w->GridTable->rows()[3].Adc, 300);
-    EXPECT_DOUBLE_EQ(w->GridTable->rows()[3].Watts, 30.0);
-    EXPECT_TRUE(w->GridTable->flags(watts) & Qt::ItemIsEditable);
+    EXPECT_EQ(grid(*w)->rows()[3].Adc, 300);
+    EXPECT_DOUBLE_EQ(grid(*w)->rows()[3].Watts, 30.0);
+    EXPECT_TRUE(grid(*w)->flags(watts) & Qt::ItemIsEditable);
 }
 
 TEST_F(CalWindow, TypedPowersTruncateFilePowersComeBackExactly)
@@ -257,12 +262,12 @@ TEST_F(CalWindow, TypedPowersTruncateFilePowersComeBackExactly)
     EXPECT_EQ(requests.back().filter, "Forward calibration files (*.fwd)");
     EXPECT_EQ(requests.back().defaultSuffix, "fwd");
     EXPECT_EQ(requests.back().start, tempPath("Caldata/Zembo_default.fwd"));
-    EXPECT_EQ(w->RzMemo_Comment->toPlainText(), "bench\nwattmeter");
+    EXPECT_EQ(control<QPlainTextEdit>(*w, "RzMemo_Comment")->toPlainText(), "bench\nwattmeter");
     EXPECT_EQ(w->windowTitle().toStdString().find("six.fwd ]") != std::string::npos, true);
     EXPECT_EQ(store->readString("Files", "fwdcalfile", ""), tempPath("Caldata/six.fwd"));
     for (int i = 0; i < 3; ++i) {
         w->RzBitBtn_CalClick();
-        w->RzRadio_Entered->click();
+        click(*w, "enteredRadio");
     }
     nextFile = tempPath("Caldata/again.fwd");
     w->RzBitBtn_SaveClick();
@@ -281,11 +286,11 @@ TEST_F(CalWindow, TypedPowersTruncateFilePowersComeBackExactly)
 
     // "New cal." keeps the step; a new calibration saves even when it cannot be
     // normalised, with the last normalised data.
-    w->RzBitBtn_New->click();
+    click(*w, "RzBitBtn_New");
     EXPECT_EQ(w->CalFileName, "untitled");
     EXPECT_EQ(w->EnteredRecord.Step, 50);
     nextFile = tempPath("Caldata/empty.fwd");
-    w->RzBitBtn_Save->click();
+    click(*w, "RzBitBtn_Save");
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), "No ADC data  - Press OK to continue");
     ASSERT_TRUE(readCalFile(tempPath("Caldata/empty.fwd"), saved));
@@ -299,7 +304,7 @@ TEST_F(CalWindow, TypedPowersTruncateFilePowersComeBackExactly)
 TEST_F(CalWindow, APowerOverWhatThePacketCarriesIsRefusedWithTheLimit)
 {
     auto w = open(CalChannel::Forward);
-    CalGridModel& m = *w->GridTable;
+    CalGridModel& m = *grid(*w);
     EXPECT_TRUE(m.setData(m.index(1, CalGridModel::ColWatts), 655.35, Qt::EditRole));
     EXPECT_DOUBLE_EQ(m.rows()[1].Watts, 655.35);
     EXPECT_FALSE(m.setData(m.index(2, CalGridModel::ColWatts), 704.0, Qt::EditRole));
@@ -318,10 +323,11 @@ TEST_F(CalWindow, NumbersShowAPointUnderACommaLocale)
     test::CommaLocale comma;
     ASSERT_TRUE(comma.ok()) << comma.why();
     auto w = open(CalChannel::Reflected);
-    EXPECT_EQ(w->RzSpinEdit_MismatchWatts->text(), "30.0");
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_MismatchWatts")->text(), "30.0");
     CalWattsDelegate delegate;
     std::unique_ptr<QWidget> editor(
-        delegate.createEditor(w->dxDBGridCal->viewport(), {}, w->GridTable->index(1, CalGridModel::ColWatts)));
+        delegate.createEditor(control<QTableView>(*w, "dxDBGridCal")->viewport(), {},
+                              grid(*w)->index(1, CalGridModel::ColWatts)));
     auto* spin = qobject_cast<QDoubleSpinBox*>(editor.get());
     ASSERT_NE(spin, nullptr);
     spin->setValue(1.5);
@@ -349,8 +355,8 @@ TEST_F(CalWindow, FileErrorsLeaveTheCalibrationAsItWas)
     EXPECT_EQ(messages.lastText(), "Faioed to save .. ? file doesn't exist ?");
     EXPECT_EQ(w->EnteredRecord, before);
     EXPECT_EQ(w->CalFileName, "untitled");
-    EXPECT_EQ(w->GridTable->rows()[1].Adc, 50);
-    EXPECT_DOUBLE_EQ(w->GridTable->rows()[1].Watts, 2.5);
+    EXPECT_EQ(grid(*w)->rows()[1].Adc, 50);
+    EXPECT_DOUBLE_EQ(grid(*w)->rows()[1].Watts, 2.5);
 
     // A cancelled dialog changes nothing.
     const size_t shown = messages.shown().size();
@@ -365,7 +371,7 @@ TEST_F(CalWindow, SendToValeThroughSlot38)
     auto w = open(CalChannel::Forward);
     nextFile = sample("Demo_100W.fwd");
     w->RzBitBtn_OpenClick();
-    w->RzBitBtn_Vale->click();
+    click(*w, "RzBitBtn_Vale");
     EXPECT_EQ(count("$$$SWR_C"), 0);  // the handler only marks the slot
     EXPECT_TRUE(frame->Queue.isPending(TfrmCal::SlotSend));
     frame->serve();
@@ -379,15 +385,15 @@ TEST_F(CalWindow, SendToValeThroughSlot38)
                                    "Checksum on bytes sent from PC  =  " + cs +
                                        "\r\nChecksum on bytes as received by Qeulta  =  " + cs);
     EXPECT_EQ(messages.shown().back().icon, MsgIcon::Information);
-    EXPECT_TRUE(w->RzBitBtn_Vale->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "RzBitBtn_Vale")->isEnabled());
 
     // Points that cannot be normalised: the box, back to the entered points, nothing sent.
-    w->RzBitBtn_New->click();
+    click(*w, "RzBitBtn_New");
     typeRow(*w, 1, 100, 5.0);
     w->RzBitBtn_ValeClick();
     frame->serve();
     EXPECT_EQ(messages.lastText(), "You have only 2 calibration points\n\r  - Press Abort :");
-    EXPECT_TRUE(w->RzRadio_Entered->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(*w, "enteredRadio")->isChecked());
     EXPECT_EQ(count("$$$SWR_C"), 1);
 
     // No controller: the header stage fails.
@@ -401,7 +407,7 @@ TEST_F(CalWindow, SendToValeThroughSlot38)
 TEST_F(CalWindow, HelpPageAndTheSampleFilesOfASimulatedRun)
 {
     auto w = open(CalChannel::Forward);
-    w->RzBitBtn_Help->click();
+    click(*w, "RzBitBtn_Help");
     EXPECT_EQ(frame->webPages, std::vector<std::string>{"qrc:/help/calibration.html"});
 
     // The files named in the settings do not exist: our samples are copied and named.
@@ -425,9 +431,9 @@ TEST_F(CalWindow, ClosingStoresThePlaceAndEndsTheReader)
     w->RzBitBtn_ValeClick();
     ASSERT_TRUE(frame->Queue.isPending(TfrmCalibrationReader::SlotAdc));
     ASSERT_TRUE(frame->Queue.isPending(TfrmCal::SlotSend));
-    EXPECT_FALSE(w->RzBitBtn_Vale->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_Vale")->isEnabled());
     w->move(210, 160);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_FALSE(w->isVisible());
     EXPECT_EQ(w->reader(), nullptr);
     EXPECT_EQ(store->readInt("coordinates", "calformleft", 0), 210);
@@ -445,14 +451,14 @@ TEST_F(CalWindow, CloseAndExitAsksBeforePointsTypedSinceTheLastSaveAreLost)
 {
     auto w = open(CalChannel::Forward);
     // Nothing typed: it closes at once.
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(messages.shown().empty());
 
     w = open(CalChannel::Forward);
     typeRow(*w, 1, 120, 5.0);
     messages.answerNext(BtnCancel);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(),
@@ -465,11 +471,11 @@ TEST_F(CalWindow, CloseAndExitAsksBeforePointsTypedSinceTheLastSaveAreLost)
     // Yes saves first; a cancelled file choice keeps the window.
     nextFile.clear();
     messages.answerNext(BtnYes);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_TRUE(w->isVisible());
     nextFile = tempPath("kept.fwd");
     messages.answerNext(BtnYes);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_FALSE(w->isVisible());
     CalRecord kept;
     ASSERT_TRUE(readCalFile(nextFile, kept));
@@ -481,15 +487,15 @@ TEST_F(CalWindow, CloseAndExitAsksBeforePointsTypedSinceTheLastSaveAreLost)
     w = open(CalChannel::Forward);
     w->RzBitBtn_OpenClick();  // nextFile: the file just saved
     EXPECT_EQ(w->EnteredRecord.Point[1].Adc, 120);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
 
     // No throws the points away.
     w = open(CalChannel::Forward);
-    w->RzSpinEdit_FsWatts->setValue(200);
+    control<QSpinBox>(*w, "RzSpinEdit_FsWatts")->setValue(200);
     messages.answerNext(BtnNo);
-    w->RzBitBtn_Exit->click();
+    click(*w, "RzBitBtn_Exit");
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -507,7 +513,8 @@ TEST_F(CalWindow, RendersBothChannelsOffscreen)
         const QImage img = w->grab().toImage();
         ASSERT_EQ(img.size(), w->size());
         // The LED: black behind yellow segments.
-        const QRect led(w->RzLEDDisplay->mapTo(w.get(), QPoint(0, 0)), w->RzLEDDisplay->size());
+        const QLCDNumber* display = control<QLCDNumber>(*w, "RzLEDDisplay");
+        const QRect led(display->mapTo(w.get(), QPoint(0, 0)), display->size());
         bool yellow = false;
         for (int x = led.left(); x < led.right() && !yellow; ++x)
             for (int y = led.top(); y < led.bottom() && !yellow; ++y)
@@ -601,17 +608,17 @@ TEST_F(CalMenus, TheFrameOpensTheModalWindowOfEachChannel)
     frame->Timer_USBstatusTimer();
     frame->Timer_USBqueueTimer();
     ASSERT_TRUE(frame->controllerPresent());
-    EXPECT_TRUE(frame->Menu_FwdCal->isEnabled());
-    EXPECT_TRUE(frame->Menu_RefCal->isEnabled());
+    EXPECT_TRUE(control<QAction>(*frame, "Menu_FwdCal")->isEnabled());
+    EXPECT_TRUE(control<QAction>(*frame, "Menu_RefCal")->isEnabled());
     QString heading;
     QTimer::singleShot(0, [&heading] {
         if (auto* w = qobject_cast<TfrmCal*>(QApplication::activeModalWidget())) {
-            heading = w->RzLabel_Heading->text();
-            w->reader()->Timer_ADC->stop();
+            heading = control<QLabel>(*w, "RzLabel_Heading")->text();
+            control<QTimer>(*w->reader(), "Timer_ADC")->stop();
             w->close();
         }
     });
-    frame->Menu_RefCal->trigger();  // returns when the window has closed
+    click(*frame, "Menu_RefCal");  // returns when the window has closed
     EXPECT_EQ(heading, "Relfected power calibration");
     EXPECT_EQ(frame->findChild<TfrmCal*>(), nullptr);
 }

@@ -15,9 +15,12 @@
 #include "dspload/vale_folder_window.h"
 #include "sim/sim_eeprom.h"
 #include "tests/dspload/dspload_support.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 using namespace tarvik::test;
 
 namespace {
@@ -125,8 +128,8 @@ TEST_F(LoaderDialogs, LoaderWindowLabelsAndExitFollowTheTransfer)
 {
     TfrmLoading w(*frame->Params, &usb, nullptr);
     w.SetUp({LoaderUsb, LoaderCode, vale, ""});
-    EXPECT_FALSE(w.RzBitBtn_Exit->isEnabled());
-    EXPECT_FALSE(w.RzLabel_checksum->isVisibleTo(&w));
+    EXPECT_FALSE(control<QPushButton>(w, "RzBitBtn_Exit")->isEnabled());
+    EXPECT_FALSE(control<QLabel>(w, "RzLabel_checksum")->isVisibleTo(&w));
     // Until the transfer has ended neither Escape nor the close box take it away.
     w.show();
     w.reject();
@@ -141,11 +144,11 @@ TEST_F(LoaderDialogs, LoaderWindowLabelsAndExitFollowTheTransfer)
     };
     w.Timer_LoadingStartTimer();
     EXPECT_FALSE(closedMidway);
-    EXPECT_TRUE(w.RzBitBtn_Exit->isEnabled());
-    EXPECT_TRUE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
-    EXPECT_EQ(w.RzLabel_checksum->text().toStdString(),
+    EXPECT_TRUE(control<QPushButton>(w, "RzBitBtn_Exit")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Checksum_PC")->isVisibleTo(&w));
+    EXPECT_EQ(control<QLabel>(w, "RzLabel_checksum")->text().toStdString(),
               "Checksum verification of DSP code transmission:");
-    EXPECT_TRUE(w.RzLabel_bytes1->text().startsWith("DSP code: "));
+    EXPECT_TRUE(control<QLabel>(w, "RzLabel_bytes1")->text().startsWith("DSP code: "));
     w.close();
     EXPECT_FALSE(w.isVisible());
 }
@@ -160,15 +163,15 @@ TEST_F(LoaderDialogs, OnTheLinkExitStaysOffUntilTheLoadHasEndedAndAPulledCableSa
         if (pulled) bus.unplugAfterBytes("QLT00001", 9 + 2 + 500);
         w.Timer_LoadingStartTimer();
         ASSERT_TRUE(frame->Queue.isPending(44));
-        EXPECT_FALSE(w.RzBitBtn_Exit->isEnabled());
+        EXPECT_FALSE(control<QPushButton>(w, "RzBitBtn_Exit")->isEnabled());
         // In the pause before the controller's checksum: the code has gone out, its
         // bytes are counted in the window, and it still cannot be closed.
         std::string during;
         bool exitDuring = true, shownDuring = false;
         clock.setPauseHook([&](int ms) {
             if (ms != 10) return;
-            during = w.RzLabel_bytes1->text().toStdString();
-            exitDuring = w.RzBitBtn_Exit->isEnabled();
+            during = control<QLabel>(w, "RzLabel_bytes1")->text().toStdString();
+            exitDuring = control<QPushButton>(w, "RzBitBtn_Exit")->isEnabled();
             w.reject();
             shownDuring = w.isVisible();
         });
@@ -177,15 +180,15 @@ TEST_F(LoaderDialogs, OnTheLinkExitStaysOffUntilTheLoadHasEndedAndAPulledCableSa
         clock.setPauseHook({});
         EXPECT_FALSE(exitDuring);
         EXPECT_TRUE(shownDuring);
-        EXPECT_TRUE(w.RzBitBtn_Exit->isEnabled());
+        EXPECT_TRUE(control<QPushButton>(w, "RzBitBtn_Exit")->isEnabled());
         if (!pulled) {
             EXPECT_EQ(during.rfind("DSP code: ", 0), 0u) << during;
-            EXPECT_TRUE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
-            EXPECT_TRUE(w.RzLabel_checksum->isVisibleTo(&w));
+            EXPECT_TRUE(control<QLabel>(w, "RzLabel_Checksum_PC")->isVisibleTo(&w));
+            EXPECT_TRUE(control<QLabel>(w, "RzLabel_checksum")->isVisibleTo(&w));
             EXPECT_EQ(eeprom->codeTransfers, 1);
         } else {
             EXPECT_EQ(during, "DSP code transmission by USB failed after 448 bytes");
-            EXPECT_FALSE(w.RzLabel_Checksum_PC->isVisibleTo(&w));
+            EXPECT_FALSE(control<QLabel>(w, "RzLabel_Checksum_PC")->isVisibleTo(&w));
             bus.plug("QLT00001");
         }
     }
@@ -196,7 +199,7 @@ TEST_F(LoaderDialogs, ConfirmationsAreCancelledByEnterAndStartedOnlyByAClick)
     TfrmLoadCode d;
     d.show();
     QApplication::processEvents();
-    EXPECT_FALSE(d.RzBitBtn_Proceed->isDefault());
+    EXPECT_FALSE(control<QPushButton>(d, "RzBitBtn_Proceed")->isDefault());
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
@@ -205,27 +208,27 @@ TEST_F(LoaderDialogs, ConfirmationsAreCancelledByEnterAndStartedOnlyByAClick)
 TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
 {
     TfrmDownloadParams d(*frame->Params);
-    EXPECT_EQ(d.RzLabel_ParamFile->text().toStdString(),
+    EXPECT_EQ(control<QLabel>(d, "RzLabel_ParamFile")->text().toStdString(),
               "to file: " + frame->Params->UserParamPath);
-    d.RzBitBtn_Backup->click();
+    click(d, "RzBitBtn_Backup");
     const std::string bak = changeFileExt(frame->Params->UserParamPath, ".BAK");
     const std::string good = readFile(bak);
     ASSERT_FALSE(good.empty());
     EXPECT_EQ(good, readFile(frame->Params->UserParamPath));
     // Said in the window, with the files written.
-    EXPECT_EQ(d.RzLabel_Backup->text().toStdString(),
+    EXPECT_EQ(control<QLabel>(d, "RzLabel_Backup")->text().toStdString(),
               "Backup written: " + bak + " and " + changeFileExt(frame->Params->XparamsPath, ".BAK"));
 
     std::filesystem::remove(frame->Params->UserParamPath);
     frame->Params->ResetTable();  // an empty table in memory
     messages.clear();
-    d.RzBitBtn_Backup->click();
+    click(d, "RzBitBtn_Backup");
     EXPECT_EQ(readFile(bak), good);
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].text,
               "Cannot find your parameter file:  " + frame->Params->UserParamPath);
     EXPECT_NE(messages.lastText().find("No backup was written"), std::string::npos);
-    EXPECT_EQ(d.RzLabel_Backup->text().toStdString(), "No backup was written.");
+    EXPECT_EQ(control<QLabel>(d, "RzLabel_Backup")->text().toStdString(), "No backup was written.");
 }
 
 TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
@@ -234,19 +237,19 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     {
         TfrmSelectValeDir d(frame->RegIniData, frame->settings());
         EXPECT_TRUE(d.setFolder(temp.path().toStdString()));
-        d.RzBitBtn_Cancel->click();
+        click(d, "RzBitBtn_Cancel");
     }
     EXPECT_EQ(frame->RegIniData.ValeFolder, before);
     {
         // The folder dialog starts at the folder set now; its choice is taken.
         TfrmSelectValeDir d(frame->RegIniData, frame->settings());
-        EXPECT_EQ(d.RzLabel_Dir->text().toStdString(), before);
+        EXPECT_EQ(control<QLabel>(d, "RzLabel_Dir")->text().toStdString(), before);
         QString startedAt;
         d.chooseFolder = [&](QWidget*, const QString& start) {
             startedAt = start;
             return QString::fromStdString(vale + "/Filters");
         };
-        d.RzBitBtn_Browse->click();
+        click(d, "RzBitBtn_Browse");
         EXPECT_EQ(startedAt.toStdString(), before);
         EXPECT_EQ(d.selectedFolder(), vale + "/Filters");
         d.RzBitBtn_AcceptClick();
@@ -255,10 +258,10 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
 
     writeFile(vale + "/Other.kvx", "x");
     TfrmParamFile pf(vale, frame->KvxIniData);
-    ASSERT_NE(pf.FileListBox_ParamFile->currentItem(), nullptr);
-    EXPECT_EQ(pf.FileListBox_ParamFile->currentItem()->text(), "DemoUser.kvx");
-    pf.FileListBox_ParamFile->setCurrentItem(
-        pf.FileListBox_ParamFile->findItems("Other.kvx", Qt::MatchExactly).front());
+    QListWidget* files = control<QListWidget>(pf, "FileListBox_ParamFile");
+    ASSERT_NE(files->currentItem(), nullptr);
+    EXPECT_EQ(files->currentItem()->text(), "DemoUser.kvx");
+    files->setCurrentItem(files->findItems("Other.kvx", Qt::MatchExactly).front());
     pf.RzBitBtn_AcceptClick();
     const std::string ini = readFile(vale + "/kvx.ini");
     EXPECT_NE(ini.find("[Params]\r\nfile=Other.kvx"), std::string::npos);
@@ -272,8 +275,8 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     KvxIniData_type kvx{"TARDEMO.kvx", "Other.kvx"};
     TfrmParamFile stuck(vale, kvx);
     stuck.show();
-    stuck.FileListBox_ParamFile->setCurrentItem(
-        stuck.FileListBox_ParamFile->findItems("DemoUser.kvx", Qt::MatchExactly).front());
+    QListWidget* stuckFiles = control<QListWidget>(stuck, "FileListBox_ParamFile");
+    stuckFiles->setCurrentItem(stuckFiles->findItems("DemoUser.kvx", Qt::MatchExactly).front());
     messages.clear();
     stuck.RzBitBtn_AcceptClick();
     EXPECT_TRUE(stuck.isVisible());

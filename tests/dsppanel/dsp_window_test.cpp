@@ -23,6 +23,7 @@
 #include "link/vale_com_port.h"
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_dsp_pty.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/pixels.h"
 #include "widgets/dim_overlay.h"
@@ -30,8 +31,18 @@
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
+
+// The panel's controls that come three or six at a time, by their names.
+const char* const GridNames[3] = {"dxDBGrid_DSPleft", "dxDBGrid_DSPmid", "dxDBGrid_DSPright"};
+const char* const SpinNames[3] = {"RzSpinEdit_ValueLeft", "RzSpinEdit_ValueMid", "RzSpinEdit_ValueRight"};
+const char* const Set254Names[3] = {"MI_Set254_Left", "MI_Set254_Mid", "MI_Set254_Right"};
+const char* const BackupNames[3] = {"MI_SetBackup_Left", "MI_SetBackup_Mid", "MI_SetBackup_Right"};
+const char* const BoxNames[BoxCount] = {"RzChBx_Denoiser", "RzChBx_NoiseBlank", "RzChBx_AutoNotch",
+                                        "RzChBx_ManualNotch", "RzChBx_VoxQsk", "RzChBx_SpeechComp"};
 
 class DspWindow : public tarvik::test::FrameFixture {
 protected:
@@ -73,6 +84,14 @@ protected:
         QKeyEvent ret(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
         QApplication::sendEvent(w, &ret);
     }
+    QTableView* gridView(size_t g) const { return control<QTableView>(*panel, GridNames[g]); }
+    QDoubleSpinBox* valueSpin(size_t g) const { return control<QDoubleSpinBox>(*panel, SpinNames[g]); }
+    QAction* set254Item(size_t g) const { return control<QAction>(*panel, Set254Names[g]); }
+    QAction* backupItem(size_t g) const { return control<QAction>(*panel, BackupNames[g]); }
+    QCheckBox* switchBox(SwitchBox b) const { return control<QCheckBox>(*panel, BoxNames[b]); }
+    QLabel* fwdLabel(size_t i) const { return control<QLabel>(*panel, QString("RzLabel_Fwd%1").arg(i + 1)); }
+    QLabel* refLabel(size_t i) const { return control<QLabel>(*panel, QString("RzLabel_Ref%1").arg(i + 1)); }
+
     SimBoard* board = nullptr;
     SimDspModel* dsp = nullptr;
     std::unique_ptr<TfrmMain> frame;
@@ -83,31 +102,31 @@ protected:
 
 TEST_F(DspWindow, PollsStatusAndTelemetryAndShowsThemOnUsb)
 {
-    EXPECT_EQ(panel->RzLabel_Telem->text().toStdString(), "USB-Quelta");
+    EXPECT_EQ(control<QLabel>(*panel, "RzLabel_Telem")->text().toStdString(), "USB-Quelta");
     runQueue();  // the full-scale read requested at opening
     EXPECT_EQ(count("$$$SWR_F"), 1);
-    EXPECT_EQ(panel->fwdLabels[0]->text().toStdString(), "50");
+    EXPECT_EQ(fwdLabel(0)->text().toStdString(), "50");
     panel->Timer_DSPTimer();
     panel->Timer_TelemTimer();
     runQueue();
     EXPECT_EQ(count("$$$DSP_A"), 1);
     EXPECT_EQ(count("$$$DSP_T"), 1);
-    QAbstractItemModel* m = panel->grids[0]->model();
+    QAbstractItemModel* m = gridView(0)->model();
     // Shown through the parameter set's multiplier (100 when no set is loaded).
     const int mult = frame->Params ? frame->Params->Multiplier[31] : 100;
     EXPECT_EQ(m->index(9, 2).data().toString().toStdString(),
               displayValue(mult, dsp->effective(31)));
-    EXPECT_EQ(panel->RzBitBtn_Mode->text().toStdString(), "USB");
-    EXPECT_FALSE(panel->RzLabel_ss->text().isEmpty());
-    EXPECT_FALSE(panel->set254Items[0]->isVisible());  // green set: no 254 item
+    EXPECT_EQ(control<QPushButton>(*panel, "RzBitBtn_Mode")->text().toStdString(), "USB");
+    EXPECT_FALSE(control<QLabel>(*panel, "RzLabel_ss")->text().isEmpty());
+    EXPECT_FALSE(set254Item(0)->isVisible());  // green set: no 254 item
 
     // "Lock display" stops both polls; an edit hold skips nine status ticks.
-    panel->RzChBox_Lock->setChecked(true);
+    control<QCheckBox>(*panel, "RzChBox_Lock")->setChecked(true);
     panel->Timer_DSPTimer();
     panel->Timer_TelemTimer();
     EXPECT_FALSE(frame->Queue.isPending(30));
     EXPECT_FALSE(frame->Queue.isPending(39));
-    panel->RzChBox_Lock->setChecked(false);
+    control<QCheckBox>(*panel, "RzChBox_Lock")->setChecked(false);
     panel->gridMousePressed(0, 2);
     for (int i = 0; i < 9; ++i) panel->Timer_DSPTimer();
     EXPECT_FALSE(frame->Queue.isPending(30));
@@ -117,17 +136,17 @@ TEST_F(DspWindow, PollsStatusAndTelemetryAndShowsThemOnUsb)
     board->transmitting = true;
     panel->Timer_TelemTimer();
     runQueue();
-    EXPECT_FALSE(panel->RzPanel_RT->isHidden());
-    EXPECT_GT(panel->RzMeter_Fwd->lit(), 0);
-    EXPECT_TRUE(panel->dxDBGrid_Gain->isHidden());
-    EXPECT_EQ(panel->RzLabel_S930->text().toStdString(), "Tx out");
+    EXPECT_FALSE(control<QLabel>(*panel, "RzPanel_RT")->isHidden());
+    EXPECT_GT(control<SegmentMeter>(*panel, "RzMeter_Fwd")->lit(), 0);
+    EXPECT_TRUE(control<QTableView>(*panel, "dxDBGrid_Gain")->isHidden());
+    EXPECT_EQ(control<QLabel>(*panel, "RzLabel_S930")->text().toStdString(), "Tx out");
 }
 
 TEST_F(DspWindow, SwitchClicksAfterTheBlockAndTheColourButtons)
 {
     panel->Timer_DSPTimer();
     runQueue();
-    QCheckBox* nb = panel->switchBoxes[BoxNoiseBlank];
+    QCheckBox* nb = switchBox(BoxNoiseBlank);
     nb->click();  // within the first two seconds: nothing
     EXPECT_FALSE(nb->isChecked());
     EXPECT_FALSE(frame->Queue.isPending(42));
@@ -138,19 +157,19 @@ TEST_F(DspWindow, SwitchClicksAfterTheBlockAndTheColourButtons)
     EXPECT_EQ(dsp->Switches[3], 1);
 
     // NR + TK off with auto notch off greys the filter button.
-    panel->switchBoxes[BoxDenoiser]->click();
-    EXPECT_FALSE(panel->RzBitBtn_WidthSpot->isEnabled());
-    EXPECT_TRUE(panel->Timer_UnBlockSpot->isActive());
+    switchBox(BoxDenoiser)->click();
+    EXPECT_FALSE(control<QPushButton>(*panel, "RzBitBtn_WidthSpot")->isEnabled());
+    EXPECT_TRUE(control<QTimer>(*panel, "Timer_UnBlockSpot")->isActive());
 
-    panel->RzBitBtn_Red->click();
-    panel->RzBitBtn_Red->click();
+    click(*panel, "RzBitBtn_Red");
+    click(*panel, "RzBitBtn_Red");
     runQueue();
     EXPECT_EQ(count("$$$DSP_L"), 1);
     panel->Timer_DSPTimer();
     runQueue();
-    EXPECT_TRUE(panel->RzBitBtn_Red->font().bold());
-    EXPECT_FALSE(panel->set254Items[1]->text().isEmpty());
-    EXPECT_EQ(panel->backupItems[1]->text().toStdString(), "Set this red param to backup value");
+    EXPECT_TRUE(control<QPushButton>(*panel, "RzBitBtn_Red")->font().bold());
+    EXPECT_FALSE(set254Item(1)->text().isEmpty());
+    EXPECT_EQ(backupItem(1)->text().toStdString(), "Set this red param to backup value");
 }
 
 TEST_F(DspWindow, ClosesInTwoStepsAndItsSlotsThenRunNothing)
@@ -159,16 +178,16 @@ TEST_F(DspWindow, ClosesInTwoStepsAndItsSlotsThenRunNothing)
     panel->Timer_DSPTimer();
     panel->Timer_TelemTimer();
     panel->close();
-    EXPECT_TRUE(panel->Timer_Close->isActive());
-    EXPECT_EQ(panel->Timer_Close->interval(), 2300);
-    EXPECT_TRUE(panel->RzChBox_Lock->isChecked());
+    EXPECT_TRUE(control<QTimer>(*panel, "Timer_Close")->isActive());
+    EXPECT_EQ(control<QTimer>(*panel, "Timer_Close")->interval(), 2300);
+    EXPECT_TRUE(control<QCheckBox>(*panel, "RzChBox_Lock")->isChecked());
     // The second step is the timer again, 1200 ms: nothing waits on the window's thread.
     const int64_t t0 = clock.nowMs();
     panel->Timer_CloseTimer();
     EXPECT_EQ(clock.nowMs(), t0);
     EXPECT_FALSE(panel->closeDone());
-    EXPECT_TRUE(panel->Timer_Close->isActive());
-    EXPECT_EQ(panel->Timer_Close->interval(), 1200);
+    EXPECT_TRUE(control<QTimer>(*panel, "Timer_Close")->isActive());
+    EXPECT_EQ(control<QTimer>(*panel, "Timer_Close")->interval(), 1200);
     panel->Timer_CloseTimer();
     EXPECT_TRUE(panel->closeDone());
     // What was still asked for went with it.
@@ -203,9 +222,9 @@ TEST_F(DspWindow, TheModeWriteWaitsItsSecondOnTheLinkNotOnTheWindow)
     panel->Timer_DSPTimer();
     runQueue();
     const int64_t t0 = clock.nowMs();
-    panel->RzBitBtn_Mode->click();
+    click(*panel, "RzBitBtn_Mode");
     EXPECT_EQ(clock.nowMs(), t0) << "the click returns at once";
-    EXPECT_EQ(panel->RzBitBtn_Mode->text().toStdString(), "CW_L");
+    EXPECT_EQ(control<QPushButton>(*panel, "RzBitBtn_Mode")->text().toStdString(), "CW_L");
     runQueue();
     ASSERT_EQ(count("$$$DSP_Q"), 1);
     EXPECT_EQ(board->written["$$$DSP_Q"], (Bytes{SwMode, 2}));
@@ -243,7 +262,7 @@ TEST_F(DspWindow, ValueEditorsHoldThePollOnlyWhileTheyCanEdit)
     panel->show();
     panel->Timer_DSPTimer();
     runQueue();
-    QDoubleSpinBox* left = panel->spins[0];
+    QDoubleSpinBox* left = valueSpin(0);
     // An editor that can edit holds the status poll until editing finishes.
     panel->openEditor(0, 9);  // row 10, parameter 31
     ASSERT_TRUE(left->isVisible());
@@ -260,7 +279,7 @@ TEST_F(DspWindow, ValueEditorsHoldThePollOnlyWhileTheyCanEdit)
     EXPECT_FALSE(left->isEnabled());
     panel->Timer_DSPTimer();
     EXPECT_TRUE(frame->Queue.isPending(30));
-    pressOn(panel->grids[1]->viewport());
+    pressOn(gridView(1)->viewport());
     EXPECT_FALSE(left->isVisible());
 }
 
@@ -274,13 +293,13 @@ TEST_F(DspWindow, OnlyTheRightEditorTakesTypedValues)
     panel->show();
     panel->Timer_DSPTimer();
     runQueue();
-    panel->RzChBox_LockXparams->setChecked(false);
+    control<QCheckBox>(*panel, "RzChBox_LockXparams")->setChecked(false);
     struct Case {
         int grid, rowInGrid;
         bool typed;
     } cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}};  // rows 1, 20, 39
     for (const Case& c : cases) {
-        QDoubleSpinBox* spin = panel->spins[size_t(c.grid)];
+        QDoubleSpinBox* spin = valueSpin(size_t(c.grid));
         panel->openEditor(c.grid, c.rowInGrid);
         ASSERT_TRUE(spin->isEnabled());
         const double before = spin->value();
@@ -303,21 +322,21 @@ TEST_F(DspWindow, AClickThatIsNotSentLeavesTheFilterButtonAlone)
     panel->Timer_DSPTimer();
     runQueue();
     panel->Timer_UnblockChBoxClicksTimer();
-    ASSERT_TRUE(panel->switchBoxes[BoxDenoiser]->isChecked());
-    ASSERT_FALSE(panel->switchBoxes[BoxAutoNotch]->isChecked());
+    ASSERT_TRUE(switchBox(BoxDenoiser)->isChecked());
+    ASSERT_FALSE(switchBox(BoxAutoNotch)->isChecked());
     frame->Queue.request(42);  // another write still waits: this click is not sent
-    panel->switchBoxes[BoxDenoiser]->click();
+    switchBox(BoxDenoiser)->click();
     EXPECT_TRUE(panel->logic().PendingFlag[BoxDenoiser]);
-    EXPECT_TRUE(panel->RzBitBtn_WidthSpot->isEnabled());
-    EXPECT_FALSE(panel->Timer_UnBlockSpot->isActive());
+    EXPECT_TRUE(control<QPushButton>(*panel, "RzBitBtn_WidthSpot")->isEnabled());
+    EXPECT_FALSE(control<QTimer>(*panel, "Timer_UnBlockSpot")->isActive());
 }
 
 TEST_F(DspWindow, StartsWithTheFormsScaleCaption)
 {
-    EXPECT_EQ(panel->RzLabel_S930->text().toStdString(), "S9+30");
+    EXPECT_EQ(control<QLabel>(*panel, "RzLabel_S930")->text().toStdString(), "S9+30");
     panel->Timer_TelemTimer();
     runQueue();
-    EXPECT_EQ(panel->RzLabel_S930->text().toStdString(), "S9 + 30dB");
+    EXPECT_EQ(control<QLabel>(*panel, "RzLabel_S930")->text().toStdString(), "S9 + 30dB");
 }
 
 TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
@@ -334,7 +353,7 @@ TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
     panel = std::make_unique<TfrmDSP>(*frame);
     for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
     EXPECT_EQ(frame->telemetrySource(), 'S');
-    EXPECT_EQ(panel->RzLabel_Telem->text().toStdString(), "Serial-DSP");
+    EXPECT_EQ(control<QLabel>(*panel, "RzLabel_Telem")->text().toStdString(), "Serial-DSP");
 
     // No status and no full scales on this route.
     panel->Timer_DSPTimer();
@@ -350,20 +369,20 @@ TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
     EXPECT_EQ(count("$$$DSP_T"), 0);
     const Bytes sent = dsp->telemetryBlock(false, clock.nowMs());
     const uint16_t tp1 = uint16_t((sent[2] << 8) | sent[3]);
-    EXPECT_EQ(panel->dxDBGrid_Meter->model()->index(0, 1).data().toString().toStdString(),
+    EXPECT_EQ(control<QTableView>(*panel, "dxDBGrid_Meter")->model()->index(0, 1).data().toString().toStdString(),
               hexText(tp1));
-    EXPECT_FALSE(panel->RzLabel_ss->text().isEmpty());
+    EXPECT_FALSE(control<QLabel>(*panel, "RzLabel_ss")->text().isEmpty());
     // A silent DSP leaves the display as it was.
     panel->Timer_TelemTimer();
     runQueue();
-    EXPECT_EQ(panel->dxDBGrid_Meter->model()->index(0, 1).data().toString().toStdString(),
+    EXPECT_EQ(control<QTableView>(*panel, "dxDBGrid_Meter")->model()->index(0, 1).data().toString().toStdString(),
               hexText(tp1));
 
     // Switch clicks and the mode button go out as control frames.
     panel->Timer_UnblockChBoxClicksTimer();
     pty.clearReceived();
-    panel->switchBoxes[BoxNoiseBlank]->click();
-    panel->RzBitBtn_Mode->click();
+    switchBox(BoxNoiseBlank)->click();
+    click(*panel, "RzBitBtn_Mode");
     pty.poll();
     EXPECT_EQ(pty.received(), (std::vector<uint8_t>{0x7E, 3, 1, 0x7E, 0x7E, 0x7E, 2, 1, 0x7E, 0x7E}));
     EXPECT_EQ(dsp->Switches[3], 1);
@@ -397,33 +416,35 @@ TEST_F(DspWindow, ScaleLabelsSitWhereTheirValuesLand)
     dsp->signal().fixed = 54;
     panel->Timer_TelemTimer();
     runQueue();
-    ASSERT_EQ(panel->RzMeter_Smeter->lit(), 9);
-    expectAt(panel->RzMeter_Smeter, panel->RzLabel_S9, 9);
-    for (auto [label, segments] : {std::pair{panel->RzLabel_S1, 1}, {panel->RzLabel_S5, 5}, {panel->RzLabel_S930, 12}}) {
-        panel->RzMeter_Smeter->setLit(segments);
-        expectAt(panel->RzMeter_Smeter, label, segments);
+    ASSERT_EQ(control<SegmentMeter>(*panel, "RzMeter_Smeter")->lit(), 9);
+    expectAt(control<SegmentMeter>(*panel, "RzMeter_Smeter"), control<QLabel>(*panel, "RzLabel_S9"), 9);
+    for (auto [label, segments] : {std::pair{control<QLabel>(*panel, "RzLabel_S1"), 1},
+                                   {control<QLabel>(*panel, "RzLabel_S5"), 5},
+                                   {control<QLabel>(*panel, "RzLabel_S930"), 12}}) {
+        control<SegmentMeter>(*panel, "RzMeter_Smeter")->setLit(segments);
+        expectAt(control<SegmentMeter>(*panel, "RzMeter_Smeter"), label, segments);
     }
 
     // 100 W on a 150 W scale lights 20 of 31 segments: up to "100".
     board->transmitting = true;
     panel->Timer_TelemTimer();
     runQueue();
-    ASSERT_EQ(panel->RzMeter_Fwd->lit(), 20);
-    ASSERT_EQ(panel->fwdLabels[1]->text().toStdString(), "100");
-    expectAt(panel->RzMeter_Fwd, panel->fwdLabels[1], 20);
+    ASSERT_EQ(control<SegmentMeter>(*panel, "RzMeter_Fwd")->lit(), 20);
+    ASSERT_EQ(fwdLabel(1)->text().toStdString(), "100");
+    expectAt(control<SegmentMeter>(*panel, "RzMeter_Fwd"), fwdLabel(1), 20);
     for (int k : {0, 2}) {
-        panel->RzMeter_Fwd->setLit(10 * (k + 1));
-        expectAt(panel->RzMeter_Fwd, panel->fwdLabels[size_t(k)], 10 * (k + 1));
-        panel->RzMeter_Ref->setLit(10 * (k + 1));
-        expectAt(panel->RzMeter_Ref, panel->refLabels[size_t(k)], 10 * (k + 1));
+        control<SegmentMeter>(*panel, "RzMeter_Fwd")->setLit(10 * (k + 1));
+        expectAt(control<SegmentMeter>(*panel, "RzMeter_Fwd"), fwdLabel(size_t(k)), 10 * (k + 1));
+        control<SegmentMeter>(*panel, "RzMeter_Ref")->setLit(10 * (k + 1));
+        expectAt(control<SegmentMeter>(*panel, "RzMeter_Ref"), refLabel(size_t(k)), 10 * (k + 1));
     }
     for (int k = 0; k < 4; ++k) {
         QLabel* label = nullptr;
-        for (QLabel* l : panel->SwrScale->findChildren<QLabel*>())
+        for (QLabel* l : control<ScaledMeter>(*panel, "SwrScale")->findChildren<QLabel*>())
             if (l->text() == QString::number(k + 1)) label = l;
         ASSERT_NE(label, nullptr);
-        panel->RzMeter_SWR->setLit(10 * k);
-        expectAt(panel->RzMeter_SWR, label, 10 * k);
+        control<SegmentMeter>(*panel, "RzMeter_SWR")->setLit(10 * k);
+        expectAt(control<SegmentMeter>(*panel, "RzMeter_SWR"), label, 10 * k);
     }
 }
 
@@ -434,36 +455,39 @@ TEST_F(DspWindow, WithoutTheControllerTheDisplaysAreVeiledAndNothingSends)
     panel->Timer_DSPTimer();
     panel->Timer_TelemTimer();
     runQueue();
-    EXPECT_TRUE(panel->MetersVeil->isHidden());
+    EXPECT_TRUE(control<DimOverlay>(*panel, "MetersVeil")->isHidden());
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     runQueue();
     ASSERT_FALSE(frame->controllerPresent());
     panel->Timer_TelemTimer();
-    EXPECT_FALSE(panel->MetersVeil->isHidden());
-    EXPECT_FALSE(panel->GridsVeil->isHidden());
-    EXPECT_EQ(panel->MetersVeil->note().toStdString(), "No controller");
-    for (QWidget* c : std::initializer_list<QWidget*>{panel->switchBoxes[BoxNoiseBlank], panel->RzBitBtn_Mode,
-                                                     panel->RzBitBtn_Red, panel->RzBitBtn_Bkp,
-                                                     panel->RzBitBtn_WidthSpot})
+    EXPECT_FALSE(control<DimOverlay>(*panel, "MetersVeil")->isHidden());
+    EXPECT_FALSE(control<DimOverlay>(*panel, "GridsVeil")->isHidden());
+    EXPECT_EQ(control<DimOverlay>(*panel, "MetersVeil")->note().toStdString(), "No controller");
+    for (QWidget* c : std::initializer_list<QWidget*>{switchBox(BoxNoiseBlank),
+                                                     control<QPushButton>(*panel, "RzBitBtn_Mode"),
+                                                     control<QPushButton>(*panel, "RzBitBtn_Red"),
+                                                     control<QPushButton>(*panel, "RzBitBtn_Bkp"),
+                                                     control<QPushButton>(*panel, "RzBitBtn_WidthSpot")})
         EXPECT_FALSE(c->isEnabled()) << c->objectName().toStdString();
     // Closing and help stay usable.
-    EXPECT_TRUE(panel->RzBitBtn_Close->isEnabled());
-    EXPECT_TRUE(panel->RzBitBtn_Help->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*panel, "RzBitBtn_Close")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*panel, "RzBitBtn_Help")->isEnabled());
     panel->Timer_DSPTimer();
     EXPECT_FALSE(frame->Queue.isPending(30));
     // A press on the veiled grids opens no editor.
-    const QPoint at = panel->grids[0]->viewport()->mapTo(panel->GridsVeil->parentWidget(), QPoint(100, 30));
-    QWidget* hit = panel->GridsVeil->parentWidget()->childAt(at);
-    EXPECT_EQ(hit, panel->GridsVeil);
+    DimOverlay* gridsVeil = control<DimOverlay>(*panel, "GridsVeil");
+    const QPoint at = gridView(0)->viewport()->mapTo(gridsVeil->parentWidget(), QPoint(100, 30));
+    QWidget* hit = control<DimOverlay>(*panel, "GridsVeil")->parentWidget()->childAt(at);
+    EXPECT_EQ(hit, control<DimOverlay>(*panel, "GridsVeil"));
 
     bus.plug("QLT00001");
     frame->Timer_USBstatusTimer();
     runQueue();
     panel->Timer_DSPTimer();
-    EXPECT_TRUE(panel->MetersVeil->isHidden());
-    EXPECT_TRUE(panel->GridsVeil->isHidden());
-    EXPECT_TRUE(panel->RzBitBtn_Mode->isEnabled());
+    EXPECT_TRUE(control<DimOverlay>(*panel, "MetersVeil")->isHidden());
+    EXPECT_TRUE(control<DimOverlay>(*panel, "GridsVeil")->isHidden());
+    EXPECT_TRUE(control<QPushButton>(*panel, "RzBitBtn_Mode")->isEnabled());
     EXPECT_TRUE(frame->Queue.isPending(30));
 }
 
@@ -474,15 +498,15 @@ TEST_F(DspWindow, CloseHidesAtOnceAndOpeningAgainCallsTheCloseOff)
     panel->Timer_DSPTimer();
     panel->close();
     EXPECT_TRUE(panel->isHidden());
-    EXPECT_TRUE(panel->Timer_Close->isActive());
+    EXPECT_TRUE(control<QTimer>(*panel, "Timer_Close")->isActive());
     runQueue();  // what was asked for still runs during the steps, and is shown
     EXPECT_EQ(count("$$$DSP_A"), 1);
-    EXPECT_EQ(panel->RzBitBtn_Mode->text().toStdString(), "USB");
+    EXPECT_EQ(control<QPushButton>(*panel, "RzBitBtn_Mode")->text().toStdString(), "USB");
     panel->Reopen();
     EXPECT_FALSE(panel->closing());
-    EXPECT_FALSE(panel->Timer_Close->isActive());
-    EXPECT_TRUE(panel->Timer_DSP->isActive());
-    EXPECT_FALSE(panel->RzChBox_Lock->isChecked());  // as it was before the close
+    EXPECT_FALSE(control<QTimer>(*panel, "Timer_Close")->isActive());
+    EXPECT_TRUE(control<QTimer>(*panel, "Timer_DSP")->isActive());
+    EXPECT_FALSE(control<QCheckBox>(*panel, "RzChBox_Lock")->isChecked());  // as it was before the close
     panel->Timer_CloseTimer();  // a tick already on its way does nothing now
     EXPECT_FALSE(panel->closeDone());
     panel->Timer_DSPTimer();
@@ -493,7 +517,7 @@ TEST_F(DspWindow, HelpOpensThePageShippedWithTheProgram)
 {
     std::vector<std::string> opened;
     frame->setWebViewer([&opened](const std::string& address) { opened.push_back(address); });
-    panel->RzBitBtn_Help->click();
+    click(*panel, "RzBitBtn_Help");
     EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/dsp_panel.html"});
     QFile page(":/help/dsp_panel.html");
     ASSERT_TRUE(page.open(QIODevice::ReadOnly));
@@ -501,7 +525,7 @@ TEST_F(DspWindow, HelpOpensThePageShippedWithTheProgram)
 
     // A build without the web window shows our own pages in a viewer of ours.
     frame->setWebViewer(nullptr);
-    panel->RzBitBtn_Help->click();
+    click(*panel, "RzBitBtn_Help");
     HelpViewer* viewer = frame->helpViewer();
     ASSERT_NE(viewer, nullptr);
     EXPECT_TRUE(viewer->isVisible());

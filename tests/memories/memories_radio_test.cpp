@@ -26,6 +26,8 @@
 #include "trxpanel/trxpanel_feature.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
 
@@ -68,7 +70,7 @@ protected:
     {
         return long(std::count(board->commands.begin(), board->commands.end(), cmd));
     }
-    std::string note() const { return w->RzLabel_Note->text().toStdString(); }
+    std::string note() const { return control<QLabel>(*w, "noteLabel")->text().toStdString(); }
 
     SimBoard* board = nullptr;
     SimTrxModel* trx = nullptr;
@@ -84,7 +86,7 @@ TEST_F(MemoriesRadio, TuneGoesThroughTheDdsPanelsSlots)
 {
     // Channel memory M69-6 (17.550 MHz USB by default) onto the active VFO.
     w->selectSlot(findFmSlot("mem69.6"));
-    w->RzBitBtn_TuneClick();
+    w->tuneClicked();
     TfrmDDS* panel = ddsPanel(*frame);
     ASSERT_TRUE(panel) << "the panel whose commands tune is opened";
     test::control<QTimer>(panel, "Timer_freq")->stop();
@@ -103,7 +105,7 @@ TEST_F(MemoriesRadio, TuneGoesThroughTheDdsPanelsSlots)
     panel->Timer_freqTimer();
     serve();
     w->selectSlot(findFmSlot("bandcw.40m"));
-    w->RzBitBtn_StoreCurrentClick();
+    w->storeCurrentClicked();
     const FmSlot stored = w->table().slot(findFmSlot("bandcw.40m"));
     EXPECT_EQ(stored.Freq, 7012000);
     EXPECT_EQ(stored.Mode, 2);
@@ -112,12 +114,12 @@ TEST_F(MemoriesRadio, TuneGoesThroughTheDdsPanelsSlots)
 
 TEST_F(MemoriesRadio, SendAndReadThroughTheEememTransfers)
 {
-    QAbstractItemModel* bank = w->Grids[size_t(FmGroup::Mem67)]->model();
+    QAbstractItemModel* bank = control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup::Mem67))->model();
     ASSERT_TRUE(bank->setData(bank->index(0, 1), "7.074"));
     ASSERT_TRUE(bank->setData(bank->index(0, 5), "Red"));
     const FmSlot edited = w->table().slot(findFmSlot("mem67.1"));
     EXPECT_EQ(edited, (FmSlot{7074000, 1, 0, 1, 3}));
-    w->RzBitBtn_SendToControllerClick();
+    w->sendToControllerClicked();
     TfrmEEMEM* e = eememWindow(*frame);
     ASSERT_TRUE(e) << "the EEMEM window runs the transfer";
     EXPECT_TRUE(frame->Queue.isPending(TfrmEEMEM::SlotLoad));
@@ -128,7 +130,7 @@ TEST_F(MemoriesRadio, SendAndReadThroughTheEememTransfers)
 
     // The controller's memory changes; a read brings it into the window.
     frame->EememIniData.mem67[0].Freq = 1;  // what the window shows must come from the board
-    w->RzBitBtn_ReadFromControllerClick();
+    w->readFromControllerClicked();
     serve();
     // The window saved first, so the file the read replaces is kept as the backup.
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data saved to QueltaEemem.ini\r\n"
@@ -138,7 +140,7 @@ TEST_F(MemoriesRadio, SendAndReadThroughTheEememTransfers)
 
     // A transfer that fails says so in the window too.
     board->silent = true;
-    w->RzBitBtn_ReadFromControllerClick();
+    w->readFromControllerClicked();
     serve();
     EXPECT_EQ(messages.lastText(), "Quelta internal EEPROM data save FAILED");
     EXPECT_EQ(note(), "Reading from the controller failed; the window shows what it showed before.");

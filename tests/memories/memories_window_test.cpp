@@ -23,9 +23,12 @@
 #include "memories/memories_host.h"
 #include "memories/memories_window.h"
 #include "memories/memory_csv.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
 
@@ -88,7 +91,7 @@ protected:
     static QModelIndex cell(TfrmMemories* w, const char* id, SlotField f)
     {
         const FmSlotInfo& info = fmSlots()[size_t(findFmSlot(id))];
-        QTableView* v = w->Grids[size_t(info.group)];
+        QTableView* v = control<QTableView>(*w, QString("Grid_") + fmGroupKey(info.group));
         return v->model()->index(info.number - 1, 1 + static_cast<int>(f));
     }
     static bool type(TfrmMemories* w, const char* id, SlotField f, const char* text)
@@ -96,7 +99,7 @@ protected:
         const QModelIndex i = cell(w, id, f);
         return const_cast<QAbstractItemModel*>(i.model())->setData(i, QString(text), Qt::EditRole);
     }
-    static std::string note(TfrmMemories* w) { return w->RzLabel_Note->text().toStdString(); }
+    static std::string note(TfrmMemories* w) { return control<QLabel>(*w, "noteLabel")->text().toStdString(); }
 
     std::string vale = tempPath("vale");
     std::string ini = eememIniPath(vale);
@@ -116,9 +119,10 @@ TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     TfrmMemories* w = memoriesWindow(*frame);
     ASSERT_TRUE(w);
     int rows = 0;
-    for (QTableView* v : w->Grids) rows += v->model()->rowCount();
+    for (int g = 0; g < FmGroupCount; ++g)
+        rows += control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup(g)))->model()->rowCount();
     EXPECT_EQ(rows, FmSlotCount);
-    EXPECT_EQ(w->PageControl_Groups->count(), 5);
+    EXPECT_EQ(control<QTabWidget>(*w, "groupTabs")->count(), 5);
     EXPECT_EQ(cell(w, "mem67.1", SlotField::Freq).data().toString(), "7.074000");
     EXPECT_EQ(cell(w, "bandcw.6m", SlotField::Mode).data().toString(), "CWL");
     EXPECT_EQ(cell(w, "poweron", SlotField::IP3).data().toString(), "Best IP3");
@@ -126,11 +130,11 @@ TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     // The menu brings the open window to the front rather than opening a second.
     frame->findChild<QAction*>("Menu_Memories")->trigger();
     EXPECT_EQ(memoriesWindow(*frame), w);
-    EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "saveButton")->isEnabled());
     // Help opens the window's page, which is built into the program.
     std::vector<std::string> opened;
     frame->setWebViewer([&opened](const std::string& a) { opened.push_back(a); });
-    w->RzBitBtn_Help->click();
+    click(*w, "helpButton");
     EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/memories.html"});
     EXPECT_TRUE(QFile::exists(":/help/memories.html"));
 }
@@ -152,10 +156,10 @@ TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
     EXPECT_TRUE(marked.data(Qt::FontRole).value<QFont>().bold()) << "not saved yet";
     EXPECT_EQ(w->windowTitle(), "Memories and band stacks *");
 
-    w->RzBitBtn_UndoClick();
+    w->undoClicked();
     EXPECT_EQ(cell(w, "mem68.2", SlotField::Mode).data().toString(), "CWL");
     EXPECT_EQ(w->currentSlot(), findFmSlot("mem68.2")) << "undo shows what it changed";
-    w->RzBitBtn_RedoClick();
+    w->redoClicked();
     EXPECT_EQ(cell(w, "mem68.2", SlotField::Mode).data().toString(), "7");
 
     // Meanwhile the user edits the file by hand: other keys and slots left alone here
@@ -163,7 +167,7 @@ TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
     std::string text = readFile(ini);
     text += "[vfo]\r\nVFO2Freq=3600000\r\n";
     writeFile(ini, text);
-    ASSERT_TRUE(w->RzBitBtn_SaveClick());
+    ASSERT_TRUE(w->saveClicked());
     const std::string saved = readFile(ini);
     EXPECT_EQ(saved.rfind("; my own notes\r\n", 0), 0u);
     EXPECT_NE(saved.find("[own]\r\nkeep=1\r\n"), std::string::npos);
@@ -174,7 +178,7 @@ TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
     EXPECT_EQ(d.vfo[1].Freq, 3600000);
     EXPECT_EQ(cell(w, "vfo.2", SlotField::Freq).data().toString(), "3.600000") << "the hand edit shows";
     EXPECT_EQ(frame->EememIniData, d) << "the program's image is what the file holds";
-    EXPECT_FALSE(w->RzBitBtn_Save->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "saveButton")->isEnabled());
     EXPECT_EQ(w->windowTitle(), "Memories and band stacks");
 }
 
@@ -184,7 +188,7 @@ TEST_F(MemoriesWindow, ARefusedCellOpensAgainWithWhatWasTyped)
     ASSERT_TRUE(w);
     w->show();
     const QModelIndex i = cell(w, "mem60.3", SlotField::Freq);
-    QTableView* v = w->Grids[size_t(FmGroup::Mem60)];
+    QTableView* v = control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup::Mem60));
     w->selectSlot(findFmSlot("mem60.3"));
     v->edit(i);
     auto* editor = v->findChild<QLineEdit*>();
@@ -219,20 +223,20 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
     ASSERT_TRUE(w);
     // Rows from the bank into the VFO memories.
     w->selectSlot(findFmSlot("mem68.1"));
-    QTableView* bank = w->Grids[size_t(FmGroup::Mem68)];
+    QTableView* bank = control<QTableView>(*w, QString("Grid_") + fmGroupKey(FmGroup::Mem68));
     bank->selectionModel()->select(cell(w, "mem68.2", SlotField::Freq),
                                    QItemSelectionModel::Select | QItemSelectionModel::Rows);
-    w->RzBitBtn_CopyClick();
+    w->copyClicked();
     EXPECT_EQ(note(w), "2 rows copied.");
     w->selectSlot(findFmSlot("vfo.6"));
-    w->RzBitBtn_PasteClick();
+    w->pasteClicked();
     EXPECT_EQ(cell(w, "vfo.7", SlotField::Freq).data().toString(), "3.560000");
     EXPECT_EQ(w->table().undoLabel(), "Paste into VFO memories");
 
     // From a spreadsheet, refused whole when a cell cannot be held.
     QGuiApplication::clipboard()->setText("7.1\tUSB\n99\tLSB\n");
     w->selectSlot(findFmSlot("mem69.1"));
-    w->RzBitBtn_PasteClick();
+    w->pasteClicked();
     EXPECT_NE(note(w).find("M69-2, Frequency (MHz): 99.000000 MHz is outside"), std::string::npos) << note(w);
     EXPECT_EQ(cell(w, "mem69.1", SlotField::Freq).data().toString(), "3.215000");
 
@@ -243,10 +247,10 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
     writeFile(good, "Location,Name,Frequency,Mode\r\n3,,10.136,CW\r\n");
     writeFile(bad, "Location,Name,Frequency,Mode\r\n3,,10.136,FM\r\n");
     w->fileChooser = [&](const TfrmMemories::FileRequest&) { return TfrmMemories::FileChoice{bad, 0}; };
-    w->RzBitBtn_ImportClick();
+    w->importClicked();
     EXPECT_EQ(messages.lastText(), "bad.csv: nothing was imported.\nline 2: Mode FM: the transceiver has LSB, USB, CW and CWR\n");
     w->fileChooser = [&](const TfrmMemories::FileRequest&) { return TfrmMemories::FileChoice{good, 0}; };
-    w->RzBitBtn_ImportClick();
+    w->importClicked();
     EXPECT_EQ(cell(w, "mem67.3", SlotField::Mode).data().toString(), "CWH");
     EXPECT_EQ(w->table().undoLabel(), "Import of good.csv (1 slots)");
     EXPECT_EQ(readFile(ini), before);
@@ -257,7 +261,7 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
         EXPECT_TRUE(r.save);
         return TfrmMemories::FileChoice{out, 1};
     };
-    w->RzBitBtn_ExportClick();
+    w->exportClicked();
     EememIniData_type shown;
     for (int i = 0; i < FmSlotCount; ++i) fmSlot(shown, i) = w->table().slot(i);
     EXPECT_EQ(readFile(out), exportMemoriesCsv(shown, MemoryCsvFormat::Plain));
@@ -269,7 +273,7 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
     ASSERT_TRUE(w);
     frame->Shared.setControllerPresent(true);
     w->selectSlot(findFmSlot("mem67.1"));
-    w->RzBitBtn_TuneClick();
+    w->tuneClicked();
     ASSERT_EQ(host.tuned.size(), 1u);
     EXPECT_EQ(host.tuned[0], frame->EememIniData.mem67[0]);
     host.tuneDone({true, "Tuned to 7.074000 MHz USB"});
@@ -278,22 +282,22 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
     // A slot the panel could not tune to is refused before anything is asked.
     ASSERT_TRUE(type(w, "vfo.1", SlotField::Freq, "0.5"));
     w->selectSlot(findFmSlot("vfo.1"));
-    w->RzBitBtn_TuneClick();
+    w->tuneClicked();
     EXPECT_EQ(host.tuned.size(), 1u);
     EXPECT_EQ(note(w), "VFO 1: 0.500000 MHz is outside 1.8 to 54 MHz. Nothing was sent.");
 
     // Store current: VFO A into the row; what the row cannot hold is refused.
     w->selectSlot(findFmSlot("bandssb.40m"));
-    w->RzBitBtn_StoreCurrentClick();
+    w->storeCurrentClicked();
     host.vfoDone(FmSlot{60000000, 1, 0, 1, 1});
     EXPECT_EQ(note(w), "SSB 40m cannot hold VFO A: 60.000000 MHz is outside 1.8 to 54 MHz.");
-    w->RzBitBtn_StoreCurrentClick();
+    w->storeCurrentClicked();
     host.vfoDone(FmSlot{7100000, 0, 1, 0, 2});
     EXPECT_EQ(w->table().slot(findFmSlot("bandssb.40m")), (FmSlot{7100000, 0, 1, 0, 2}));
     EXPECT_EQ(w->table().undoLabel(), "VFO A stored in SSB 40m");
 
     // Send saves what the window shows first; the transfer sends the file.
-    w->RzBitBtn_SendToControllerClick();
+    w->sendToControllerClicked();
     EXPECT_EQ(host.sends, 1);
     EXPECT_FALSE(w->table().modified());
     EememIniData_type d;
@@ -305,10 +309,10 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
     // Read replaces unsaved changes only when the user says so; then it shows the image.
     ASSERT_TRUE(type(w, "mem60.1", SlotField::Freq, "5.3515"));
     messages.answerNext(BtnNo);
-    w->RzBitBtn_ReadFromControllerClick();
+    w->readFromControllerClicked();
     EXPECT_EQ(host.reads, 0);
     messages.answerNext(BtnYes);
-    w->RzBitBtn_ReadFromControllerClick();
+    w->readFromControllerClicked();
     EXPECT_EQ(host.reads, 1);
     frame->EememIniData.mem60[0].Freq = 5357000;  // what the transfer read
     host.readDone(true);
@@ -317,7 +321,7 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
 
     // Without a controller nothing is asked.
     frame->Shared.setControllerPresent(false);
-    w->RzBitBtn_TuneClick();
+    w->tuneClicked();
     EXPECT_EQ(note(w), "No controller: nothing was sent.");
     EXPECT_EQ(host.tuned.size(), 1u);
 }
@@ -331,9 +335,9 @@ TEST_F(MemoriesWindow, AnIniThatCannotBeReadIsShownNeverSaved)
     EXPECT_FALSE(w->fileReadable());
     EXPECT_NE(note(w).find("Cannot read " + ini + ": it is not a file"), std::string::npos) << note(w);
     EXPECT_FALSE(type(w, "mem67.1", SlotField::Freq, "7.1"));
-    for (QPushButton* b : {w->RzBitBtn_Save, w->RzBitBtn_SendToController, w->RzBitBtn_ReadFromController,
-                           w->RzBitBtn_Import, w->RzBitBtn_Paste, w->RzBitBtn_Tune})
-        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+    for (const char* name : {"saveButton", "sendToControllerButton", "readFromControllerButton",
+                             "importButton", "pasteButton", "tuneButton"})
+        EXPECT_FALSE(control<QPushButton>(*w, name)->isEnabled()) << name;
     EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
@@ -341,7 +345,7 @@ TEST_F(MemoriesWindow, ClosingAsksAboutUnsavedChanges)
 {
     TfrmMemories* w = open(nullptr);
     ASSERT_TRUE(w);
-    EXPECT_FALSE(w->RzBitBtn_Tune->isEnabled()) << "no host: no radio";
+    EXPECT_FALSE(control<QPushButton>(*w, "tuneButton")->isEnabled()) << "no host: no radio";
     ASSERT_TRUE(type(w, "mem67.2", SlotField::Freq, "10.1"));
     messages.answerNext(BtnCancel);
     EXPECT_FALSE(w->close());

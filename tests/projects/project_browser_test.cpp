@@ -23,11 +23,14 @@
 #endif
 #include "projects/projects_feature.h"
 #include "tests/projects/db_environment.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "widgets/screen_fit.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 using tarvik::test::testDb;
 
 namespace {
@@ -50,9 +53,9 @@ protected:
     // The menu item's action with the code typed into the dialog and "Continue".
     TfrmProjectBrowser* open(const QString& typed = Code)
     {
-        openProjectBrowser(*frame, [&](TfrmDbPassword& d) {
-            d.RzEdit_Password->setText(typed);
-            d.RzBitBtn_Continue->click();
+        openProjectBrowser(*frame, [&](DbPasswordDialog& d) {
+            control<QLineEdit>(d, "passwordEdit")->setText(typed);
+            click(d, "continueButton");
             return d.result();
         });
         return projectBrowser(*frame);
@@ -60,7 +63,7 @@ protected:
 
     int entryOfId(TfrmProjectBrowser& w, qint64 id)
     {
-        const auto& es = w.dxDBGrid_projects->view().entries();
+        const auto& es = control<TProjectGrid>(w, "dxDBGrid_projects")->view().entries();
         for (size_t i = 0; i < es.size(); ++i)
             if (!es[i].group && w.gridData().id(es[i].row) == id) return int(i);
         return -1;
@@ -85,11 +88,11 @@ TEST_F(ProjectBrowser, OpensBehindTheAccessCodeWithEveryProject)
     EXPECT_EQ(w->windowTitle(), "TARVIK  -  Project database browser");
     EXPECT_EQ(w->gridData().rowCount(), 33);
     EXPECT_EQ(w->comments().ids.size(), 34u);
-    EXPECT_EQ(w->dxDBGrid_projects->highlight(), QColor(0xF0, 0xEC, 0xE0));
+    EXPECT_EQ(control<TProjectGrid>(*w, "dxDBGrid_projects")->highlight(), QColor(0xF0, 0xEC, 0xE0));
     // The focus is on the first line and the address label shows its url.
-    const int row = w->dxDBGrid_projects->focusedRow();
+    const int row = control<TProjectGrid>(*w, "dxDBGrid_projects")->focusedRow();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(w->RzURLLabel_Project->text(), w->gridData().url(row));
+    EXPECT_EQ(control<TLinkLabel>(*w, "projectUrlLabel")->text(), w->gridData().url(row));
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -97,25 +100,25 @@ TEST_F(ProjectBrowser, ArrowButtonsMoveTheFocusOnlyWithoutGrouping)
 {
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    TProjectGrid& g = *w->dxDBGrid_projects;
-    EXPECT_TRUE(w->RzBitBtn_Prior->isEnabled());
-    EXPECT_TRUE(w->RzBitBtn_Next->isEnabled());
-    w->RzBitBtn_Next->click();
-    w->RzBitBtn_Next->click();
+    TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
+    EXPECT_TRUE(control<QPushButton>(*w, "priorButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "nextButton")->isEnabled());
+    click(*w, "nextButton");
+    click(*w, "nextButton");
     EXPECT_EQ(g.view().focus(), 2);
-    EXPECT_EQ(w->RzURLLabel_Project->url(), w->gridData().url(g.focusedRow()));
-    w->RzBitBtn_Prior->click();
+    EXPECT_EQ(control<TLinkLabel>(*w, "projectUrlLabel")->url(), w->gridData().url(g.focusedRow()));
+    click(*w, "priorButton");
     EXPECT_EQ(g.view().focus(), 1);
 
     ASSERT_TRUE(g.groupByColumn(ProjectGridData::columnOf("controller")));
-    EXPECT_FALSE(w->RzBitBtn_Prior->isEnabled());
-    EXPECT_FALSE(w->RzBitBtn_Next->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "priorButton")->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "nextButton")->isEnabled());
     // A column that may not group changes nothing.
     EXPECT_FALSE(g.groupByColumn(ProjectGridData::columnOf("username")));
     EXPECT_EQ(g.view().grouping().size(), 1u);
     g.ungroupColumn(ProjectGridData::columnOf("controller"));
-    EXPECT_TRUE(w->RzBitBtn_Prior->isEnabled());
-    EXPECT_TRUE(w->RzBitBtn_Next->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "priorButton")->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(*w, "nextButton")->isEnabled());
 }
 
 TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
@@ -128,8 +131,8 @@ TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
         return true;
     };
     for (qint64 id : {1, 2, 7}) {
-        w->dxDBGrid_projects->setFocusedEntry(entryOfId(*w, id));
-        w->RzURLLabel_ProjectClick();
+        control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, id));
+        w->projectUrlClicked();
     }
     ASSERT_EQ(opened.size(), 2u);
     EXPECT_EQ(opened[0], QUrl("https://example.org/alice/brenvale"));
@@ -158,8 +161,8 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
 {
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    w->dxDBGrid_projects->groupByColumn(ProjectGridData::columnOf("display"));
-    w->RzBitBtn_Close->click();
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("display"));
+    click(*w, "RzBitBtn_Close");
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->comments().ids.empty());
     EXPECT_EQ(projectBrowser(*frame), w);  // kept
@@ -170,7 +173,7 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
     EXPECT_EQ(w->gridData().rowCount(), 34);
     EXPECT_EQ(w->comments().find(50), "New");
     // The grouping stays, and with it the arrows stay off.
-    EXPECT_FALSE(w->RzBitBtn_Next->isEnabled());
+    EXPECT_FALSE(control<QPushButton>(*w, "nextButton")->isEnabled());
     ASSERT_TRUE(testDb().sql("DELETE FROM projects WHERE id = 50;"));
 }
 
@@ -188,7 +191,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
 
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    w->dxDBGrid_projects->setFocusedEntry(entryOfId(*w, 2));
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, 2));
 
     struct Seen {
         QString name, title, text, status;
@@ -200,15 +203,17 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     QTimer::singleShot(0, [&] {
         auto* p = qobject_cast<TfrmRtf*>(QApplication::activeModalWidget());
         if (!p) return;
-        seen = {p->objectName(), p->windowTitle(), p->Editor->toPlainText(), p->StatusPane_Left->text(),
-                p->isModal(), p->Editor->document()->isModified(), p->ToolBar->isEnabled(),
-                QFile::exists(QString::fromStdString(dataFile)), p->ExportButton->isVisible(), p->geometry(),
-                p->screen()->availableGeometry(), p->parentWidget(), p->pos()};
+        const TRtfEditor* editor = control<TRtfEditor>(*p, "Editor");
+        seen = {p->objectName(), p->windowTitle(), editor->toPlainText(),
+                control<QLabel>(*p, "StatusPane_Left")->text(),
+                p->isModal(), editor->document()->isModified(), control<QToolBar>(*p, "ToolBar")->isEnabled(),
+                QFile::exists(QString::fromStdString(dataFile)), control<QAction>(*p, "ExportButton")->isVisible(),
+                p->geometry(), p->screen()->availableGeometry(), p->parentWidget(), p->pos()};
         const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
         if (!dir.isEmpty()) p->grab().save(QString::fromLocal8Bit(dir) + "/project_printout.png");
         p->reject();
     });
-    w->RzBitBtn_Print->click();
+    click(*w, "printButton");
 
     EXPECT_EQ(seen.name, "TfrmDBRtf");
     EXPECT_EQ(seen.title, " TARVIK - Database record printing: [ Untitled ]");
@@ -240,9 +245,9 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_TRUE(messages.shown().empty());
 
     // With a group heading focused there is no project to print.
-    w->dxDBGrid_projects->groupByColumn(ProjectGridData::columnOf("bpf"));
-    w->dxDBGrid_projects->setFocusedEntry(0);
-    EXPECT_FALSE(w->RzBitBtn_Print->isEnabled());
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("bpf"));
+    control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(0);
+    EXPECT_FALSE(control<QPushButton>(*w, "printButton")->isEnabled());
 }
 
 TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)
@@ -270,7 +275,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
     ASSERT_TRUE(db.open());
     TfrmRtf p(*frame, projectPrintoutConfig(), nullptr, dialogs);
     LoadProjectPrintout(p, *frame, db, 1);
-    ASSERT_FALSE(p.Editor->toPlainText().isEmpty());
+    ASSERT_FALSE(control<TRtfEditor>(p, "Editor")->toPlainText().isEmpty());
 
     messages.answerNext(BtnYes);
     p.FilePrintSetup();
@@ -285,7 +290,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
     TfrmRtf standard(*frame, projectPrintoutConfig(), nullptr, ReportDialogs::standard());
     standard.Help();
     EXPECT_EQ(frame->webPages.back(), "qrc:/help/project_printout.html");
-    EXPECT_EQ(p.PreparePrint().toPlainText(), p.Editor->toPlainText());
+    EXPECT_EQ(p.PreparePrint().toPlainText(), control<TRtfEditor>(p, "Editor")->toPlainText());
     EXPECT_EQ(p.pageSetup().footer.texts[2], "Page [Page #] of [Total Pages]");
 }
 
@@ -314,8 +319,8 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning) << c.what;
         EXPECT_EQ(messages.lastText().rfind("Error creating RTF file\n\n", 0), 0u) << c.what;
         EXPECT_NE(messages.lastText().find(c.reason), std::string::npos) << c.what << ": " << messages.lastText();
-        EXPECT_TRUE(p.Editor->toPlainText().isEmpty()) << c.what;
-        EXPECT_TRUE(p.ToolBar->isEnabled()) << c.what;
+        EXPECT_TRUE(control<TRtfEditor>(p, "Editor")->toPlainText().isEmpty()) << c.what;
+        EXPECT_TRUE(control<QToolBar>(p, "ToolBar")->isEnabled()) << c.what;
     }
     // The next printout connects afresh.
     messages.clear();
@@ -323,7 +328,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
     TfrmRtf p(*frame, projectPrintoutConfig());
     LoadProjectPrintout(p, *frame, db, 2);
     EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
-    EXPECT_TRUE(p.Editor->toPlainText().contains("bogdan"));
+    EXPECT_TRUE(control<TRtfEditor>(p, "Editor")->toPlainText().contains("bogdan"));
 }
 #endif
 
@@ -332,7 +337,7 @@ TEST_F(ProjectBrowser, DrawsTheFocusHeaderAndGroupPanelColours)
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     w->resize(1100, 720);
-    TProjectGrid& g = *w->dxDBGrid_projects;
+    TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
     g.setFocusedEntry(entryOfId(*w, 1));
     g.groupByColumn(ProjectGridData::columnOf("controller"));
     g.ungroupColumn(ProjectGridData::columnOf("controller"));

@@ -14,9 +14,12 @@
 #include "projects/access_code.h"
 #include "projects/db_password_dialog.h"
 #include "projects/project_grid.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 TEST(DbPasswordDialog, ContinueComparesExactlyExitAborts)
 {
@@ -32,21 +35,21 @@ TEST(DbPasswordDialog, ContinueComparesExactlyExitAborts)
         {"brenv", false, QDialog::Rejected},
     };
     for (const Case& c : cases) {
-        TfrmDbPassword d(digest);
+        DbPasswordDialog d(digest);
         EXPECT_EQ(d.windowTitle(), "TARVIK - Database browser password");
         EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_FALSE(d.windowFlags() & Qt::WindowCloseButtonHint);
-        EXPECT_EQ(d.RzEdit_Password->echoMode(), QLineEdit::Password);
-        EXPECT_TRUE(d.RzBitBtn_Continue->isDefault());
-        QTest::keyClicks(d.RzEdit_Password, c.typed);
-        (c.viaContinue ? d.RzBitBtn_Continue : d.RzBitBtn_Exit)->click();
+        EXPECT_EQ(control<QLineEdit>(d, "passwordEdit")->echoMode(), QLineEdit::Password);
+        EXPECT_TRUE(control<QPushButton>(d, "continueButton")->isDefault());
+        QTest::keyClicks(control<QLineEdit>(d, "passwordEdit"), c.typed);
+        click(d, c.viaContinue ? "continueButton" : "exitButton");
         EXPECT_EQ(d.result(), c.result) << c.typed << " " << c.viaContinue;
-        EXPECT_TRUE(d.RzEdit_Password->text().isEmpty());
+        EXPECT_TRUE(control<QLineEdit>(d, "passwordEdit")->text().isEmpty());
     }
     // With a code configured there is one field, and a wrong code is refused silently.
-    TfrmDbPassword configured(digest);
+    DbPasswordDialog configured(digest);
     EXPECT_FALSE(configured.SettingUp());
-    EXPECT_TRUE(configured.RzEdit_Repeat->isHidden());
+    EXPECT_TRUE(control<QLineEdit>(configured, "repeatEdit")->isHidden());
 }
 
 TEST(DbPasswordDialog, WithoutACodeItIsSetUpFromThePasswordTypedTwice)
@@ -55,39 +58,40 @@ TEST(DbPasswordDialog, WithoutACodeItIsSetUpFromThePasswordTypedTwice)
     VirtualClock clock;
     ScopedRuntime rt{clock, messages};
     std::string stored;
-    TfrmDbPassword d("");
+    DbPasswordDialog d("");
     d.storeDigest = [&stored](const std::string& digest) { stored = digest; };
     EXPECT_TRUE(d.SettingUp());
-    EXPECT_FALSE(d.RzEdit_Repeat->isHidden());
-    EXPECT_EQ(d.RzEdit_Repeat->echoMode(), QLineEdit::Password);
-    EXPECT_TRUE(d.RzLabel_Note->text().contains("No browser password is set up on this computer yet"));
-    EXPECT_FALSE(d.RzLabel_Note->text().contains("tarvik-cli"));  // a desktop user is not sent to a console
+    EXPECT_FALSE(control<QLineEdit>(d, "repeatEdit")->isHidden());
+    EXPECT_EQ(control<QLineEdit>(d, "repeatEdit")->echoMode(), QLineEdit::Password);
+    const QLabel* note = control<QLabel>(d, "noteLabel");
+    EXPECT_TRUE(note->text().contains("No browser password is set up on this computer yet"));
+    EXPECT_FALSE(note->text().contains("tarvik-cli"));  // a desktop user is not sent to a console
     // The whole note shows: nothing of it is clipped at the dialog's size.
     d.show();
     QApplication::processEvents();
-    EXPECT_GE(d.RzLabel_Note->height(), d.RzLabel_Note->heightForWidth(d.RzLabel_Note->width()));
-    EXPECT_LE(d.RzLabel_Note->geometry().bottom(), d.height());
+    EXPECT_GE(note->height(), note->heightForWidth(note->width()));
+    EXPECT_LE(note->geometry().bottom(), d.height());
 
     // Two different entries: said, and nothing is kept.
-    QTest::keyClicks(d.RzEdit_Password, "brenv");
-    QTest::keyClicks(d.RzEdit_Repeat, "brenw");
-    d.RzBitBtn_Continue->click();
+    QTest::keyClicks(control<QLineEdit>(d, "passwordEdit"), "brenv");
+    QTest::keyClicks(control<QLineEdit>(d, "repeatEdit"), "brenw");
+    click(d, "continueButton");
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(stored, "");
     EXPECT_NE(messages.lastText().find("The two passwords differ"), std::string::npos);
-    EXPECT_TRUE(d.RzEdit_Password->text().isEmpty());
+    EXPECT_TRUE(control<QLineEdit>(d, "passwordEdit")->text().isEmpty());
     // The same twice: kept as a digest of it (never the text), and the browser opens.
-    QTest::keyClicks(d.RzEdit_Password, "brenv");
-    QTest::keyClicks(d.RzEdit_Repeat, "brenv");
-    d.RzBitBtn_Continue->click();
+    QTest::keyClicks(control<QLineEdit>(d, "passwordEdit"), "brenv");
+    QTest::keyClicks(control<QLineEdit>(d, "repeatEdit"), "brenv");
+    click(d, "continueButton");
     EXPECT_EQ(d.result(), QDialog::Accepted);
     EXPECT_TRUE(accessCodeMatches(stored, "brenv"));
     EXPECT_EQ(stored.find("brenv"), std::string::npos);
     // From then on it is asked for, and checked against what was kept.
-    TfrmDbPassword next(stored);
+    DbPasswordDialog next(stored);
     EXPECT_FALSE(next.SettingUp());
-    QTest::keyClicks(next.RzEdit_Password, "brenw");
-    next.RzBitBtn_Continue->click();
+    QTest::keyClicks(control<QLineEdit>(next, "passwordEdit"), "brenw");
+    click(next, "continueButton");
     EXPECT_EQ(next.result(), QDialog::Rejected);
 }
 

@@ -17,10 +17,13 @@
 #include "reports/report_dialogs.h"
 #include "reports/ruler_geometry.h"
 #include "reports/summary_export.h"
+#include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 TEST(SummaryExport, FileNameBoxKeepsTheNameBeforeTheFirstDotWithRtf)
 {
@@ -99,14 +102,15 @@ TEST_F(ExportDialog, OpensWithTheStoredChoicesAndExecuteAsksBeforeOverwriting)
     TfrmSummaryExport d(*frame, " Export the summary as a *.RTF file to another program", nullptr);
     EXPECT_EQ(d.pos(), QPoint(111, 77));
     EXPECT_FALSE(d.result.has_value());
-    EXPECT_EQ(d.Edit_File->text(), "TempSummary.rtf");
-    EXPECT_EQ(d.Label_Command->text().toStdString(), " " + folder.toStdString() + "/TempSummary.rtf ");
+    EXPECT_EQ(control<QLineEdit>(d, "Edit_File")->text(), "TempSummary.rtf");
+    const QLabel* command = control<QLabel>(d, "Label_Command");
+    EXPECT_EQ(command->text().toStdString(), " " + folder.toStdString() + "/TempSummary.rtf ");
 
-    d.Edit_File->setText("Week 12.txt");
-    EXPECT_EQ(d.Edit_File->text(), "Week 12.rtf");
-    EXPECT_EQ(d.Edit_File->cursorPosition(), 7);
-    d.Edit_Before->setText("cat");
-    EXPECT_EQ(d.Label_Command->text().toStdString(), "cat " + folder.toStdString() + "/Week 12.rtf ");
+    control<QLineEdit>(d, "Edit_File")->setText("Week 12.txt");
+    EXPECT_EQ(control<QLineEdit>(d, "Edit_File")->text(), "Week 12.rtf");
+    EXPECT_EQ(control<QLineEdit>(d, "Edit_File")->cursorPosition(), 7);
+    control<QLineEdit>(d, "Edit_Before")->setText("cat");
+    EXPECT_EQ(command->text().toStdString(), "cat " + folder.toStdString() + "/Week 12.rtf ");
 
     const QString existing = folder + "/Week 12.rtf";
     QFile f(existing);
@@ -141,8 +145,8 @@ TEST_F(ExportDialog, ExecuteWithoutAFolderRefusesAndStaysOpen)
 TEST_F(ExportDialog, SaveKeepsTheChoicesAndExitKeepsThePlace)
 {
     TfrmSummaryExport d(*frame, "export", nullptr);
-    d.Edit_File->setText("Kept.rtf");
-    d.Edit_After->setText("--flag");
+    control<QLineEdit>(d, "Edit_File")->setText("Kept.rtf");
+    control<QLineEdit>(d, "Edit_After")->setText("--flag");
     d.Button_SaveClick();
     EXPECT_EQ(store->readString("Summaries", "SummaryExportFile", ""), "Kept.rtf");
     EXPECT_EQ(store->readString("Summaries", "SummaryExportAfter", ""), "--flag");
@@ -159,20 +163,21 @@ TEST_F(ExportDialog, SaveKeepsTheChoicesAndExitKeepsThePlace)
 TEST_F(ExportDialog, TheFolderIsChosenWithTheDesktopsDialogStartingAtTheStoredOne)
 {
     TfrmSummaryExport d(*frame, "export", nullptr);
-    EXPECT_EQ(d.Edit_Folder->text(), folder);
+    EXPECT_EQ(control<QLineEdit>(d, "Edit_Folder")->text(), folder);
     const QString other = temp.filePath("elsewhere");
     QString startedAt;
     d.chooseFolder = [&](QWidget*, const QString& start) {
         startedAt = start;
         return other;
     };
-    d.Button_Folder->click();
+    click(d, "Button_Folder");
     EXPECT_EQ(startedAt, folder);
     EXPECT_EQ(d.fields().folder, other.toStdString());
-    EXPECT_EQ(d.Label_Command->text().toStdString(), " " + other.toStdString() + "/TempSummary.rtf ");
+    EXPECT_EQ(control<QLabel>(d, "Label_Command")->text().toStdString(),
+              " " + other.toStdString() + "/TempSummary.rtf ");
     // Cancelled: the folder stays.
     d.chooseFolder = [](QWidget*, const QString&) { return QString(); };
-    d.Button_Folder->click();
+    click(d, "Button_Folder");
     EXPECT_EQ(d.fields().folder, other.toStdString());
 }
 
@@ -206,15 +211,15 @@ TEST(RulerGeometry, MarkersStandAtTheirIndentsAndDropsGiveIndentsBack)
 TEST(PageTitlesDialog, ChangesReachThePageSetup)
 {
     ReportPageSetup setup = ApplyPrintSettings(PrintSettings_type{});
-    TfrmPageTitles d(setup, nullptr);
-    EXPECT_TRUE(d.Check_ShowFooter->isChecked());
-    EXPECT_FALSE(d.Check_ShowHeader->isChecked());
-    EXPECT_TRUE(d.Radio_Fit->isChecked());
-    d.Check_ShowHeader->setChecked(true);
-    d.Spin_FooterMm->setValue(9.5);
-    d.Combo_Numbering->setCurrentIndex(int(PageNumberFormat::pnfUpperRoman));
-    d.Radio_Scale->setChecked(true);
-    d.Spin_Scale->setValue(80);
+    PageTitlesDialog d(setup, nullptr);
+    EXPECT_TRUE(control<QCheckBox>(d, "showFooterCheck")->isChecked());
+    EXPECT_FALSE(control<QCheckBox>(d, "showHeaderCheck")->isChecked());
+    EXPECT_TRUE(control<QRadioButton>(d, "fitRadio")->isChecked());
+    control<QCheckBox>(d, "showHeaderCheck")->setChecked(true);
+    control<QDoubleSpinBox>(d, "footerMmSpin")->setValue(9.5);
+    control<QComboBox>(d, "numberingCombo")->setCurrentIndex(int(PageNumberFormat::pnfUpperRoman));
+    control<QRadioButton>(d, "scaleRadio")->setChecked(true);
+    control<QSpinBox>(d, "scaleSpin")->setValue(80);
     d.takeInto(setup);
     const PrintSettings_type s = TakePrintSettings(setup, setup.layout);
     EXPECT_TRUE(s.ShowPageHeader);

@@ -29,13 +29,18 @@
 #include "reports/rtf_qt.h"
 #include "reports/ruler_widget.h"
 #include "tests/reports/summary_fixture.h"
+#include "tests/support/controls.h"
 #include "tests/support/fifo_guard.h"
 #include "tests/support/fake_frame.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using test::click;
+using test::control;
 
 namespace {
+
+TRtfEditor* editor(const QObject& w) { return control<TRtfEditor>(w, "Editor"); }
 
 std::string readAll(const QString& path)
 {
@@ -145,8 +150,10 @@ TEST_F(ReportWindow, BuildsTheReportLoadsItAndDeletesTheDataFile)
     bool disabledWhileBuilding = false;
     int unitSeen = 0;
     w->LoadReport(dataFile, [&](const std::string& path, int unit, std::string&) {
-        disabledWhileBuilding = !w->ToolBar->isEnabled() && !w->Ruler->isEnabled() &&
-                                !w->Menu_File->menuAction()->isEnabled() && !w->Menu_Edit->menuAction()->isEnabled();
+        disabledWhileBuilding = !control<QToolBar>(*w, "ToolBar")->isEnabled()
+                                && !control<TRuler>(*w, "Ruler")->isEnabled()
+                                && !control<QMenu>(*w, "Menu_File")->menuAction()->isEnabled()
+                                && !control<QMenu>(*w, "Menu_Edit")->menuAction()->isEnabled();
         unitSeen = unit;
         EXPECT_EQ(path, dataFile);
         writeFile(QString::fromStdString(path), QByteArray::fromStdString(test::summaryRtf(test::SummaryValues())));
@@ -156,12 +163,12 @@ TEST_F(ReportWindow, BuildsTheReportLoadsItAndDeletesTheDataFile)
     EXPECT_EQ(unitSeen, w->columnUnit());
     EXPECT_GT(unitSeen, 20);
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(dataFile)));
-    EXPECT_TRUE(w->Editor->toPlainText().startsWith("Quelta SWR calibration summary"));
+    EXPECT_TRUE(editor(*w)->toPlainText().startsWith("Quelta SWR calibration summary"));
     EXPECT_EQ(w->windowTitle(), " Quelta SWR - Calibration summary: [ Untitled ]");
-    EXPECT_FALSE(w->Editor->document()->isModified());
-    EXPECT_EQ(w->StatusPane_Left->text(), "");
-    EXPECT_TRUE(w->ToolBar->isEnabled());
-    EXPECT_TRUE(w->Menu_File->menuAction()->isEnabled());
+    EXPECT_FALSE(editor(*w)->document()->isModified());
+    EXPECT_EQ(control<QLabel>(*w, "StatusPane_Left")->text(), "");
+    EXPECT_TRUE(control<QToolBar>(*w, "ToolBar")->isEnabled());
+    EXPECT_TRUE(control<QMenu>(*w, "Menu_File")->menuAction()->isEnabled());
     EXPECT_EQ(w->pos(), QPoint(120, 90));
     EXPECT_EQ(w->size(), QSize(640, 700));
     EXPECT_TRUE(messages.shown().empty());
@@ -177,8 +184,8 @@ TEST_F(ReportWindow, BuildingAndLoadingFailuresAreReported)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), "Error creating RTF file");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
-    EXPECT_TRUE(w->Editor->toPlainText().isEmpty());
-    EXPECT_TRUE(w->ToolBar->isEnabled());
+    EXPECT_TRUE(editor(*w)->toPlainText().isEmpty());
+    EXPECT_TRUE(control<QToolBar>(*w, "ToolBar")->isEnabled());
 
     // A builder that says it wrote the file but left nothing: four attempts, a short
     // pause between them, then the warning.
@@ -207,7 +214,7 @@ TEST_F(ReportWindow, SavingAfterTheBuildAsksForANameAndOverwriteNeedsYes)
     const QString other = dir("other.rtf");
     writeFile(other, "old content");
     nextSave = other;
-    w->Editor->insertPlainText("changed ");
+    editor(*w)->insertPlainText("changed ");
     for (MsgButton answer : {BtnNo, BtnCancel}) {
         messages.answerNext(answer);
         w->FileSaveAs();
@@ -215,16 +222,16 @@ TEST_F(ReportWindow, SavingAfterTheBuildAsksForANameAndOverwriteNeedsYes)
         EXPECT_EQ(messages.shown().back().buttons, BtnYes | BtnNo | BtnCancel);
         EXPECT_EQ(readAll(other), "old content");
         EXPECT_EQ(w->fileName(), target);
-        EXPECT_EQ(w->StatusPane_Left->text(), "Modified");
+        EXPECT_EQ(control<QLabel>(*w, "StatusPane_Left")->text(), "Modified");
     }
     messages.answerNext(BtnYes);
     w->FileSaveAs();
     EXPECT_EQ(w->fileName(), other);
     EXPECT_NE(readAll(other).find("changed Quelta"), std::string::npos);
-    EXPECT_EQ(w->StatusPane_Left->text(), "");
+    EXPECT_EQ(control<QLabel>(*w, "StatusPane_Left")->text(), "");
 
     // Save now goes straight to the file.
-    w->Editor->insertPlainText("again ");
+    editor(*w)->insertPlainText("again ");
     w->FileSave();
     EXPECT_EQ(saveAsked, 4);
     EXPECT_NE(readAll(other).find("changed again Quelta"), std::string::npos);
@@ -242,10 +249,10 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     data.setUrls({QUrl::fromLocalFile(a), QUrl::fromLocalFile(b)});
     w->show();
     QDragEnterEvent enterEditor(QPoint(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w->Editor->viewport(), &enterEditor);
+    QApplication::sendEvent(editor(*w)->viewport(), &enterEditor);
     QDropEvent onEditor(QPointF(20, 20), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w->Editor->viewport(), &onEditor);
-    EXPECT_EQ(w->Editor->toPlainText(), "first file");
+    QApplication::sendEvent(editor(*w)->viewport(), &onEditor);
+    EXPECT_EQ(editor(*w)->toPlainText(), "first file");
     EXPECT_EQ(w->fileName(), a);
 
     // Dropped on the window around the editor: the same.
@@ -254,12 +261,12 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     QApplication::sendEvent(w.get(), &enterWindow);
     QDropEvent onWindow(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.get(), &onWindow);
-    EXPECT_EQ(w->Editor->toPlainText(), "second file");
+    EXPECT_EQ(editor(*w)->toPlainText(), "second file");
     EXPECT_EQ(w->fileName(), b);
 
     // A file that is missing, or no text at all: an error, the document as it was (the
     // user said not to save the changes first).
-    w->Editor->insertPlainText("edit ");
+    editor(*w)->insertPlainText("edit ");
     for (const QString& bad : {dir("missing.rtf"), dir("garbage.bin")}) {
         if (bad.endsWith(".bin")) writeFile(bad, QByteArray("\x00\x01\x02\xff", 4));
         messages.clear();
@@ -271,8 +278,8 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
         EXPECT_EQ(messages.shown()[1].icon, MsgIcon::Error);
         EXPECT_NE(messages.lastText().find(bad.toStdString()), std::string::npos);
         EXPECT_EQ(w->fileName(), b);
-        EXPECT_EQ(w->Editor->toPlainText(), "edit second file");
-        EXPECT_TRUE(w->Editor->document()->isModified());
+        EXPECT_EQ(editor(*w)->toPlainText(), "edit second file");
+        EXPECT_TRUE(editor(*w)->document()->isModified());
     }
 
     // Opened read-only when the box was ticked; a text file as text.
@@ -282,16 +289,16 @@ TEST_F(ReportWindow, DroppedFilesOpenOnlyTheFirstAndBadFilesChangeNothing)
     openReadOnly = true;
     messages.answerNext(BtnNo);
     w->FileOpen();
-    EXPECT_EQ(w->Editor->toPlainText(), "plain notes\nline two");
-    EXPECT_TRUE(w->Editor->isReadOnly());
-    EXPECT_FALSE(w->Editor->document()->isModified());
+    EXPECT_EQ(editor(*w)->toPlainText(), "plain notes\nline two");
+    EXPECT_TRUE(editor(*w)->isReadOnly());
+    EXPECT_FALSE(editor(*w)->document()->isModified());
 }
 
 // What cannot be opened says why, and the editor keeps what it had.
 TEST_F(ReportWindow, FilesThatCannotBeOpenedSayWhy)
 {
     auto w = makeWindow();
-    w->Editor->setPlainText("kept");
+    editor(*w)->setPlainText("kept");
     const QString big = dir("huge.rtf");
     {
         QFile f(big);
@@ -317,7 +324,7 @@ TEST_F(ReportWindow, FilesThatCannotBeOpenedSayWhy)
         messages.clear();
         EXPECT_FALSE(w->OpenPath(c.path));
         EXPECT_EQ(messages.lastText(), "Cannot open " + c.path.toStdString() + ": " + c.why + ".");
-        EXPECT_EQ(w->Editor->toPlainText(), "kept");
+        EXPECT_EQ(editor(*w)->toPlainText(), "kept");
     }
     EXPECT_FALSE(pipe.hung());
 }
@@ -333,25 +340,25 @@ TEST_F(ReportWindow, TextBeyondTheEditorsLimitOpensUntitledAndTypingStopsThere)
     w->OpenPath(big);
     EXPECT_EQ(w->fileName(), "Untitled");
     EXPECT_NE(messages.lastText().find("1,000,000"), std::string::npos);
-    EXPECT_EQ(w->Editor->document()->characterCount() - 1, rtf::MaxDocumentChars);
+    EXPECT_EQ(editor(*w)->document()->characterCount() - 1, rtf::MaxDocumentChars);
 
-    QTextCursor c = w->Editor->textCursor();
+    QTextCursor c = editor(*w)->textCursor();
     c.movePosition(QTextCursor::End);
     c.deletePreviousChar();
     c.deletePreviousChar();
-    w->Editor->setTextCursor(c);
-    w->Editor->insertPlainText("abcdef");
-    EXPECT_EQ(w->Editor->document()->characterCount() - 1, rtf::MaxDocumentChars);
-    EXPECT_TRUE(w->Editor->toPlainText().endsWith("xxab"));
+    editor(*w)->setTextCursor(c);
+    editor(*w)->insertPlainText("abcdef");
+    EXPECT_EQ(editor(*w)->document()->characterCount() - 1, rtf::MaxDocumentChars);
+    EXPECT_TRUE(editor(*w)->toPlainText().endsWith("xxab"));
 }
 
 TEST_F(ReportWindow, PrintingWithASelectionPrintsOnlyThatPart)
 {
     auto w = makeWindow();
-    w->Editor->setPlainText("alpha line\nbravo line\ncharlie line");
-    QTextCursor c(w->Editor->document()->findBlockByNumber(1));
+    editor(*w)->setPlainText("alpha line\nbravo line\ncharlie line");
+    QTextCursor c(editor(*w)->document()->findBlockByNumber(1));
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-    w->Editor->setTextCursor(c);
+    editor(*w)->setTextCursor(c);
     w->FilePrint();
     const QString text = pdfText(dir("printed.pdf"));
     EXPECT_TRUE(text.contains("bravo line")) << text.toStdString();
@@ -362,7 +369,7 @@ TEST_F(ReportWindow, PrintingWithASelectionPrintsOnlyThatPart)
 
     // Without a selection, the whole document.
     c.clearSelection();
-    w->Editor->setTextCursor(c);
+    editor(*w)->setTextCursor(c);
     w->FilePrint();
     const QString all = pdfText(dir("printed.pdf"));
     EXPECT_TRUE(all.contains("alpha line"));
@@ -441,15 +448,15 @@ TEST_F(ReportWindow, DraggingRulerMarkersSetsTheParagraphsIndents)
     auto w = makeWindow();
     w->show();
     loadSummary(*w);
-    QTextCursor c(w->Editor->document()->findBlock(w->Editor->toPlainText().indexOf("fwd adc")));
-    w->Editor->setTextCursor(c);
+    QTextCursor c(editor(*w)->document()->findBlock(editor(*w)->toPlainText().indexOf("fwd adc")));
+    editor(*w)->setTextCursor(c);
     // The table's \li 20u and \fi -18u (twips, u the column unit) in points.
     const int u = w->columnUnit();
     const rtf::ParaIndents before = rtf::paragraphIndents(c.block());
     ASSERT_NEAR(before.first, u * 0.1, 0.51);
     ASSERT_NEAR(before.left, u * 0.9, 0.51);
     ASSERT_EQ(before.right, 0);
-    EXPECT_EQ(w->Ruler->LeftInd->x(), RulerGeometry::leftLeft(before));
+    EXPECT_EQ(control<TRulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(before));
 
     auto drag = [&](QWidget* marker, int toX) {
         QTest::mousePress(marker, Qt::LeftButton, {}, QPoint(2, 5));
@@ -460,64 +467,64 @@ TEST_F(ReportWindow, DraggingRulerMarkersSetsTheParagraphsIndents)
     };
 
     // Left indent: (left + 5 - 6) * 3/4 - first, with the marker centred under x = 100.
-    drag(w->Ruler->LeftInd, 100);
-    rtf::ParaIndents now = rtf::paragraphIndents(w->Editor->textCursor().block());
+    drag(control<TRulerMarker>(*w, "LeftInd"), 100);
+    rtf::ParaIndents now = rtf::paragraphIndents(editor(*w)->textCursor().block());
     EXPECT_EQ(now, (rtf::ParaIndents{before.first, (95 + 5 - 6) * 3 / 4 - before.first, 0}));
-    EXPECT_EQ(w->Ruler->LeftInd->x(), RulerGeometry::leftLeft(now));
+    EXPECT_EQ(control<TRulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(now));
 
     // First line: the other lines stay where the left-indent marker stands.
-    const int leftMarker = w->Ruler->LeftInd->x();
-    drag(w->Ruler->FirstInd, 40);
-    now = rtf::paragraphIndents(w->Editor->textCursor().block());
+    const int leftMarker = control<TRulerMarker>(*w, "LeftInd")->x();
+    drag(control<TRulerMarker>(*w, "FirstInd"), 40);
+    now = rtf::paragraphIndents(editor(*w)->textCursor().block());
     const int first = (35 + 5 - 6) * 3 / 4;
     EXPECT_EQ(now.first, first);
     EXPECT_EQ(now.left, (leftMarker + 5 - 6) * 3 / 4 - first);
-    EXPECT_EQ(w->Ruler->FirstInd->x(), RulerGeometry::firstLeft(now));
+    EXPECT_EQ(control<TRulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft(now));
 
     // Right indent from the right end.
-    const int width = w->Ruler->width();
-    drag(w->Ruler->RightInd, width - 60);
-    now = rtf::paragraphIndents(w->Editor->textCursor().block());
+    const int width = control<TRuler>(*w, "Ruler")->width();
+    drag(control<TRulerMarker>(*w, "RightInd"), width - 60);
+    now = rtf::paragraphIndents(editor(*w)->textCursor().block());
     EXPECT_EQ(now.right, (width + 5 - (width - 65) - 2) * 3 / 4 - 12);
-    EXPECT_EQ(w->Ruler->baseLineWidth(), width - 8);
-    EXPECT_TRUE(w->Editor->document()->isModified());
+    EXPECT_EQ(control<TRuler>(*w, "Ruler")->baseLineWidth(), width - 8);
+    EXPECT_TRUE(editor(*w)->document()->isModified());
 }
 
 TEST_F(ReportWindow, FormattingControlsFollowTheSelectionAndApplyToIt)
 {
     auto w = makeWindow();
     loadSummary(*w);
-    QTextCursor c(w->Editor->document());
+    QTextCursor c(editor(*w)->document());
     c.movePosition(QTextCursor::NextWord, QTextCursor::KeepAnchor);
-    w->Editor->setTextCursor(c);
-    EXPECT_TRUE(w->BoldButton->isChecked());
-    EXPECT_EQ(w->FontSize->value(), 13);
-    EXPECT_FALSE(w->BulletsButton->isChecked());
-    EXPECT_TRUE(w->LeftAlign->isChecked());
-    EXPECT_FALSE(w->UndoButton->isEnabled());
+    editor(*w)->setTextCursor(c);
+    EXPECT_TRUE(control<QAction>(*w, "BoldButton")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(*w, "FontSize")->value(), 13);
+    EXPECT_FALSE(control<QAction>(*w, "BulletsButton")->isChecked());
+    EXPECT_TRUE(control<QAction>(*w, "LeftAlign")->isChecked());
+    EXPECT_FALSE(control<QAction>(*w, "UndoButton")->isEnabled());
 
-    w->BoldButton->trigger();
-    EXPECT_FALSE(w->Editor->textCursor().charFormat().font().bold());
-    EXPECT_TRUE(w->UndoButton->isEnabled());
-    EXPECT_EQ(w->StatusPane_Left->text(), "Modified");
-    w->FontSize->setValue(20);
-    EXPECT_DOUBLE_EQ(w->Editor->textCursor().charFormat().fontPointSize(), 20);
-    w->CenterAlign->trigger();
-    EXPECT_EQ(w->Editor->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
-    w->BulletsButton->trigger();
-    EXPECT_NE(w->Editor->textCursor().currentList(), nullptr);
-    w->BulletsButton->trigger();
-    EXPECT_EQ(w->Editor->textCursor().currentList(), nullptr);
+    click(*w, "BoldButton");
+    EXPECT_FALSE(editor(*w)->textCursor().charFormat().font().bold());
+    EXPECT_TRUE(control<QAction>(*w, "UndoButton")->isEnabled());
+    EXPECT_EQ(control<QLabel>(*w, "StatusPane_Left")->text(), "Modified");
+    control<QSpinBox>(*w, "FontSize")->setValue(20);
+    EXPECT_DOUBLE_EQ(editor(*w)->textCursor().charFormat().fontPointSize(), 20);
+    click(*w, "CenterAlign");
+    EXPECT_EQ(editor(*w)->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    click(*w, "BulletsButton");
+    EXPECT_NE(editor(*w)->textCursor().currentList(), nullptr);
+    click(*w, "BulletsButton");
+    EXPECT_EQ(editor(*w)->textCursor().currentList(), nullptr);
 
     // Moving into the table: plain, 9 pt, the table's indents on the ruler.
-    QTextCursor row(w->Editor->document()->findBlock(w->Editor->toPlainText().indexOf("17    ")));
-    w->Editor->setTextCursor(row);
-    EXPECT_FALSE(w->BoldButton->isChecked());
-    EXPECT_EQ(w->FontSize->value(), 9);
+    QTextCursor row(editor(*w)->document()->findBlock(editor(*w)->toPlainText().indexOf("17    ")));
+    editor(*w)->setTextCursor(row);
+    EXPECT_FALSE(control<QAction>(*w, "BoldButton")->isChecked());
+    EXPECT_EQ(control<QSpinBox>(*w, "FontSize")->value(), 9);
     const rtf::ParaIndents table = rtf::paragraphIndents(row.block());
     EXPECT_NEAR(table.first + table.left, w->columnUnit(), 1);
-    EXPECT_EQ(w->Ruler->FirstInd->x(), RulerGeometry::firstLeft(table));
-    EXPECT_EQ(w->Ruler->LeftInd->x(), RulerGeometry::leftLeft(table));
+    EXPECT_EQ(control<TRulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft(table));
+    EXPECT_EQ(control<TRulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(table));
 
     w->Help();
     EXPECT_EQ(helpTopic, 2700);
@@ -548,7 +555,7 @@ TEST_F(ReportWindow, AModifiedDocumentIsMarkedAndAsksBeforeItIsClosedOrReplaced)
     w->show();
     const QString title = " Quelta SWR - Calibration summary: [ Untitled ]";
     EXPECT_EQ(w->windowTitle(), title);
-    w->Editor->insertPlainText("my note");
+    editor(*w)->insertPlainText("my note");
     EXPECT_EQ(w->windowTitle(), title + " *");
 
     // Cancel (also the close box) keeps the window and the text.
@@ -563,7 +570,7 @@ TEST_F(ReportWindow, AModifiedDocumentIsMarkedAndAsksBeforeItIsClosedOrReplaced)
     EXPECT_TRUE(w->isVisible());
     messages.answerNext(BtnCancel);
     w->FileNew();
-    EXPECT_TRUE(w->Editor->toPlainText().contains("my note"));
+    EXPECT_TRUE(editor(*w)->toPlainText().contains("my note"));
 
     // Yes on an untitled document asks for a name; cancelled there, nothing closes.
     nextSave.clear();
@@ -582,7 +589,7 @@ TEST_F(ReportWindow, AModifiedDocumentIsMarkedAndAsksBeforeItIsClosedOrReplaced)
     // No closes without saving.
     auto other = makeWindow();
     other->show();
-    other->Editor->insertPlainText("thrown away");
+    editor(*other)->insertPlainText("thrown away");
     messages.answerNext(BtnNo);
     other->close();
     EXPECT_FALSE(other->isVisible());
@@ -596,7 +603,7 @@ TEST_F(ReportWindow, WordProcessorsDocumentOpensWithItsAttributes)
     ASSERT_TRUE(w->OpenPath(fixture));
     EXPECT_EQ(w->windowTitle(), " Quelta SWR - Calibration summary: [ libreoffice_fixture.rtf ]");
     EXPECT_TRUE(messages.shown().empty());
-    const QTextDocument* d = w->Editor->document();
+    const QTextDocument* d = editor(*w)->document();
     auto formatAt = [d](const QString& text) {
         QTextCursor c(const_cast<QTextDocument*>(d));
         c.setPosition(d->toPlainText().indexOf(text) + 1);
@@ -624,6 +631,6 @@ TEST_F(ReportWindow, WordProcessorsDocumentOpensWithItsAttributes)
     EXPECT_EQ(indented.textList(), nullptr);
 
     // The ruler stands at the paragraph's indent (72 pt).
-    w->Editor->setTextCursor(QTextCursor(indented));
-    EXPECT_EQ(w->Ruler->FirstInd->x(), RulerGeometry::firstLeft({72, 0, 0}));
+    editor(*w)->setTextCursor(QTextCursor(indented));
+    EXPECT_EQ(control<TRulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft({72, 0, 0}));
 }
