@@ -19,6 +19,7 @@
 
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "debug/debug_grid.h"
 #include "debug/debug_link.h"
 #include "link/device_layer.h"
@@ -190,7 +191,7 @@ void TfrmDebug::buildControls()
 
 void TfrmDebug::SetupDebugWindow()
 {
-    const DebugFormData_type& d = frame_.debugFormData();
+    const DebugFormData_type& d = frame_.model().debugFormData();
     QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
     ha->resizeSection(Col::ColID, d.DebugIdColWidthA);
     ha->resizeSection(Col::ColVARNAME, d.DebugVarNameColWidthA);
@@ -228,11 +229,11 @@ void TfrmDebug::ApplyRefresh()
         Timer_Refresh->stop();
 }
 
-void TfrmDebug::SaveOptions() { WriteDebugOptions(frame_.settings(), frame_.debugFormData()); }
+void TfrmDebug::SaveOptions() { WriteDebugOptions(frame_.settings(), frame_.model().debugFormData()); }
 
 void TfrmDebug::SaveLayout()
 {
-    DebugFormData_type& d = frame_.debugFormData();
+    DebugFormData_type& d = frame_.model().debugFormData();
     QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
     d.DebugIdColWidthA = ha->sectionSize(Col::ColID);
     d.DebugVarNameColWidthA = ha->sectionSize(Col::ColVARNAME);
@@ -266,7 +267,7 @@ bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
 void TfrmDebug::RzChBx_AutoVarsClick()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugAutoVars = RzChBx_AutoVars->isChecked();
+    frame_.model().debugFormData().DebugAutoVars = RzChBx_AutoVars->isChecked();
     SaveOptions();
     ApplyRefresh();
 }
@@ -274,7 +275,7 @@ void TfrmDebug::RzChBx_AutoVarsClick()
 void TfrmDebug::RzChBx_AutoPortsClick()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugAutoPorts = RzChBx_AutoPorts->isChecked();
+    frame_.model().debugFormData().DebugAutoPorts = RzChBx_AutoPorts->isChecked();
     SaveOptions();
     ApplyRefresh();
 }
@@ -282,14 +283,14 @@ void TfrmDebug::RzChBx_AutoPortsClick()
 void TfrmDebug::RzSpinEdit_RefreshChange()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugRefresh = qRound(RzSpinEdit_Refresh->value() * 10.0);
+    frame_.model().debugFormData().DebugRefresh = qRound(RzSpinEdit_Refresh->value() * 10.0);
     SaveOptions();
     ApplyRefresh();
 }
 
 void TfrmDebug::Timer_RefreshTimer()
 {
-    if (frame_.controllerPresent()) RequestDebugData(0);
+    if (frame_.model().controllerPresent()) RequestDebugData(0);
 }
 
 void TfrmDebug::RzBitBtn_AllClick() { RequestDebugData(RequestVars | RequestPorts); }

@@ -389,8 +389,8 @@ void TfrmDDS::InitDdsPanel()
     StepGroup->button(10)->setChecked(true);
     TuningStep = 10;
     ShowFullScaleLabels();
-    ShowPresence(frame_.controllerPresent(), true);
-    if (frame_.telemetrySource() == 'U') RequestFullScale();
+    ShowPresence(frame_.model().controllerPresent(), true);
+    if (frame_.model().telemetrySource() == 'U') RequestFullScale();
 }
 
 // ---- Timers and exchanges ----
@@ -400,7 +400,7 @@ void TfrmDDS::Timer_freqTimer()
     // Periodic requests only while the controller answers its status polls.
     if (!Present) return;
     RequestStatus();
-    if (Status.DdsTransmitting && frame_.telemetrySource() == 'U') RequestPower();
+    if (Status.DdsTransmitting && frame_.model().telemetrySource() == 'U') RequestPower();
 }
 
 void TfrmDDS::RequestStatus()
@@ -413,7 +413,7 @@ void TfrmDDS::RequestStatus()
 void TfrmDDS::RequestMox()
 {
     // The toggle decides on the telemetry it reads itself; nothing comes back to show.
-    frame_.link().request(SlotMox, this, [route = frame_.telemetrySource()](TUsb& usb) {
+    frame_.link().request(SlotMox, this, [route = frame_.model().telemetrySource()](TUsb& usb) {
         runMoxExchange(usb, route);
     });
 }

@@ -38,12 +38,14 @@
 #include "projects/project_printout_window.h"
 #include "reports/report_dialogs.h"
 #include "reports/report_window.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_clock_window.h"
 #include "trxpanel/trxpanel_feature.h"
 #include "update/update_window.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 namespace {
 
@@ -101,7 +103,7 @@ protected:
 
 TEST_F(Layout, TheFrameOfAFirstStartFitsInTheMiddleOfTheScreen)
 {
-    EXPECT_TRUE(frame->FirstStart);
+    EXPECT_TRUE(frame->firstStart());
     expectFits(frame.get(), "the main window");
     EXPECT_GE(frame->width(), 1000);  // room for the panels, not 741 x 300
     EXPECT_GE(frame->height(), 600);

@@ -12,9 +12,11 @@
 #include "reports/report_editor.h"
 #include "reports/report_window.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 namespace {
 const std::string Caldata = TARVIK_CALDATA_DIR "/";
@@ -27,7 +29,7 @@ TEST_F(CalSummaryReport, MenuItemBuildsTheSummaryAndShowsItModally)
     store->writeString("Files", "fwdcalfile", Caldata + "Demo_100W.fwd");
     store->writeString("Files", "refcalfile", Caldata + "Demo_100W.ref");
     auto frame = makeFrame();
-    ASSERT_TRUE(frame->isBuilt(frame->Menu_CalSummary));
+    ASSERT_TRUE(frame->isBuilt(control<QAction>(frame.get(), "Menu_CalSummary")));
 
     QString caption, text;
     QStringList tempFiles;
@@ -37,12 +39,12 @@ TEST_F(CalSummaryReport, MenuItemBuildsTheSummaryAndShowsItModally)
             if (!report || !report->isVisible()) continue;
             caption = report->windowTitle();
             text = report->Editor->toPlainText();
-            tempFiles = QDir(QString::fromStdString(frame->TempFolder)).entryList({"DATA_*"}, QDir::Files);
+            tempFiles = QDir(QString::fromStdString(frame->Shared.tempFolder())).entryList({"DATA_*"}, QDir::Files);
             report->close();
         }
     });
-    frame->Menu_CalSummary->setEnabled(true);
-    frame->Menu_CalSummary->trigger();
+    control<QAction>(frame.get(), "Menu_CalSummary")->setEnabled(true);
+    control<QAction>(frame.get(), "Menu_CalSummary")->trigger();
     EXPECT_EQ(caption, " Quelta SWR - Calibration summary: [ Untitled ]");
     EXPECT_TRUE(text.startsWith("Quelta SWR calibration summary")) << text.left(200).toStdString();
     EXPECT_TRUE(text.contains("Reflected mismatch watts  =  20.0"));
@@ -56,7 +58,7 @@ TEST_F(CalSummaryReport, MissingCalibrationFilesAreReportedAndPrintAsZeros)
 {
     test::FakeFrame frame(usb, *store, places);
     ReadCalFormCoords(*store, frame.RegIniData, 1920, 1080);
-    frame.TempFolder = tempPath("Temp");
+    frame.Shared.setTempFolder(tempPath("Temp"));
     frame.RegIniData.FwdCalFile = tempPath("none.fwd");
     frame.RegIniData.RefCalFile = Caldata + "Demo_100W.ref";
     TfrmRtf w(frame, calSummaryConfig());
@@ -64,5 +66,5 @@ TEST_F(CalSummaryReport, MissingCalibrationFilesAreReportedAndPrintAsZeros)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), "Forward calibration file not found");
     EXPECT_TRUE(w.Editor->toPlainText().contains("Forward full scale watts  =  0.00"));
-    EXPECT_TRUE(QDir(QString::fromStdString(frame.TempFolder)).entryList({"DATA_*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(frame.Shared.tempFolder())).entryList({"DATA_*"}, QDir::Files).isEmpty());
 }

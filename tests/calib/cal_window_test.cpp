@@ -28,9 +28,11 @@
 #include "sim/sim_swr_model.h"
 #include "tests/support/comma_locale.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 namespace {
 
@@ -92,7 +94,7 @@ protected:
         model = &ensureSimSwrModel(*board, true);
         ASSERT_TRUE(usb.CheckConnection());
         frame = std::make_unique<test::FakeFrame>(usb, *store, places);
-        frame->TempFolder = tempPath("data/Temp");
+        frame->Shared.setTempFolder(tempPath("data/Temp"));
         frame->RegIniData.CalFormLeft = 123;
         frame->RegIniData.CalFormTop = 45;
         QDir().mkpath(QString::fromStdString(tempPath("Caldata")));
@@ -600,9 +602,9 @@ TEST_F(CalMenus, TheFrameOpensTheModalWindowOfEachChannel)
     auto frame = makeFrame();
     frame->Timer_USBstatusTimer();
     frame->Timer_USBqueueTimer();
-    ASSERT_TRUE(frame->controllerPresent());
-    EXPECT_TRUE(frame->Menu_FwdCal->isEnabled());
-    EXPECT_TRUE(frame->Menu_RefCal->isEnabled());
+    ASSERT_TRUE(frame->model().controllerPresent());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_FwdCal")->isEnabled());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_RefCal")->isEnabled());
     QString heading;
     QTimer::singleShot(0, [&heading] {
         if (auto* w = qobject_cast<TfrmCal*>(QApplication::activeModalWidget())) {
@@ -611,7 +613,7 @@ TEST_F(CalMenus, TheFrameOpensTheModalWindowOfEachChannel)
             w->close();
         }
     });
-    frame->Menu_RefCal->trigger();  // returns when the window has closed
+    control<QAction>(frame.get(), "Menu_RefCal")->trigger();  // returns when the window has closed
     EXPECT_EQ(heading, "Relfected power calibration");
     EXPECT_EQ(frame->findChild<TfrmCal*>(), nullptr);
 }

@@ -19,9 +19,11 @@
 #include "cat/cat_server.h"
 #include "cat/cat_settings.h"
 #include "sim/sim_trx_model.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 using tarvik::test::FrameFixture;
 
 namespace {
@@ -51,7 +53,7 @@ TEST_F(CatWindow, SetupItemDialogAndSettings)
     auto* item = f->findChild<QAction*>("Menu_CatServer");
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), "CAT server");
-    EXPECT_TRUE(f->Menu_Setup->actions().contains(item));
+    EXPECT_TRUE(control<QMenu>(f.get(), "Menu_Setup")->actions().contains(item));
     EXPECT_TRUE(item->isEnabled());
     CatServer* server = catServer(*f);
     ASSERT_TRUE(server);

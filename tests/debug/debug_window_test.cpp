@@ -26,9 +26,11 @@
 #include "link/usb_link.h"
 #include "sim/sim_debug_model.h"
 #include "tests/support/comma_locale.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 using Col = DebugTableModel::Column;
 
 // The monitor in the real frame against the simulated firmware listing, on virtual
@@ -52,11 +54,11 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->controllerPresent());
+        ASSERT_TRUE(frame->model().controllerPresent());
     }
     TfrmDebug* open()
     {
-        frame->RzBitBtn_Debug->click();
+        control<QPushButton>(frame.get(), "RzBitBtn_Debug")->click();
         return debugMonitor(*frame);
     }
     bool anyPending() const
@@ -114,7 +116,7 @@ protected:
 TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
 {
     start();
-    EXPECT_TRUE(frame->RzBitBtn_Debug->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(frame.get(), "RzBitBtn_Debug")->isEnabled());
     EXPECT_EQ(visibleView(), nullptr);  // the frame has nothing of its own to view
     TfrmDebug* w = open();
     ASSERT_NE(w, nullptr);

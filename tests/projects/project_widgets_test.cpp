@@ -14,9 +14,11 @@
 #include "projects/access_code.h"
 #include "projects/db_password_dialog.h"
 #include "projects/project_grid.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 TEST(DbPasswordDialog, ContinueComparesExactlyExitAborts)
 {
@@ -204,6 +206,5 @@ class ProjectsFrame : public tarvik::test::FrameFixture {};
 TEST_F(ProjectsFrame, MenuItemIsBuilt)
 {
     auto frame = makeFrame();
-    ASSERT_NE(frame->items().Menu_ProjectsBrowser, nullptr);
-    EXPECT_TRUE(frame->items().Menu_ProjectsBrowser->isEnabled());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_ProjectsBrowser")->isEnabled());
 }

@@ -22,6 +22,7 @@
 #include "sim/sim_dsp_model.h"
 #include "sim/sim_trx_model.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/controls.h"
 #include "tests/support/pixels.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/spin_buttons.h"
@@ -30,6 +31,7 @@
 #include "widgets/segment_meter.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 using tarvik::test::inkCentre;
 using tarvik::test::litEnd;
 using tarvik::test::rectIn;
@@ -47,13 +49,13 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->controllerPresent());
+        ASSERT_TRUE(frame->model().controllerPresent());
     }
     void TearDown() override { frame.reset(); }
 
     TfrmDDS* open()
     {
-        frame->RzBitBtn_DDS->click();
+        control<QPushButton>(frame.get(), "RzBitBtn_DDS")->click();
         TfrmDDS* w = ddsPanel(*frame);
         if (w) w->Timer_freq->stop();
         return w;
@@ -111,7 +113,7 @@ protected:
 
 TEST_F(DdsPanel, OpensOnceFixedSizeAndShowsTheTransceiver)
 {
-    EXPECT_TRUE(frame->RzBitBtn_DDS->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(frame.get(), "RzBitBtn_DDS")->isEnabled());
     TfrmDDS* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(open(), w);
@@ -438,7 +440,7 @@ TEST_F(DdsPanel, MoxTogglesThroughTheFramesSlotAndNotOnTheComRoute)
     EXPECT_EQ(board->commands.back(), "$$$CTL_R");
     EXPECT_FALSE(board->transmitting);
 
-    frame->setTelemetrySource('S');
+    frame->model().setTelemetrySource('S');
     const size_t before = board->commands.size();
     w->RzBitBtn_Mox->click();
     serve();
@@ -761,7 +763,7 @@ TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     serve();
-    ASSERT_FALSE(frame->controllerPresent());
+    ASSERT_FALSE(frame->model().controllerPresent());
     tick(w);
     EXPECT_EQ(text(w->RzLabel_Note), "No controller");
     for (QLabel* l : w->RzLabel_VFO) EXPECT_TRUE(l->styleSheet().contains("#606060"));
