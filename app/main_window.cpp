@@ -20,6 +20,7 @@
 #include <QUrl>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 
 #include "app/connection_dialogs.h"
 #include "app/features.h"
@@ -73,7 +74,8 @@ std::string dataFileName(const std::string& tempFolder, int h, int m, int s, int
 
 TfrmMain::TfrmMain(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places,
                    QWidget* parent, int screenW, int screenH, UsbLink::Mode linkMode)
-    : QMainWindow(parent), EememIniData(Shared.eememImage()),
+    : QMainWindow(parent), RegIniData(Shared.regIniData()), DebugFormData(Shared.debugFormData()),
+      KvxIniData(Shared.kvxIniData()), EememIniData(Shared.eememImage()),
       Link(usb, Queue, linkMode), Params(Shared.paramsRef()), usb_(usb),
       settings_(settings), places_(places), screenW_(screenW), screenH_(screenH)
 {
@@ -202,6 +204,55 @@ std::string TfrmMain::webPage(const std::string& key) const
     return settings_.readString("Web", key, "");
 }
 
+void TfrmMain::addMenuItems(std::vector<MenuHook> hooks)
+{
+    for (const MenuHook& h : hooks) bindMenuItem(h);
+}
+
+void TfrmMain::bindMenuItem(const MenuHook& hook)
+{
+    auto fail = [&hook](const std::string& why) {
+        throw std::logic_error("menu item \"" + hook.item + "\": " + why);
+    };
+    if (!hook.triggered) fail("nothing to do when chosen");
+    if (!hook.menu.empty()) {
+        // An item of our own, added to a menu of the frame's.
+        auto* menu = findChild<QMenu*>(QString::fromStdString(hook.menu));
+        if (!menu) fail("the frame has no menu \"" + hook.menu + "\"");
+        if (hook.text.empty()) fail("an item of our own needs its caption");
+        if (findChild<QObject*>(QString::fromStdString(hook.item))) fail("the frame has an item of that name");
+        QAction* before = nullptr;
+        if (!hook.before.empty()) {
+            for (QAction* a : menu->actions())
+                if (a->objectName().toStdString() == hook.before) before = a;
+            if (!before) fail("menu \"" + hook.menu + "\" has no item \"" + hook.before + "\"");
+        }
+        if (hook.separator) menu->insertSeparator(before);
+        auto* a = new QAction(QString::fromStdString(hook.text), menu);
+        a->setObjectName(QString::fromStdString(hook.item));
+        menu->insertAction(before, a);
+        connect(a, &QAction::triggered, this, [f = hook.triggered] { f(); });
+        if (hook.needsController) controllerMenus_.push_back(a);
+        markBuilt(a);
+        return;
+    }
+    const auto it = hookable_.find(hook.item);
+    if (it == hookable_.end()) fail("the frame has no item of that name");
+    if (!hook.text.empty() || !hook.before.empty() || hook.separator)
+        fail("a caption and a place are only for items of our own (name their menu)");
+    if (isBuilt(it->second)) fail("bound twice");
+    if (auto* b = qobject_cast<QPushButton*>(it->second)) {
+        built_.insert(b);
+        connect(b, &QPushButton::clicked, this, [f = hook.triggered] { f(); });
+        // The toolbar button is created disabled until its window exists.
+        b->setEnabled(true);
+        return;
+    }
+    auto* a = static_cast<QAction*>(it->second);
+    connect(a, &QAction::triggered, this, [f = hook.triggered] { f(); });
+    markBuilt(a);
+}
+
 void TfrmMain::markBuilt(QAction* action)
 {
     built_.insert(action);
@@ -223,10 +274,12 @@ void TfrmMain::buildMenus()
         a->setObjectName(name);
         return a;
     };
-    // Items are created disabled; markBuilt enables those whose windows exist.
+    // Items are created disabled; markBuilt enables those whose windows exist. A
+    // subsystem binds the others by their names (addMenuItems).
     auto item = [&](QMenu* m, const QString& caption, const char* name) {
         QAction* a = named(m->addAction(caption), name);
         a->setEnabled(false);
+        hookable_[name] = a;
         return a;
     };
 
@@ -244,52 +297,51 @@ void TfrmMain::buildMenus()
 
     QMenu* tools = bar->addMenu("&Tools");
     tools->setObjectName("Menu_Tools");
-    Menu_InternetUpdates = item(tools, "&Internet updates", "Menu_InternetUpdates");
+    item(tools, "&Internet updates", "Menu_InternetUpdates");
     Menu_DSP_EEPROM = tools->addMenu("&DSP EEPROM loaders (USB) ");
     Menu_DSP_EEPROM->setObjectName("Menu_DSP_EEPROM");
     Menu_DSP_EEPROM->menuAction()->setObjectName("Menu_DSP_EEPROM");
     Menu_DSP_EEPROM->menuAction()->setEnabled(false);
-    Menu_CodeAndParams = item(Menu_DSP_EEPROM, "Code &And params to Quelta", "Menu_CodeAndParams");
-    Menu_ParamsOnly = item(Menu_DSP_EEPROM, "&Params only to Quelta", "Menu_ParamsOnly");
-    Menu_CodeOnly = item(Menu_DSP_EEPROM, "&Code only to Quelta", "Menu_CodeOnly");
-    Menu_UploadParams = item(Menu_DSP_EEPROM, "&Upload params from Quelta", "Menu_UploadParams");
-    Menu_AD603 = item(Menu_DSP_EEPROM, "AD603 calibration to Quelta", "Menu_AD603");
+    item(Menu_DSP_EEPROM, "Code &And params to Quelta", "Menu_CodeAndParams");
+    item(Menu_DSP_EEPROM, "&Params only to Quelta", "Menu_ParamsOnly");
+    item(Menu_DSP_EEPROM, "&Code only to Quelta", "Menu_CodeOnly");
+    item(Menu_DSP_EEPROM, "&Upload params from Quelta", "Menu_UploadParams");
+    item(Menu_DSP_EEPROM, "AD603 calibration to Quelta", "Menu_AD603");
     Menu_DSP_direct = item(tools, "DSP direct loader (comport)", "Menu_DSP_direct");
-    Menu_PortDiagnostic = item(tools, "Quelta port diagnostic", "Menu_PortDiagnostic");
-    Menu_TftFlash = item(tools, "Program TFT colour display flash", "Menu_TftFlash");
+    item(tools, "Quelta port diagnostic", "Menu_PortDiagnostic");
+    item(tools, "Program TFT colour display flash", "Menu_TftFlash");
 
     QMenu* setup = bar->addMenu("&Setup");
     setup->setObjectName("Menu_Setup");
-    Menu_Setup = setup;
     Menu_ComPort = item(setup, "&COM port", "Menu_ComPort");
     connect(Menu_ComPort, &QAction::triggered, this, &TfrmMain::Menu_ComPortClick);
     markBuilt(Menu_ComPort);
     Menu_UsbConnection = item(setup, "&USB connection", "Menu_UsbConnection");
     connect(Menu_UsbConnection, &QAction::triggered, this, &TfrmMain::Menu_UsbConnectionClick);
     markBuilt(Menu_UsbConnection);
-    Menu_ValeFolder = item(setup, "Set Vale &Folder name", "Menu_ValeFolder");
-    Menu_ParamFile = item(setup, "Select DSP &Parameter file", "Menu_ParamFile");
-    Menu_DDSclockOffsets = item(setup, "&DDS clock, Offsets", "Menu_DDSclockOffsets");
-    Menu_LoadSaveEEMEM = item(setup, "Load/Save &EEMEM", "Menu_LoadSaveEEMEM");
-    Menu_hardware = item(setup, "&Hardware config", "Menu_hardware");
+    item(setup, "Set Vale &Folder name", "Menu_ValeFolder");
+    item(setup, "Select DSP &Parameter file", "Menu_ParamFile");
+    item(setup, "&DDS clock, Offsets", "Menu_DDSclockOffsets");
+    item(setup, "Load/Save &EEMEM", "Menu_LoadSaveEEMEM");
+    item(setup, "&Hardware config", "Menu_hardware");
     Menu_SwrCal = setup->addMenu("&SWR calibration");
     Menu_SwrCal->setObjectName("Menu_SwrCal");
     Menu_SwrCal->menuAction()->setObjectName("Menu_SwrCal");
     Menu_SwrCal->menuAction()->setEnabled(false);
-    Menu_FwdCal = item(Menu_SwrCal, "Forward power calibration", "Menu_FwdCal");
-    Menu_RefCal = item(Menu_SwrCal, "Reflected power calibration", "Menu_RefCal");
-    Menu_CalSummary = item(Menu_SwrCal, "Power calibration summary", "Menu_CalSummary");
-    Menu_I2C = item(setup, "&I2C bus devices", "Menu_I2C");
-    Menu_RTC = item(setup, "Real Time Clock", "Menu_RTC");
-    Menu_YantI2Caddress = item(setup, "Yant I2C address", "Menu_YantI2Caddress");
-    Menu_Usrow = item(setup, "Yant Xmega User Sig Row", "Menu_Usrow");
+    item(Menu_SwrCal, "Forward power calibration", "Menu_FwdCal");
+    item(Menu_SwrCal, "Reflected power calibration", "Menu_RefCal");
+    item(Menu_SwrCal, "Power calibration summary", "Menu_CalSummary");
+    item(setup, "&I2C bus devices", "Menu_I2C");
+    item(setup, "Real Time Clock", "Menu_RTC");
+    item(setup, "Yant I2C address", "Menu_YantI2Caddress");
+    item(setup, "Yant Xmega User Sig Row", "Menu_Usrow");
 
     // The port diagnostic and the display flash do nothing but talk to the controller:
     // they follow the poll as the other controller windows do.
-    controllerMenus_ = {Menu_DSP_EEPROM->menuAction(), Menu_DDSclockOffsets, Menu_LoadSaveEEMEM,
-                        Menu_hardware,                 Menu_RTC,             Menu_YantI2Caddress,
-                        Menu_Usrow,                    Menu_SwrCal->menuAction(),
-                        Menu_PortDiagnostic,           Menu_TftFlash};
+    controllerMenus_ = {Menu_DSP_EEPROM->menuAction(), Menu_SwrCal->menuAction()};
+    for (const char* name : {"Menu_DDSclockOffsets", "Menu_LoadSaveEEMEM", "Menu_hardware", "Menu_RTC",
+                             "Menu_YantI2Caddress", "Menu_Usrow", "Menu_PortDiagnostic", "Menu_TftFlash"})
+        controllerMenus_.push_back(static_cast<QAction*>(hookable_.at(name)));
 
     QMenu* web = bar->addMenu("&Website links");
     web->setObjectName("Menu_Website");
@@ -306,7 +358,7 @@ void TfrmMain::buildMenus()
 
     QMenu* db = bar->addMenu("Database");
     db->setObjectName("Menu_Database");
-    Menu_ProjectsBrowser = item(db, "Users' projects browser", "Menu_ProjectsBrowser");
+    item(db, "Users' projects browser", "Menu_ProjectsBrowser");
 
     QMenu* manual = bar->addMenu("Brenvale-manual");
     manual->setObjectName("Menu_Manual");
@@ -374,16 +426,14 @@ void TfrmMain::buildToolbar()
         QFont f = b->font();
         f.setBold(true);
         b->setFont(f);
-        b->setEnabled(false);  // enabled by the issue that builds its window
+        b->setEnabled(false);  // enabled by the subsystem that builds its window
         tb->addWidget(b);
+        hookable_[name] = b;
         return b;
     };
-    RzBitBtn_Debug = button("Debug", "RzBitBtn_Debug");
-    RzBitBtn_Debug->setToolTip("The controller's internal variables and ports");
-    RzBitBtn_DSP = button("DSP", "RzBitBtn_DSP");
-    RzBitBtn_DSP->setToolTip("DSP control: parameters, switches, colour sets and meters");
-    RzBitBtn_DDS = button("DDS", "RzBitBtn_DDS");
-    RzBitBtn_DDS->setToolTip("DDS / CAT control: both VFOs, modes, filters and bands");
+    button("Debug", "RzBitBtn_Debug")->setToolTip("The controller's internal variables and ports");
+    button("DSP", "RzBitBtn_DSP")->setToolTip("DSP control: parameters, switches, colour sets and meters");
+    button("DDS", "RzBitBtn_DDS")->setToolTip("DDS / CAT control: both VFOs, modes, filters and bands");
 }
 
 void TfrmMain::buildStatusBar()
@@ -444,10 +494,11 @@ void TfrmMain::Timer_StartupTimer()
     // The session belongs to the link's thread: the switch is set there.
     Link.post([&usb = usb_] { usb.device().UsbErrorReport = false; });
     Timer_Startup->stop();
-    TempFolder = joinPath(places_.programDataFolder, "Temp");
-    QDir().mkpath(QString::fromStdString(TempFolder));
+    const std::string temp = joinPath(places_.programDataFolder, "Temp");
+    QDir().mkpath(QString::fromStdString(temp));
     const QTime t = QTime::currentTime();
-    DataFileName = tarvik::dataFileName(TempFolder, t.hour(), t.minute(), t.second(), t.msec());
+    Shared.setTempFolder(temp);
+    Shared.setDataFileName(tarvik::dataFileName(temp, t.hour(), t.minute(), t.second(), t.msec()));
     Timer_USBstatus->start();
     OpenDspPort();
     RestorePanels();
@@ -490,7 +541,7 @@ void TfrmMain::setControllerMenus(bool enabled)
     }
 }
 
-bool TfrmMain::ValeFolderTest()
+bool TfrmMain::checkValeFolder()
 {
     if (QDir(QString::fromStdString(RegIniData.ValeFolder)).exists()) return true;
     appMessages().show(MsgIcon::Warning, "",
@@ -536,8 +587,6 @@ void TfrmMain::comPortClosed()
     ComPortOpen = false;
     Menu_DSP_direct->setEnabled(false);
 }
-
-Messages& TfrmMain::messages() { return appMessages(); }
 
 void TfrmMain::showComPane(const QString& text, bool ok)
 {

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QSet>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,7 @@ class TParams;
 class TUsb;
 class ValeComPort;
 
-class TfrmMain : public QMainWindow, public Frame, public FrameItems {
+class TfrmMain : public QMainWindow, public Frame {
     Q_OBJECT
 public:
     // screenW/screenH: 0 takes the primary screen's size (tests pass their own).
@@ -46,23 +47,14 @@ public:
              UsbLink::Mode linkMode = UsbLink::Mode::Inline);
     ~TfrmMain() override;
 
-    // Program-wide state.
-    bool Closing = false;
-    bool ComPortOpen = false;
-    std::string TempFolder;
-    std::string DataFileName;
-
     // What the windows share (first: the members below refer into it).
     Model Shared;
 
-    RegIniData_type RegIniData;
-    DebugFormData_type DebugFormData;
-    KvxIniData_type KvxIniData;
-    // The model's EEMEM image and DSP parameter set, by their old names.
+    // The model's settings records, EEMEM image and DSP parameter set, by their old names.
+    RegIniData_type& RegIniData;
+    DebugFormData_type& DebugFormData;
+    KvxIniData_type& KvxIniData;
     EememIniData_type& EememIniData;
-    bool RegistryKeyOk = true;
-    // No place of the frame was stored: the program runs for the first time here.
-    bool FirstStart = false;
 
     UsbQueue Queue;
     UsbLink Link;
@@ -77,55 +69,27 @@ public:
     bool comPortOpen() const override { return ComPortOpen; }
     void comPortClosed() override;
     void OpenDspPort() override;
-    bool controllerPresent() const override { return Shared.controllerPresent(); }
-    char telemetrySource() const override { return Shared.telemetrySource(); }
-    void setTelemetrySource(char route) override { Shared.setTelemetrySource(route); }
-    RegIniData_type& regIniData() override { return RegIniData; }
-    KvxIniData_type& kvxIniData() override { return KvxIniData; }
-    DebugFormData_type& debugFormData() override { return DebugFormData; }
-    EememIniData_type& eememIniData() override { return EememIniData; }
     SettingsStore& settings() override { return settings_; }
     const PlatformPlaces& places() const override { return places_; }
-    const std::string& tempFolder() const override { return TempFolder; }
-    const std::string& dataFileName() const override { return DataFileName; }
-    TParams& params() override { return Shared.params(); }
     QWidget* frameWidget() override { return this; }
     QMdiArea* mdiArea() override { return mdi_; }
-    const FrameItems& items() const override { return *this; }
-    void markBuilt(QAction* action) override;
-    bool ValeFolderTest() override;
+    void addMenuItems(std::vector<MenuHook> hooks) override;
+    bool checkValeFolder() override;
     void ShowWebPage(const std::string& address) override;
     void setWebViewer(std::function<void(const std::string&)> viewer) override;
     std::string webPage(const std::string& key) const override;
-    Messages& messages() override;
 
-    bool isBuilt(QAction* action) const { return built_.contains(action); }
+    bool controllerPresent() const { return Shared.controllerPresent(); }
+    // No place of the frame was stored: the program runs for the first time here.
+    bool firstStart() const { return FirstStart; }
+    // Whether a subsystem (or the frame itself) has bound the item or button.
+    bool isBuilt(const QObject* item) const { return built_.contains(item); }
     HelpViewer* helpViewer() const;
     const std::vector<QAction*>& controllerMenus() const { return controllerMenus_; }
 
-    // Controls, by their documented names.
-    QLabel* RzStatusPane_left;
-    QLabel* RzStatusPane_Quelta;
-    QLabel* RzStatusPane_COM;
-    QLabel* RzClockStatus1;
-    QTimer* Timer_Startup;
+    // The status poll's and the queue's timers (a test drives an inline link's ticks).
     QTimer* Timer_USBstatus;
     QTimer* Timer_USBqueue;
-
-    QAction* Menu_Exit;
-    // The frame's empty "View" menu; an active child's own menu named "Menu_View"
-    // takes its place.
-    QMenu* Menu_View;
-    QMenu* Menu_DSP_EEPROM;
-    QAction* Menu_ComPort;
-    QAction* Menu_UsbConnection;
-    QMenu* Menu_SwrCal;
-    QAction* Menu_About;
-    QAction* Menu_HelpContents;
-    QAction* Menu_Tile;
-    QAction* Menu_Cascade;
-    // "What to do" in the empty area while no panel is open.
-    QLabel* StartHint = nullptr;
 
     // The contents page of the program's help.
     static constexpr const char* HelpContentsPage = "qrc:/help/index.html";
@@ -157,6 +121,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    bool Closing = false;
+    bool ComPortOpen = false;
+    bool RegistryKeyOk = true;
+    bool FirstStart = false;
+
+    // Controls, by their documented names.
+    QLabel* RzStatusPane_left;
+    QLabel* RzStatusPane_Quelta;
+    QLabel* RzStatusPane_COM;
+    QLabel* RzClockStatus1;
+    QTimer* Timer_Startup;
+    // "What to do" in the empty area while no panel is open.
+    QLabel* StartHint = nullptr;
+    // The frame's empty "View" menu; an active child's own menu named "Menu_View"
+    // takes its place.
+    QMenu* Menu_View;
+
+    // An item of the frame's becomes usable (controller items follow the status poll).
+    void markBuilt(QAction* action);
+    void bindMenuItem(const MenuHook& hook);
     void buildMenus();
     void buildToolbar();
     void buildStatusBar();
@@ -176,7 +160,19 @@ private:
     ValeComPort* ValeComPort_;
     QMdiArea* mdi_;
     QTimer* clockTimer_;
-    QSet<QAction*> built_;
+    QSet<const QObject*> built_;
+    // The documented menu items and toolbar buttons that subsystems bind, by object name.
+    std::map<std::string, QObject*> hookable_;
+    QAction* Menu_Exit;
+    QMenu* Menu_DSP_EEPROM;
+    QAction* Menu_DSP_direct;
+    QAction* Menu_ComPort;
+    QAction* Menu_UsbConnection;
+    QMenu* Menu_SwrCal;
+    QAction* Menu_About;
+    QAction* Menu_HelpContents;
+    QAction* Menu_Tile;
+    QAction* Menu_Cascade;
     QPointer<QMenu> childView_;
     std::vector<QAction*> controllerMenus_;
     int screenW_, screenH_;

@@ -6,6 +6,7 @@
 
 #include "calib/cal_summary_parts.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "link/usb_link.h"
 
 namespace tarvik {
@@ -28,7 +29,7 @@ TfrmCalibrationReader::~TfrmCalibrationReader() = default;
 void TfrmCalibrationReader::SetUpReader()
 {
     HasReading = false;
-    TempFolder = frame_.tempFolder();
+    TempFolder = frame_.model().tempFolder();
     QDir().mkpath(QString::fromStdString(TempFolder));
     SummaryFile = calSummaryFileName(TempFolder, QTime::currentTime().msecsSinceStartOfDay());
 }
@@ -59,8 +60,8 @@ void TfrmCalibrationReader::TakeLiveAdc(bool ok, const SwrAdc& adc)
 
 void TfrmCalibrationReader::LoadCalibrationFiles()
 {
-    tarvik::LoadCalibrationFiles(frame_.regIniData().FwdCalFile, frame_.regIniData().RefCalFile,
-                                 ForwardRecord, ReflectedRecord);
+    const RegIniData_type& reg = frame_.model().regIniData();
+    tarvik::LoadCalibrationFiles(reg.FwdCalFile, reg.RefCalFile, ForwardRecord, ReflectedRecord);
 }
 
 }  // namespace tarvik

@@ -5,6 +5,7 @@
 #include "calib/cal_reader.h"
 #include "calib/cal_summary.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "reports/report_window.h"
 
 namespace tarvik {
@@ -21,7 +22,7 @@ void LoadCalibrationSummary(TfrmRtf& window, Frame& frame)
     }
     reader->SetUpReader();
     reader->LoadCalibrationFiles();
-    const bool colour = frame.regIniData().PrintInColor;
+    const bool colour = frame.model().regIniData().PrintInColor;
     window.LoadReport(reader->SummaryFile, [reader, colour](const std::string& path, int columnUnit,
                                                             std::string& error) {
         CalSummaryLayout layout;

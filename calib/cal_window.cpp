@@ -24,6 +24,7 @@
 #include "calib/cal_reader.h"
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "link/usb_link.h"
 #include "widgets/decimal_point.h"
 
@@ -228,7 +229,7 @@ void TfrmCal::SetUp()
         reader_ = new TfrmCalibrationReader(frame_, this);
         reader_->SetUpReader();
     }
-    move(frame_.regIniData().CalFormLeft, frame_.regIniData().CalFormTop);
+    move(frame_.model().regIniData().CalFormLeft, frame_.model().regIniData().CalFormTop);
     ShowingNormalised = false;
     ShowCaption();
     const bool forward = Channel == CalChannel::Forward;
@@ -289,9 +290,9 @@ void TfrmCal::done(int r)
             frame_.link().cancel(SlotSend);
             EndSend();
         }
-        frame_.regIniData().CalFormLeft = x();
-        frame_.regIniData().CalFormTop = y();
-        WriteCalFormCoords(frame_.settings(), frame_.regIniData());
+        frame_.model().regIniData().CalFormLeft = x();
+        frame_.model().regIniData().CalFormTop = y();
+        WriteCalFormCoords(frame_.settings(), frame_.model().regIniData());
     }
     QDialog::done(r);
 }
@@ -409,7 +410,8 @@ void TfrmCal::RzBitBtn_CalClick() { SelectDisplayed(1); }
 
 std::string& TfrmCal::calFileSetting()
 {
-    return Channel == CalChannel::Forward ? frame_.regIniData().FwdCalFile : frame_.regIniData().RefCalFile;
+    RegIniData_type& reg = frame_.model().regIniData();
+    return Channel == CalChannel::Forward ? reg.FwdCalFile : reg.RefCalFile;
 }
 
 std::string TfrmCal::chooseFile(bool save)
@@ -433,7 +435,7 @@ void TfrmCal::RzBitBtn_SaveClick()
     const std::string name = chooseFile(true);
     if (name.empty()) return;
     calFileSetting() = name;
-    WriteMainSettings(frame_.settings(), frame_.regIniData());
+    WriteMainSettings(frame_.settings(), frame_.model().regIniData());
     if (!writeCalFile(name, EnteredRecord)) {
         appMessages().error("Failed to save .. ? folder doesn't exist ?");
         return;
@@ -448,7 +450,7 @@ void TfrmCal::RzBitBtn_OpenClick()
     const std::string name = chooseFile(false);
     if (name.empty()) return;
     calFileSetting() = name;
-    WriteMainSettings(frame_.settings(), frame_.regIniData());
+    WriteMainSettings(frame_.settings(), frame_.model().regIniData());
     CalRecord read;
     bool opened = false;
     if (readCalFile(name, read)) {

@@ -1,11 +1,11 @@
 #include "calib/calib_feature.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <filesystem>
 
 #include "calib/cal_window.h"
 #include "core/frame.h"
+#include "core/model.h"
 #ifdef TARVIK_HAVE_REPORTS
 #include "calib/cal_summary_report.h"
 #endif
@@ -35,7 +35,7 @@ void runCalibrationWindow(Frame& frame, CalChannel channel)
 std::string prepareDemoCalibrations(Frame& frame)
 {
     namespace fs = std::filesystem;
-    RegIniData_type& reg = frame.regIniData();
+    RegIniData_type& reg = frame.model().regIniData();
     std::error_code ec;
     if (fs::exists(reg.FwdCalFile, ec) && fs::exists(reg.RefCalFile, ec)) return {};
     const std::string src = demoSource();
@@ -56,18 +56,15 @@ std::string prepareDemoCalibrations(Frame& frame)
 void installCalib(Frame& frame)
 {
     if (QCoreApplication::arguments().contains("--simulate")) prepareDemoCalibrations(frame);
-    QObject::connect(frame.items().Menu_FwdCal, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { runCalibrationWindow(frame, CalChannel::Forward); });
-    QObject::connect(frame.items().Menu_RefCal, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { runCalibrationWindow(frame, CalChannel::Reflected); });
-    frame.markBuilt(frame.items().Menu_FwdCal);
-    frame.markBuilt(frame.items().Menu_RefCal);
+    std::vector<MenuHook> items = {
+        {"Menu_FwdCal", [&frame] { runCalibrationWindow(frame, CalChannel::Forward); }},
+        {"Menu_RefCal", [&frame] { runCalibrationWindow(frame, CalChannel::Reflected); }},
+    };
 #ifdef TARVIK_HAVE_REPORTS
     // The summary shows in the report window; without reports/ the item stays disabled.
-    QAction* summary = frame.items().Menu_CalSummary;
-    QObject::connect(summary, &QAction::triggered, frame.frameWidget(), [&frame] { openCalSummary(frame); });
-    frame.markBuilt(summary);
+    items.push_back({"Menu_CalSummary", [&frame] { openCalSummary(frame); }});
 #endif
+    frame.addMenuItems(std::move(items));
 }
 
 }  // namespace tarvik

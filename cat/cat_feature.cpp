@@ -1,7 +1,5 @@
 #include "cat/cat_feature.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
@@ -25,12 +23,12 @@ class FrameCatHost final : public CatHost {
 public:
     explicit FrameCatHost(Frame& f) : frame_(f), radio_(f.usb()), shared_(f.model().ddsShared()) {}
     UsbLink& link() override { return frame_.link(); }
-    bool controllerPresent() const override { return frame_.controllerPresent(); }
-    char telemetrySource() const override { return frame_.telemetrySource(); }
+    bool controllerPresent() const override { return frame_.model().controllerPresent(); }
+    char telemetrySource() const override { return frame_.model().telemetrySource(); }
     RadioIo& radio() override { return radio_; }
     DdsShared& shared() override { return *shared_; }
     // The program's image: what QueltaEemem.ini held when last read or written.
-    const EememIniData_type* memories() const override { return &frame_.eememIniData(); }
+    const EememIniData_type* memories() const override { return &frame_.model().eememImage(); }
 
 private:
     Frame& frame_;
@@ -85,15 +83,16 @@ void installCat(Frame& frame)
 {
     auto* svc = new CatService(frame);
     frame.model().kept<ServiceRef>().service = svc;
-    QMenu* setup = frame.items().Menu_Setup;
-    setup->addSeparator();
-    QAction* item = setup->addAction("CAT server");
-    item->setObjectName("catServerAction");
-    QObject::connect(item, &QAction::triggered, svc, [svc] {
+    auto openDialog = [svc = QPointer<CatService>(svc)] {
+        if (!svc) return;
         CatServerDialog dlg(*svc->server, svc->frame.settings(), svc->frame.frameWidget());
         if (dlg.exec() == QDialog::Accepted) svc->apply(dlg.chosen());
-    });
-    frame.markBuilt(item);
+    };
+    frame.addMenuItems({{.item = "catServerAction",
+                         .triggered = openDialog,
+                         .menu = "Menu_Setup",
+                         .text = "CAT server",
+                         .separator = true}});
     const CatSettings s = ReadCatSettings(frame.settings());
     if (s.Enabled) svc->apply(s);
 }

@@ -1,11 +1,11 @@
 #include "config/config_feature.h"
 
-#include <QAction>
 #include <QPointer>
 #include <QScreen>
 #include <QWidget>
 
 #include "common/messages.h"
+#include "common/runtime.h"
 #include "config/eemem_window.h"
 #include "config/i2c_window.h"
 #include "core/eemem_ini.h"
@@ -31,7 +31,7 @@ TfrmEEMEM* eememWindow(Frame& frame) { return eememRef(frame).data(); }
 
 TfrmEEMEM* openEememWindow(Frame& frame)
 {
-    if (!frame.ValeFolderTest()) return nullptr;
+    if (!frame.checkValeFolder()) return nullptr;
     QPointer<TfrmEEMEM>& ref = eememRef(frame);
     if (!ref) {
         ref = new TfrmEEMEM(frame, frame.frameWidget());
@@ -86,21 +86,20 @@ void installConfig(Frame& frame)
 {
     // The frame read the image from its Vale folder; a simulated run may have moved to
     // its demo folder since, while the subsystems were installed.
-    const EememIniRead read = ReadEememIni(frame.regIniData().ValeFolder, frame.eememIniData());
+    Model& model = frame.model();
+    const EememIniRead read = ReadEememIni(model.regIniData().ValeFolder, model.eememImage());
     if (!read.read()) {
         // Nothing else has filled the image yet: it holds the factory defaults, and the
         // user is told they are not the file's.
-        ReadEememIniText("", frame.eememIniData());
-        frame.messages().warning(read.failureText() +
+        ReadEememIniText("", model.eememImage());
+        appMessages().warning(read.failureText() +
                                  ".\r\nUntil it can be read, the EEMEM settings shown are the "
                                  "factory defaults, and nothing is loaded from or saved to it.");
     }
-    QObject::connect(frame.items().Menu_LoadSaveEEMEM, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { openEememWindow(frame); });
-    frame.markBuilt(frame.items().Menu_LoadSaveEEMEM);
-    QObject::connect(frame.items().Menu_I2C, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { Menu_I2CClick(frame); });
-    frame.markBuilt(frame.items().Menu_I2C);
+    frame.addMenuItems({
+        {"Menu_LoadSaveEEMEM", [&frame] { openEememWindow(frame); }},
+        {"Menu_I2C", [&frame] { Menu_I2CClick(frame); }},
+    });
 }
 
 }  // namespace tarvik

@@ -36,8 +36,8 @@ QPushButton* button(const char* caption, const char* name, QWidget* parent)
 
 void showOutcome(Frame& frame, const EememOutcome& o)
 {
-    frame.messages().show(eememSucceeded(o) ? MsgIcon::Information : MsgIcon::Warning, "",
-                          eememResultText(o, frame.eememIniData()), BtnOk);
+    appMessages().show(eememSucceeded(o) ? MsgIcon::Information : MsgIcon::Warning, "",
+                          eememResultText(o, frame.model().eememImage()), BtnOk);
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ EememTransferHooks TfrmEEMEM::hooks()
 void TfrmEEMEM::RzBitBtn_SaveEememClick()
 {
     if (transferring()) return;
-    const std::string vale = frame_.regIniData().ValeFolder;
+    const std::string vale = frame_.model().regIniData().ValeFolder;
     EememTransferHooks h = hooks();
     frame_.link().request<EememBlocks>(
         SlotSave, this,
@@ -151,7 +151,7 @@ bool TfrmEEMEM::RzBitBtn_LoadEememClick()
     if (transferring()) return false;
     // What would be sent is looked at before the Load is asked for: a file that cannot
     // be read is named and nothing goes; defaults go only when the user says so.
-    const std::string vale = frame_.regIniData().ValeFolder;
+    const std::string vale = frame_.model().regIniData().ValeFolder;
     const EememIniRead read = CheckEememLoad(vale);
     if (!read.read()) {
         showOutcome(frame_, {EememResult::FileUnreadable, 0, read});
@@ -159,10 +159,10 @@ bool TfrmEEMEM::RzBitBtn_LoadEememClick()
     }
     const std::string question = eememLoadQuestion(read);
     if (!question.empty() &&
-        frame_.messages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
+        appMessages().show(MsgIcon::Question, "", question, BtnYes | BtnNo) != BtnYes)
         return false;
     // What goes out is the file as it is now, which becomes the program's image.
-    EememLoadPlan plan = planEememLoad(frame_.eememIniData(), vale, eememConsentFor(read));
+    EememLoadPlan plan = planEememLoad(frame_.model().eememImage(), vale, eememConsentFor(read));
     if (plan.imageTaken) frame_.model().setEememImage(plan.image);
     if (!plan.sendable()) {
         showOutcome(frame_, plan.refusal);
@@ -245,7 +245,7 @@ void TfrmEEMEM::saveDone(const EememBlocks& r, const std::string& valeFolder)
     if (o.result == EememResult::Saved) {
         // The file (kept as QueltaEemem.ini.bak first) and the image change only when
         // all thirteen blocks arrived.
-        EememIniData_type image = frame_.eememIniData();
+        EememIniData_type image = frame_.model().eememImage();
         o = storeSavedEemem(r.blocks, image, valeFolder);
         if (o.result == EememResult::Saved) frame_.model().setEememImage(image);
     }

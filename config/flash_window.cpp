@@ -16,6 +16,7 @@
 #include "config/window_text.h"
 #include "core/frame.h"
 #include "config/no_controller.h"
+#include "core/model.h"
 #include "core/settings.h"
 #include "link/usb_link.h"
 
@@ -95,7 +96,7 @@ TfrmTFTflash::TfrmTFTflash(Frame& frame, QWidget* parent) : QDialog(parent), fra
     };
 
     // The last file programmed, when it is still there.
-    const std::string last = frame_.regIniData().TftFlashFile;
+    const std::string last = frame_.model().regIniData().TftFlashFile;
     if (!last.empty() && QFileInfo(QString::fromStdString(last)).isFile()) SelectFile(last);
 }
 
@@ -105,7 +106,7 @@ TfrmTFTflash::~TfrmTFTflash() = default;
 std::string TfrmTFTflash::StartFolder() const
 {
     // Where the last file programmed was, else home.
-    const QFileInfo last(QString::fromStdString(SelectedFile.empty() ? frame_.regIniData().TftFlashFile
+    const QFileInfo last(QString::fromStdString(SelectedFile.empty() ? frame_.model().regIniData().TftFlashFile
                                                                      : SelectedFile));
     if (!last.filePath().isEmpty() && last.absoluteDir().exists()) return last.absolutePath().toStdString();
     return QDir::homePath().toStdString();
@@ -130,8 +131,8 @@ void TfrmTFTflash::programClicked()
         appMessages().show(MsgIcon::Warning, "", "No file selected !", BtnOk);
         return;
     }
-    frame_.regIniData().TftFlashFile = SelectedFile;
-    WriteMainSettings(frame_.settings(), frame_.regIniData());
+    frame_.model().regIniData().TftFlashFile = SelectedFile;
+    WriteMainSettings(frame_.settings(), frame_.model().regIniData());
     const std::string error = loadFlashFile(SelectedFile, FlashImage);
     if (!error.empty()) {
         appMessages().show(MsgIcon::Warning, "", error, BtnOk);

@@ -1,7 +1,5 @@
 #include "config/hardware_feature.h"
 
-#include <QAction>
-
 #include "config/flash_window.h"
 #include "config/hardware_window.h"
 #include "config/port_window.h"
@@ -14,25 +12,25 @@ namespace tarvik {
 namespace {
 // A modal window: created, shown until it closes, freed.
 template <class Window>
-void openModal(QAction* item, Frame& frame)
+MenuHook openModal(const char* item, Frame& frame)
 {
-    QObject::connect(item, &QAction::triggered, frame.frameWidget(), [&frame] {
-        Window w(frame, frame.frameWidget());
-        w.exec();
-    });
-    frame.markBuilt(item);
+    return {item, [&frame] {
+                Window w(frame, frame.frameWidget());
+                w.exec();
+            }};
 }
 }  // namespace
 
 void installHardware(Frame& frame)
 {
-    const FrameItems& i = frame.items();
-    openModal<TfrmHardware>(i.Menu_hardware, frame);
-    openModal<TfrmRTC>(i.Menu_RTC, frame);
-    openModal<TfrmYant_I2Caddress>(i.Menu_YantI2Caddress, frame);
-    openModal<TfrmUsrow>(i.Menu_Usrow, frame);
-    openModal<TfrmTFTflash>(i.Menu_TftFlash, frame);
-    openModal<TfrmPortDiagnostic>(i.Menu_PortDiagnostic, frame);
+    frame.addMenuItems({
+        openModal<TfrmHardware>("Menu_hardware", frame),
+        openModal<TfrmRTC>("Menu_RTC", frame),
+        openModal<TfrmYant_I2Caddress>("Menu_YantI2Caddress", frame),
+        openModal<TfrmUsrow>("Menu_Usrow", frame),
+        openModal<TfrmTFTflash>("Menu_TftFlash", frame),
+        openModal<TfrmPortDiagnostic>("Menu_PortDiagnostic", frame),
+    });
 }
 
 }  // namespace tarvik

@@ -18,9 +18,11 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/runtime.h"
 #include "config/i2c_link.h"
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "link/usb_link.h"
 #include "widgets/screen_fit.h"
 
@@ -180,9 +182,9 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
 
     // Opening: a fresh read of the file, the controls from it, then the DAC values from
     // the controller.
-    const EememIniRead read = ReadEememIni(frame_.regIniData().ValeFolder, frame_.eememIniData());
+    const EememIniRead read = ReadEememIni(frame_.model().regIniData().ValeFolder, frame_.model().eememImage());
     if (!read.read())
-        frame_.messages().warning(read.failureText() +
+        appMessages().warning(read.failureText() +
                                   ".\r\nThe window shows the settings as they were before; Accept "
                                   "cannot save them until the file can be read.");
     setupFromImage();
@@ -351,7 +353,7 @@ QComboBox* TfrmI2C::addressCombo(int row) const
 
 void TfrmI2C::setupFromImage()
 {
-    const EememIniData_type& d = frame_.eememIniData();
+    const EememIniData_type& d = frame_.model().eememImage();
     Tasks = taskRowsFromImage(d);
     fillGrid();
     RzCombo_BpfType->setCurrentIndex(listIndexFor(d.PCA9555BpfType, 3, 0));
@@ -515,7 +517,7 @@ void TfrmI2C::TakeDacRead(bool read, uint16_t mixer, uint16_t squarer)
         RzSpinEdit_Mixer->setValue(mixer);
         RzSpinEdit_Squarer->setValue(squarer);
     } else {
-        const EememIniData_type& d = frame_.eememIniData();
+        const EememIniData_type& d = frame_.model().eememImage();
         RzSpinEdit_Squarer->setValue(d.SquarerDAC);
         RzSpinEdit_Mixer->setValue(d.MixerDAC);
     }
@@ -534,7 +536,7 @@ void TfrmI2C::RzBitBtn_AcceptClick()
     const int32_t rooferEnable = RzChBox_Roofer->isChecked() ? 1 : 0;
     const int32_t squarerDac = RzSpinEdit_Squarer->value();
     const int32_t mixerDac = RzSpinEdit_Mixer->value();
-    const bool written = UpdateEememIni(frame_.regIniData().ValeFolder, frame_.eememIniData(),
+    const bool written = UpdateEememIni(frame_.model().regIniData().ValeFolder, frame_.model().eememImage(),
                                         [&](EememIniData_type& d) {
                                             applyTaskRows(rows, d);
                                             d.PCA9555BpfType = bpfType;

@@ -1,6 +1,7 @@
 #pragma once
 // A controller window left open when the cable is pulled: its failure says why.
 #include "core/frame.h"
+#include "core/model.h"
 #include "link/device_backend.h"
 #include "link/device_layer.h"
 #include "link/usb_session.h"
@@ -15,7 +16,7 @@ inline constexpr const char* NoControllerLine = "\r\nNo controller: Quelta is no
 inline bool controllerGone(Frame& frame)
 {
     TUsb& usb = frame.usb();
-    return !frame.controllerPresent() || !usb.Connected || usb.device().QueueStatus() != FT_OK;
+    return !frame.model().controllerPresent() || !usb.Connected || usb.device().QueueStatus() != FT_OK;
 }
 
 }  // namespace tarvik

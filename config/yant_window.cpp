@@ -12,6 +12,7 @@
 #include "config/hardware_link.h"
 #include "config/window_text.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "link/usb_link.h"
 
 namespace tarvik {
@@ -138,7 +139,7 @@ void TfrmYant_I2Caddress::TakeRead(bool read, uint8_t a)
 
 std::string TfrmYant_I2Caddress::Conflict() const
 {
-    return yantAddressConflict(RzSpinEdit_Yant_Address->value(), &frame_.eememIniData());
+    return yantAddressConflict(RzSpinEdit_Yant_Address->value(), &frame_.model().eememImage());
 }
 
 void TfrmYant_I2Caddress::ShowConflict()

@@ -5,17 +5,20 @@
 // results come back to the user-interface thread, which updates it).
 //
 // Held here: the controller's presence as the status poll last found it (with its
-// description, serial number and firmware version), the telemetry route, the EEMEM
-// settings image, the DSP parameter set, the transceiver's status that the DDS panel
+// description, serial number and firmware version), the telemetry route, the settings
+// records and the files the frame named at start, the EEMEM settings image, the DSP
+// parameter set, the transceiver's status that the DDS panel
 // and the CAT server both read, and what each subsystem keeps with the frame (kept<T>():
 // the reference to its one window, its service).
 #include <QObject>
 #include <map>
 #include <memory>
+#include <string>
 #include <typeindex>
 
 #include "core/dds_shared.h"
 #include "core/eemem_ini.h"
+#include "core/settings.h"
 #include "link/usb_link.h"
 
 namespace tarvik {
@@ -38,6 +41,19 @@ public:
     // 'U': the DSP is reached through the controller; 'S': over its own serial port.
     char telemetrySource() const { return telemetrySource_; }
     void setTelemetrySource(char route);
+
+    // The settings records, read by the frame at start and written back by the windows
+    // that change them.
+    RegIniData_type& regIniData() { return regIniData_; }
+    KvxIniData_type& kvxIniData() { return kvxIniData_; }
+    DebugFormData_type& debugFormData() { return debugFormData_; }
+
+    // The temporary folder and the report data file, named by the frame once it has
+    // started.
+    const std::string& tempFolder() const { return tempFolder_; }
+    const std::string& dataFileName() const { return dataFileName_; }
+    void setTempFolder(std::string folder) { tempFolder_ = std::move(folder); }
+    void setDataFileName(std::string file) { dataFileName_ = std::move(file); }
 
     // The controller's EEMEM settings image (QueltaEemem.ini's contents). Code that
     // replaces it says so with eememImageChanged().
@@ -76,6 +92,11 @@ private:
     LinkPresence controller_;
     bool polledOnce_ = false;
     char telemetrySource_ = 'U';
+    RegIniData_type regIniData_;
+    KvxIniData_type kvxIniData_;
+    DebugFormData_type debugFormData_;
+    std::string tempFolder_;
+    std::string dataFileName_;
     EememIniData_type eememImage_;
     std::shared_ptr<TParams> params_;
     std::shared_ptr<DdsShared> ddsShared_ = std::make_shared<DdsShared>();

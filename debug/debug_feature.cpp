@@ -3,7 +3,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
 
 #include "core/frame.h"
 #include "core/model.h"
@@ -55,10 +54,7 @@ TfrmDebug* openDebugMonitor(Frame& frame)
 
 void installDebug(Frame& frame)
 {
-    QObject::connect(frame.items().RzBitBtn_Debug, &QPushButton::clicked, frame.frameWidget(),
-                     [&frame] { openDebugMonitor(frame); });
-    // The toolbar button is created disabled until its window exists.
-    frame.items().RzBitBtn_Debug->setEnabled(true);
+    frame.addMenuItems({{"RzBitBtn_Debug", [&frame] { openDebugMonitor(frame); }}});
 }
 
 }  // namespace tarvik

@@ -19,6 +19,7 @@
 
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "debug/debug_grid.h"
 #include "debug/debug_link.h"
 #include "link/device_layer.h"
@@ -194,7 +195,7 @@ void TfrmDebug::buildControls()
 
 void TfrmDebug::SetupDebugWindow()
 {
-    const DebugFormData_type& d = frame_.debugFormData();
+    const DebugFormData_type& d = frame_.model().debugFormData();
     QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
     ha->resizeSection(Col::ColID, d.DebugIdColWidthA);
     ha->resizeSection(Col::ColVARNAME, d.DebugVarNameColWidthA);
@@ -232,11 +233,11 @@ void TfrmDebug::ApplyRefresh()
         refreshTimer->stop();
 }
 
-void TfrmDebug::SaveOptions() { WriteDebugOptions(frame_.settings(), frame_.debugFormData()); }
+void TfrmDebug::SaveOptions() { WriteDebugOptions(frame_.settings(), frame_.model().debugFormData()); }
 
 void TfrmDebug::SaveLayout()
 {
-    DebugFormData_type& d = frame_.debugFormData();
+    DebugFormData_type& d = frame_.model().debugFormData();
     QHeaderView* ha = dxDBGrid_DebugA->horizontalHeader();
     d.DebugIdColWidthA = ha->sectionSize(Col::ColID);
     d.DebugVarNameColWidthA = ha->sectionSize(Col::ColVARNAME);
@@ -270,7 +271,7 @@ bool TfrmDebug::eventFilter(QObject* watched, QEvent* event)
 void TfrmDebug::autoVarsClicked()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugAutoVars = autoVarsCheck->isChecked();
+    frame_.model().debugFormData().DebugAutoVars = autoVarsCheck->isChecked();
     SaveOptions();
     ApplyRefresh();
 }
@@ -278,7 +279,7 @@ void TfrmDebug::autoVarsClicked()
 void TfrmDebug::autoPortsClicked()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugAutoPorts = autoPortsCheck->isChecked();
+    frame_.model().debugFormData().DebugAutoPorts = autoPortsCheck->isChecked();
     SaveOptions();
     ApplyRefresh();
 }
@@ -286,14 +287,14 @@ void TfrmDebug::autoPortsClicked()
 void TfrmDebug::refreshChanged()
 {
     if (!LayoutLoaded) return;
-    frame_.debugFormData().DebugRefresh = qRound(refreshSpinBox->value() * 10.0);
+    frame_.model().debugFormData().DebugRefresh = qRound(refreshSpinBox->value() * 10.0);
     SaveOptions();
     ApplyRefresh();
 }
 
 void TfrmDebug::refreshTimerTick()
 {
-    if (frame_.controllerPresent()) RequestDebugData(0);
+    if (frame_.model().controllerPresent()) RequestDebugData(0);
 }
 
 void TfrmDebug::allClicked() { RequestDebugData(RequestVars | RequestPorts); }

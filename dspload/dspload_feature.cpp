@@ -1,12 +1,12 @@
 #include "dspload/dspload_feature.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <filesystem>
 
 #include "common/file_io.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "core/params.h"
 #include "dspload/loader_window.h"
 #include "dspload/vale_folder_window.h"
@@ -73,17 +73,17 @@ TfrmLoading* startUsbLoader(Frame& frame, int slot)
     case Slots::LoadCodeAndParams: dlg = std::make_unique<TfrmLoadCodeParams>(frame.frameWidget()); break;
     case Slots::LoadCode: dlg = std::make_unique<TfrmLoadCode>(frame.frameWidget()); break;
     case Slots::LoadParams: dlg = std::make_unique<TfrmLoadParams>(frame.frameWidget()); break;
-    default: dlg = std::make_unique<TfrmDownloadParams>(frame.params(), frame.frameWidget()); break;
+    default: dlg = std::make_unique<TfrmDownloadParams>(frame.model().params(), frame.frameWidget()); break;
     }
     // Asked here, before anything is requested of the link.
     if (dlg->exec() != QDialog::Accepted) return nullptr;
     dlg.reset();
     // The loader window shows the transfer as the link runs it; the program goes on.
-    auto* loading = new TfrmLoading(frame.params(), nullptr, nullptr, frame.frameWidget());
+    auto* loading = new TfrmLoading(frame.model().params(), nullptr, nullptr, frame.frameWidget());
     loading->setAttribute(Qt::WA_DeleteOnClose);
     QObject::connect(loading, &QDialog::finished, loading, &QObject::deleteLater);
     loading->UseLink(frame.link(), slot);
-    loading->SetUp({LoaderUsb, flags, frame.regIniData().ValeFolder, ""});
+    loading->SetUp({LoaderUsb, flags, frame.model().regIniData().ValeFolder, ""});
     loading->show();
     return loading;
 }
@@ -95,9 +95,9 @@ void Menu_DSP_directClick(Frame& frame)
         TfrmDirectDSP dlg(frame.frameWidget());
         if (dlg.exec() != QDialog::Accepted) return;
     }
-    TfrmLoading loading(frame.params(), nullptr, &frame.comPort(), frame.frameWidget());
-    loading.SetUp({LoaderDirect, LoaderCode | LoaderParams, frame.regIniData().ValeFolder,
-                   frame.regIniData().ComPort});
+    TfrmLoading loading(frame.model().params(), nullptr, &frame.comPort(), frame.frameWidget());
+    loading.SetUp({LoaderDirect, LoaderCode | LoaderParams, frame.model().regIniData().ValeFolder,
+                   frame.model().regIniData().ComPort});
     loading.exec();
     // The direct senders close the port; it stays closed until it is opened again.
     if (!frame.comPort().isOpen()) frame.comPortClosed();
@@ -108,38 +108,37 @@ void installDspLoad(Frame& frame)
     // A simulated run works on its own copy of the sample Vale folder unless the user
     // has chosen one that exists.
     if (QCoreApplication::arguments().contains("--simulate") &&
-        !QDir(QString::fromStdString(frame.regIniData().ValeFolder)).exists()) {
+        !QDir(QString::fromStdString(frame.model().regIniData().ValeFolder)).exists()) {
         const std::string demo = prepareDemoValeFolder(frame.places());
         if (!demo.empty()) {
-            frame.regIniData().ValeFolder = demo;
-            WriteMainSettings(frame.settings(), frame.regIniData());
-            ReadKvxIni(demo, frame.kvxIniData());
+            Model& m = frame.model();
+            m.regIniData().ValeFolder = demo;
+            WriteMainSettings(frame.settings(), m.regIniData());
+            ReadKvxIni(demo, m.kvxIniData());
         }
     }
 
-    const std::pair<QAction*, int> menus[] = {{frame.items().Menu_CodeAndParams, Slots::LoadCodeAndParams},
-                                              {frame.items().Menu_CodeOnly, Slots::LoadCode},
-                                              {frame.items().Menu_ParamsOnly, Slots::LoadParams},
-                                              {frame.items().Menu_UploadParams, Slots::UploadParams}};
-    for (auto [action, slot] : menus) {
-        QObject::connect(action, &QAction::triggered, frame.frameWidget(), [&frame, slot = slot] {
-            if (frame.ValeFolderTest()) startUsbLoader(frame, slot);
-        });
-        frame.markBuilt(action);
-    }
-    QObject::connect(frame.items().Menu_DSP_direct, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { Menu_DSP_directClick(frame); });
-    frame.markBuilt(frame.items().Menu_DSP_direct);
-    QObject::connect(frame.items().Menu_ValeFolder, &QAction::triggered, frame.frameWidget(), [&frame] {
-        TfrmSelectValeDir dlg(frame.regIniData(), frame.settings(), frame.frameWidget());
-        dlg.exec();
-    });
-    frame.markBuilt(frame.items().Menu_ValeFolder);
-    QObject::connect(frame.items().Menu_ParamFile, &QAction::triggered, frame.frameWidget(), [&frame] {
-        TfrmParamFile dlg(frame.regIniData().ValeFolder, frame.kvxIniData(), frame.frameWidget());
-        dlg.exec();
-    });
-    frame.markBuilt(frame.items().Menu_ParamFile);
+    std::vector<MenuHook> items;
+    const std::pair<const char*, int> loaders[] = {{"Menu_CodeAndParams", Slots::LoadCodeAndParams},
+                                                   {"Menu_CodeOnly", Slots::LoadCode},
+                                                   {"Menu_ParamsOnly", Slots::LoadParams},
+                                                   {"Menu_UploadParams", Slots::UploadParams}};
+    for (auto [item, slot] : loaders)
+        items.push_back({item, [&frame, slot = slot] {
+                             if (frame.checkValeFolder()) startUsbLoader(frame, slot);
+                         }});
+    items.push_back({"Menu_DSP_direct", [&frame] { Menu_DSP_directClick(frame); }});
+    items.push_back({"Menu_ValeFolder", [&frame] {
+                         Model& m = frame.model();
+                         TfrmSelectValeDir dlg(m.regIniData(), frame.settings(), frame.frameWidget());
+                         dlg.exec();
+                     }});
+    items.push_back({"Menu_ParamFile", [&frame] {
+                         Model& m = frame.model();
+                         TfrmParamFile dlg(m.regIniData().ValeFolder, m.kvxIniData(), frame.frameWidget());
+                         dlg.exec();
+                     }});
+    frame.addMenuItems(std::move(items));
 }
 
 }  // namespace tarvik

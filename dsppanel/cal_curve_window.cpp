@@ -6,6 +6,7 @@
 
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "core/params.h"
 #include "dsppanel/dsp_panel_logic.h"
 #include "link/usb_link.h"
@@ -39,8 +40,8 @@ TfrmCalCurve::TfrmCalCurve(Frame& frame, QWidget* parent) : QDialog(parent), fra
             [this] { frame_.ShowWebPage("qrc:/help/ad603_curve.html"); });
 
     // A missing table file is logged by the parameter set; whatever it holds is sent.
-    frame_.params().LoadAd603Table();
-    SendBuffer = frame_.params().Ad603Table;
+    frame_.model().params().LoadAd603Table();
+    SendBuffer = frame_.model().params().Ad603Table;
 }
 
 // A send still waiting goes with the window (its owner).

@@ -87,7 +87,7 @@ QSize TfrmDSP::sizeHint() const
 QSize TfrmDSP::minimumSizeHint() const { return {320, 200}; }
 
 TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
-    : QWidget(parent), frame_(frame), logic_(&frame.params())
+    : QWidget(parent), frame_(frame), logic_(&frame.model().params())
 {
     setObjectName("TfrmDSP");
     setWindowTitle("Brenvale DSP control");
@@ -145,12 +145,12 @@ TfrmDSP::TfrmDSP(Frame& frame, QWidget* parent)
     logic_.InitPanel();
     RzChBox_LockXparams->setChecked(true);
     Timer_Close->stop();
-    SetTelemetrySource(frame_.regIniData().DspTelemetry != 0 ? 'S' : 'U');
+    SetTelemetrySource(frame_.model().regIniData().DspTelemetry != 0 ? 'S' : 'U');
     if (logic_.Route == 'U') RequestFullScale();
-    frame_.params().LoadAd603Table();
-    logic_.Ad603Table = frame_.params().Ad603Table;
+    frame_.model().params().LoadAd603Table();
+    logic_.Ad603Table = frame_.model().params().Ad603Table;
     RzChBox_Lock->setChecked(false);
-    ShowPresence(frame_.controllerPresent(), true);
+    ShowPresence(frame_.model().controllerPresent(), true);
     connect(&frame_.model(), &Model::presenceChanged, this, [this](bool present) { ShowPresence(present); });
     Timer_DSP->start();
     Timer_Telem->start();
@@ -699,7 +699,7 @@ void TfrmDSP::RzBitBtn_HelpClick()
 
 void TfrmDSP::SetTelemetrySource(char route)
 {
-    frame_.setTelemetrySource(route);
+    frame_.model().setTelemetrySource(route);
     logic_.Route = route;
     RzLabel_Telem->setText(route == 'S' ? "Serial-DSP" : "USB-Quelta");
     if (route == 'S' && !frame_.comPort().isOpen()) frame_.OpenDspPort();

@@ -1,10 +1,8 @@
 #include "dsppanel/dsppanel_feature.h"
 
-#include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
 
 #include "core/frame.h"
 #include "core/model.h"
@@ -23,14 +21,14 @@ struct PanelRef {
 };
 QPointer<TfrmDSP>& panelRef(Frame& frame) { return frame.model().kept<PanelRef>().panel; }
 
-bool loadParams(Frame& frame) { return frame.params().LoadParams(); }
+bool loadParams(Frame& frame) { return frame.model().params().LoadParams(); }
 }  // namespace
 
 TfrmDSP* dspPanel(Frame& frame) { return panelRef(frame).data(); }
 
 void RzBitBtn_DSPClick(Frame& frame)
 {
-    if (!frame.ValeFolderTest()) return;
+    if (!frame.checkValeFolder()) return;
     if (!loadParams(frame)) return;
     QPointer<TfrmDSP>& ref = panelRef(frame);
     if (ref) {
@@ -55,19 +53,17 @@ void RzBitBtn_DSPClick(Frame& frame)
 
 void AD603calibrationtoQuelta1Click(Frame& frame)
 {
-    if (!frame.ValeFolderTest()) return;
+    if (!frame.checkValeFolder()) return;
     TfrmCalCurve dlg(frame, frame.frameWidget());
     dlg.exec();
 }
 
 void installDspPanel(Frame& frame)
 {
-    QObject::connect(frame.items().RzBitBtn_DSP, &QPushButton::clicked, frame.frameWidget(),
-                     [&frame] { RzBitBtn_DSPClick(frame); });
-    frame.items().RzBitBtn_DSP->setEnabled(true);
-    QObject::connect(frame.items().Menu_AD603, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { AD603calibrationtoQuelta1Click(frame); });
-    frame.markBuilt(frame.items().Menu_AD603);
+    frame.addMenuItems({
+        {"RzBitBtn_DSP", [&frame] { RzBitBtn_DSPClick(frame); }},
+        {"Menu_AD603", [&frame] { AD603calibrationtoQuelta1Click(frame); }},
+    });
 }
 
 }  // namespace tarvik

@@ -1,7 +1,5 @@
 #include "memories/memories_feature.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QPointer>
 
 #include "core/frame.h"
@@ -23,7 +21,7 @@ TfrmMemories* memoriesWindow(Frame& frame) { return installed(frame).window.data
 
 TfrmMemories* openMemoriesWindow(Frame& frame)
 {
-    if (!frame.ValeFolderTest()) return nullptr;
+    if (!frame.checkValeFolder()) return nullptr;
     Installed& in = installed(frame);
     if (!in.window) {
         in.window = new TfrmMemories(frame, in.host, frame.frameWidget());
@@ -38,13 +36,12 @@ TfrmMemories* openMemoriesWindow(Frame& frame)
 void installMemories(Frame& frame, MemoriesHost* host)
 {
     installed(frame).host = host;
-    QMenu* setup = frame.items().Menu_Setup;
     // Beside the EEMEM image's other window.
-    auto* item = new QAction("&Memories and band stacks", setup);
-    item->setObjectName("Menu_Memories");
-    setup->insertAction(frame.items().Menu_hardware, item);
-    QObject::connect(item, &QAction::triggered, frame.frameWidget(), [&frame] { openMemoriesWindow(frame); });
-    frame.markBuilt(item);
+    frame.addMenuItems({{.item = "Menu_Memories",
+                         .triggered = [&frame] { openMemoriesWindow(frame); },
+                         .menu = "Menu_Setup",
+                         .text = "&Memories and band stacks",
+                         .before = "Menu_hardware"}});
 }
 
 }  // namespace tarvik

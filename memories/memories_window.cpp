@@ -26,7 +26,9 @@
 
 #include "common/file_io.h"
 #include "common/messages.h"
+#include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "memories/memories_host.h"
 #include "memories/memory_csv.h"
 #include "memories/memory_store.h"
@@ -212,10 +214,10 @@ TfrmMemories::TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent)
 
     // The file is the master copy: the window starts from it, not from the image (which
     // it shows, unchanged, when the file cannot be read).
-    EememIniData_type fresh = frame_.eememIniData();
+    EememIniData_type fresh = frame_.model().eememImage();
     std::string fallbacks;
-    unreadable_ = readMemoryImage(frame_.regIniData().ValeFolder, fresh, &fallbacks);
-    if (unreadable_.empty()) frame_.eememIniData() = fresh;
+    unreadable_ = readMemoryImage(frame_.model().regIniData().ValeFolder, fresh, &fallbacks);
+    if (unreadable_.empty()) frame_.model().eememImage() = fresh;
     table_.reset(fresh);
 
     buildControls();
@@ -528,12 +530,12 @@ void TfrmMemories::importClicked()
 {
     if (!importButton->isEnabled()) return;
     const FileChoice c = fileChooser({false, "Import memories", {"CSV files (*.csv *.txt)", "All files (*)"},
-                                      frame_.regIniData().ValeFolder});
+                                      frame_.model().regIniData().ValeFolder});
     if (c.path.empty()) return;
     const MemoryImport imp = importMemoriesFile(c.path, [this](int i) { return table_.slot(i); });
     const std::string name = QFileInfo(QString::fromStdString(c.path)).fileName().toStdString();
     if (!imp.ok()) {
-        frame_.messages().warning(name + ": nothing was imported.\n" + problemText(imp.errors));
+        appMessages().warning(name + ": nothing was imported.\n" + problemText(imp.errors));
         note(name + ": nothing was imported.", true);
         return;
     }
@@ -545,14 +547,14 @@ void TfrmMemories::importClicked()
 void TfrmMemories::exportClicked()
 {
     const FileChoice c = fileChooser({true, "Export memories", {"CHIRP CSV (*.csv)", "Spreadsheet CSV (*.csv)"},
-                                      frame_.regIniData().ValeFolder});
+                                      frame_.model().regIniData().ValeFolder});
     if (c.path.empty()) return;
     // What the window shows, changes not saved yet included.
     EememIniData_type d;
     for (int i = 0; i < FmSlotCount; ++i) fmSlot(d, i) = table_.slot(i);
     const MemoryCsvFormat format = c.filter == 0 ? MemoryCsvFormat::Chirp : MemoryCsvFormat::Plain;
     if (!writeFileAtomically(c.path, exportMemoriesCsv(d, format))) {
-        frame_.messages().warning("Unable to write to " + c.path);
+        appMessages().warning("Unable to write to " + c.path);
         return;
     }
     note(std::to_string(FmSlotCount) + " slots exported to " + c.path +
@@ -566,8 +568,8 @@ bool TfrmMemories::saveIfModified()
     std::string error;
     std::vector<int> refreshed;
     const std::vector<int> saved = table_.modifiedSlots();
-    const SlotWrite w = saveMemoryTable(frame_.regIniData().ValeFolder, table_, frame_.eememIniData(), error, &refreshed);
-    if (w == SlotWrite::Unreadable) frame_.messages().warning(error);
+    const SlotWrite w = saveMemoryTable(frame_.model().regIniData().ValeFolder, table_, frame_.model().eememImage(), error, &refreshed);
+    if (w == SlotWrite::Unreadable) appMessages().warning(error);
     if (w != SlotWrite::Written) {
         note(error, true);
         return false;
@@ -603,7 +605,7 @@ void TfrmMemories::tuneClicked()
         note(label + ": mode " + std::to_string(s.Mode) + " is not one the panel can set. Nothing was sent.", true);
         return;
     }
-    if (!frame_.controllerPresent()) {
+    if (!frame_.model().controllerPresent()) {
         note("No controller: nothing was sent.", true);
         return;
     }
@@ -622,7 +624,7 @@ void TfrmMemories::storeCurrentClicked()
         note("Choose the row to store VFO A in.", true);
         return;
     }
-    if (!frame_.controllerPresent()) {
+    if (!frame_.model().controllerPresent()) {
         note("No controller: nothing was stored.", true);
         return;
     }
@@ -648,7 +650,7 @@ void TfrmMemories::storeCurrentClicked()
 void TfrmMemories::sendToControllerClicked()
 {
     if (!sendToControllerButton->isEnabled()) return;
-    if (!frame_.controllerPresent()) {
+    if (!frame_.model().controllerPresent()) {
         note("No controller: nothing was sent.", true);
         return;
     }
@@ -664,12 +666,12 @@ void TfrmMemories::sendToControllerClicked()
 void TfrmMemories::readFromControllerClicked()
 {
     if (!readFromControllerButton->isEnabled()) return;
-    if (!frame_.controllerPresent()) {
+    if (!frame_.model().controllerPresent()) {
         note("No controller: nothing was read.", true);
         return;
     }
     if (table_.modified() &&
-        frame_.messages().show(MsgIcon::Question, "",
+        appMessages().show(MsgIcon::Question, "",
                                "Reading from the controller replaces the changes not saved yet.\nRead now?",
                                BtnYes | BtnNo) != BtnYes)
         return;
@@ -679,7 +681,7 @@ void TfrmMemories::readFromControllerClicked()
         if (!alive.lock()) return;
         if (ok) {
             // The transfer wrote the file and the image: the window shows them.
-            table_.reset(frame_.eememIniData());
+            table_.reset(frame_.model().eememImage());
             std::vector<int> all(FmSlotCount);
             for (int i = 0; i < FmSlotCount; ++i) all[size_t(i)] = i;
             refresh(all);
@@ -693,7 +695,7 @@ void TfrmMemories::readFromControllerClicked()
 void TfrmMemories::closeEvent(QCloseEvent* e)
 {
     if (unreadable_.empty() && table_.modified()) {
-        const MsgButton b = frame_.messages().show(MsgIcon::Question, "",
+        const MsgButton b = appMessages().show(MsgIcon::Question, "",
                                                    "Save the changed slots to QueltaEemem.ini?",
                                                    BtnYes | BtnNo | BtnCancel);
         if (b == BtnCancel || (b == BtnYes && !saveIfModified())) {

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/runtime.h"
 #include "core/frame.h"
 #include "projects/project_grid.h"
 #include "widgets/screen_fit.h"
@@ -119,12 +120,12 @@ TfrmProjectBrowser::~TfrmProjectBrowser() = default;
 void TfrmProjectBrowser::OpenProjectBrowser()
 {
     comments_.clear();
-    if (!db_->loadComments(comments_)) frame_.messages().error(db_->lastError().toStdString());
+    if (!db_->loadComments(comments_)) appMessages().error(db_->lastError().toStdString());
     dxDBGrid_projects->setHighlight(HighlightColour);
     projectUrlLabel->setUrl(QString());
     ProjectResult projects;
     if (!db_->loadProjects(projects)) {
-        frame_.messages().error(db_->lastError().toStdString());
+        appMessages().error(db_->lastError().toStdString());
         projects = {};
     }
     data_.load(projects, comments_);
@@ -161,11 +162,11 @@ void TfrmProjectBrowser::projectUrlClicked()
     if (url.trimmed().isEmpty()) return;
     const QUrl u = projectWebAddress(url);
     if (!u.isValid()) {
-        frame_.messages().warning("The project's address is not a web page address, so it is not opened:\n" +
+        appMessages().warning("The project's address is not a web page address, so it is not opened:\n" +
                                   url.toStdString());
         return;
     }
-    if (!openUrl(u)) frame_.messages().warning("No web browser could be started for " + u.toString().toStdString());
+    if (!openUrl(u)) appMessages().warning("No web browser could be started for " + u.toString().toStdString());
 }
 
 void TfrmProjectBrowser::closeEvent(QCloseEvent* e)

@@ -5,6 +5,7 @@
 #include <QTime>
 
 #include "core/frame.h"
+#include "core/model.h"
 #include "projects/project_report.h"
 
 namespace tarvik {
@@ -24,9 +25,9 @@ void LoadProjectPrintout(TfrmRtf& window, Frame& frame, ProjectDb& db, qint64 id
 {
     // The data file named at start-up; a printout asked for before then gets one of
     // the same form in the temporary folder.
-    std::string dataFile = frame.dataFileName();
+    std::string dataFile = frame.model().dataFileName();
     if (dataFile.empty()) {
-        std::string folder = frame.tempFolder();
+        std::string folder = frame.model().tempFolder();
         if (folder.empty()) folder = joinPath(frame.places().programDataFolder, "Temp");
         dataFile = joinPath(folder, "DATA_" + QTime::currentTime().toString("hhmmsszzz").toStdString() + ".RTF");
     }

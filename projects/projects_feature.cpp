@@ -1,9 +1,9 @@
 #include "projects/projects_feature.h"
 
-#include <QAction>
 #include <QPointer>
 
 #include "common/messages.h"
+#include "common/runtime.h"
 #include "core/frame.h"
 #include "core/model.h"
 #include "projects/access_code.h"
@@ -51,7 +51,7 @@ void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)
             // Not shown; the next opening tries again.
             const std::string why = w->connectError().toStdString();
             delete w;
-            frame.messages().error(why + connectionHint(frame));
+            appMessages().error(why + connectionHint(frame));
             return;
         }
 #ifdef TARVIK_HAVE_REPORTS
@@ -68,9 +68,7 @@ void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)
 
 void installProjects(Frame& frame)
 {
-    QObject::connect(frame.items().Menu_ProjectsBrowser, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { openProjectBrowser(frame); });
-    frame.markBuilt(frame.items().Menu_ProjectsBrowser);
+    frame.addMenuItems({{"Menu_ProjectsBrowser", [&frame] { openProjectBrowser(frame); }}});
 }
 
 }  // namespace tarvik

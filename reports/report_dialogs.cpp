@@ -21,7 +21,9 @@
 #include <QVBoxLayout>
 
 #include "common/messages.h"
+#include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "reports/print_engine.h"
 #include "widgets/decimal_point.h"
 
@@ -265,7 +267,7 @@ TfrmSummaryExport::TfrmSummaryExport(Frame& frame, const QString& caption, QWidg
     // Opening: no results, the stored choices, the command they make, and the position
     // kept for the summary window.
     result.reset();
-    const RegIniData_type& r = frame_.regIniData();
+    const RegIniData_type& r = frame_.model().regIniData();
     selectFolder(QString::fromStdString(r.SummaryExportFolder));
     Edit_File->setText(QString::fromStdString(r.SummaryExportFile));
     Edit_Before->setText(QString::fromStdString(r.SummaryExportBefore));
@@ -321,7 +323,7 @@ void TfrmSummaryExport::Button_ExecuteClick()
     const SummaryExportFields f = fields();
     // Without a folder the export file would land wherever the program happens to run.
     if (f.folder.empty() || !QFileInfo(QString::fromStdString(f.folder)).isDir()) {
-        frame_.messages().show(MsgIcon::Warning, "",
+        appMessages().show(MsgIcon::Warning, "",
                                "Choose the folder to export the summary to: no folder is selected.", BtnOk);
         return;
     }
@@ -329,7 +331,7 @@ void TfrmSummaryExport::Button_ExecuteClick()
     const QString path = QString::fromStdString(launch.exportPath);
     if (QFileInfo::exists(path)) {
         const QString shown = fontMetrics().elidedText(path, Qt::ElideMiddle, 500);
-        const MsgButton b = frame_.messages().show(
+        const MsgButton b = appMessages().show(
             MsgIcon::Question, "", ("File " + shown + " exists.\nDo you want to overwrite it ?").toStdString(),
             BtnYes | BtnNo);
         if (b != BtnYes) return;
@@ -341,7 +343,7 @@ void TfrmSummaryExport::Button_ExecuteClick()
 
 void TfrmSummaryExport::Button_ExitClick()
 {
-    RegIniData_type& r = frame_.regIniData();
+    RegIniData_type& r = frame_.model().regIniData();
     r.SummFormLeft = x();
     r.SummFormTop = y();
     WriteCalFormCoords(frame_.settings(), r);
@@ -353,7 +355,7 @@ void TfrmSummaryExport::Button_ExitClick()
 void TfrmSummaryExport::Button_SaveClick()
 {
     const SummaryExportFields f = fields();
-    RegIniData_type& r = frame_.regIniData();
+    RegIniData_type& r = frame_.model().regIniData();
     r.SummaryExportFolder = f.folder;
     r.SummaryExportFile = f.file;
     r.SummaryExportBefore = f.before;

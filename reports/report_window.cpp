@@ -42,6 +42,7 @@
 #include "common/messages.h"
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "reports/print_settings.h"
 #include "reports/report_dialogs.h"
 #include "reports/report_editor.h"
@@ -566,7 +567,7 @@ void TfrmRtf::LoadReport(const std::string& dataFile, const ReportBuilder& build
     StatusPane_Left->clear();
     std::string error;
     if (!builder(dataFile, columnUnit(), error)) {
-        frame_.messages().warning(config_.showBuildReason && !error.empty() ? "Error creating RTF file\n\n" + error
+        appMessages().warning(config_.showBuildReason && !error.empty() ? "Error creating RTF file\n\n" + error
                                                                              : std::string("Error creating RTF file"));
     } else {
         Editor->clear();
@@ -581,7 +582,7 @@ void TfrmRtf::LoadReport(const std::string& dataFile, const ReportBuilder& build
         }
         // The data file is the builder's scratch copy: gone once read (or given up on).
         QFile::remove(path);
-        if (!loaded) frame_.messages().warning("Data display: Failed to load file " + dataFile);
+        if (!loaded) appMessages().warning("Data display: Failed to load file " + dataFile);
         Editor->document()->setModified(false);
         StatusPane_Left->clear();
         setFileName(Untitled);
@@ -649,7 +650,7 @@ void TfrmRtf::placeWindow()
         placeCentred(this, config_.designedSize);
         return;
     }
-    const RegIniData_type& r = frame_.regIniData();
+    const RegIniData_type& r = frame_.model().regIniData();
     move(r.*config_.left, r.*config_.top);
     resize(r.*config_.width, r.*config_.height);
     // The stored place, as far as the screen shows it whole.
@@ -675,7 +676,7 @@ bool TfrmRtf::MayClose()
 {
     if (!Editor->document()->isModified()) return true;
     const QString name = QFileInfo(FileName).fileName();
-    const MsgButton b = frame_.messages().show(
+    const MsgButton b = appMessages().show(
         MsgIcon::Question, "", ("Save the changes to " + name + "?").toStdString(),
         BtnYes | BtnNo | BtnCancel);
     if (b == BtnNo) return true;
@@ -709,7 +710,7 @@ bool TfrmRtf::OpenPath(const QString& path, bool readOnly)
     QString error;
     bool truncated = false, damaged = false;
     if (!readDocument(path, error, truncated, damaged)) {
-        frame_.messages().error(("Cannot open " + path + ": " + error + ".").toStdString());
+        appMessages().error(("Cannot open " + path + ": " + error + ".").toStdString());
         return false;
     }
     const QString shown = QFileInfo(path).fileName();
@@ -722,10 +723,10 @@ bool TfrmRtf::OpenPath(const QString& path, bool readOnly)
     updateStatus();
     SelectionChange();
     if (truncated)
-        frame_.messages().warning((shown + " is longer than the editor's 1,000,000 characters: only its "
+        appMessages().warning((shown + " is longer than the editor's 1,000,000 characters: only its "
                                            "beginning is shown, as an untitled document.").toStdString());
     else if (damaged)
-        frame_.messages().warning((shown + " is damaged: it is shown as far as it could be read.").toStdString());
+        appMessages().warning((shown + " is damaged: it is shown as far as it could be read.").toStdString());
     return true;
 }
 
@@ -742,7 +743,7 @@ bool TfrmRtf::WriteRtf(const QString& path)
     const std::string rtfText = rtf::saveRtf(*Editor->document());
     if (!f.open(QIODevice::WriteOnly) || f.write(rtfText.data(), qint64(rtfText.size())) != qint64(rtfText.size()) ||
         !f.commit()) {
-        frame_.messages().error(("Cannot write " + path + ": " + f.errorString() + ".").toStdString());
+        appMessages().error(("Cannot write " + path + ": " + f.errorString() + ".").toStdString());
         return false;
     }
     return true;
@@ -762,7 +763,7 @@ void TfrmRtf::FileSaveAs()
     const QString path = dialogs_.saveFile(this, QString::fromStdString(frame_.places().programDataFolder));
     if (path.isEmpty()) return;
     if (QFileInfo::exists(path)) {
-        const MsgButton b = frame_.messages().show(MsgIcon::Question, "", ("OK to overwrite " + path).toStdString(),
+        const MsgButton b = appMessages().show(MsgIcon::Question, "", ("OK to overwrite " + path).toStdString(),
                                                    BtnYes | BtnNo | BtnCancel);
         if (b != BtnYes) return;
     }
@@ -808,7 +809,7 @@ void TfrmRtf::FilePrint()
     const QTextDocument& doc = PreparePrint();
     if (!dialogs_.printDialog(this, printer_)) return;
     if (printReport(doc, printer_, setup_) == 0)
-        frame_.messages().error("The printer could not be started.");
+        appMessages().error("The printer could not be started.");
 }
 
 void TfrmRtf::FilePrintSetup()
@@ -816,7 +817,7 @@ void TfrmRtf::FilePrintSetup()
     if (!dialogs_.preSetup(this, config_.preSetupCaption)) return;
     const QTextDocument& doc = PreparePrint();
     dialogs_.preview(this, printer_, setup_, [this, &doc](QPrinter* p) { printReport(doc, *p, setup_); });
-    const MsgButton b = frame_.messages().show(
+    const MsgButton b = appMessages().show(
         MsgIcon::Question, "", "Do you want to save your changes as defaults for this workstation ?", BtnYes | BtnNo);
     if (b != BtnYes) return;
     SavePrintSettings(frame_.settings(), config_.printSection, TakePrintSettings(setup_, printer_.pageLayout()));
@@ -831,7 +832,7 @@ void TfrmRtf::OpenInAnotherProgram()
     if (!WriteRtf(QString::fromStdString(launch->exportPath))) return;
     QString error;
     if (!dialogs_.launch(*launch, error))
-        frame_.messages().error(("Cannot start " + QString::fromStdString(launch->program) + ": " + error + ".")
+        appMessages().error(("Cannot start " + QString::fromStdString(launch->program) + ": " + error + ".")
                                     .toStdString());
 }
 
@@ -975,7 +976,7 @@ void TfrmRtf::done(int r)
     if (!closed_) {
         // The place is kept and the clipboard no longer watched.
         closed_ = true;
-        RegIniData_type& reg = frame_.regIniData();
+        RegIniData_type& reg = frame_.model().regIniData();
         reg.*config_.left = x();
         reg.*config_.top = y();
         reg.*config_.width = width();

@@ -1,6 +1,5 @@
 #include "trxpanel/dds_clock_feature.h"
 
-#include <QAction>
 #include <QPointer>
 
 #include "core/frame.h"
@@ -37,9 +36,7 @@ TfrmDDSclock* openDdsClock(Frame& frame)
 
 void installDdsClock(Frame& frame)
 {
-    QAction* item = frame.items().Menu_DDSclockOffsets;
-    QObject::connect(item, &QAction::triggered, frame.frameWidget(), [&frame] { openDdsClock(frame); });
-    frame.markBuilt(item);
+    frame.addMenuItems({{"Menu_DDSclockOffsets", [&frame] { openDdsClock(frame); }}});
 }
 
 }  // namespace tarvik

@@ -16,6 +16,7 @@
 
 #include "core/eemem_ini.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "link/usb_link.h"
 #include "trxpanel/dds_clock_blocks.h"
 
@@ -223,7 +224,7 @@ void TfrmDDSclock::FormShow()
 {
     StepGroup->button(10)->setChecked(true);
     RzRG_StepClick(10);
-    const EememIniData_type& d = frame_.eememIniData();
+    const EememIniData_type& d = frame_.model().eememImage();
     RzSpinEdit_DDSclock->setValue(d.ddsclock);
     RzNumEdit_LSBoffset->setValue(d.lsboffset);
     RzNumEdit_USBoffset->setValue(d.usboffset);
@@ -244,7 +245,7 @@ void TfrmDDSclock::RzBitBtn_SendDDSClick()
     sendResultLabel->clear();
     const QString what = "DDS clock " + QString::number(PendingClock) + " Hz";
     // Without the controller the request would only be dropped by the next poll.
-    if (!frame_.controllerPresent()) return ShowSendResult(what, false);
+    if (!frame_.model().controllerPresent()) return ShowSendResult(what, false);
     frame_.link().request<bool>(
         SlotClock, this, [hz = PendingClock](TUsb& usb) { return sendDdsClock(usb, hz); },
         [this, what](const bool& sent) { ShowSendResult(what, sent); },
@@ -258,7 +259,7 @@ void TfrmDDSclock::RzBitBtn_SendOffsetsClick()
     UsbSent.reset();
     LsbSent.reset();
     sendResultLabel->clear();
-    if (!frame_.controllerPresent())
+    if (!frame_.model().controllerPresent())
         return ShowSendResult("LSB offset " + hz(PendingLsb) + " and USB offset " + hz(PendingUsb), false);
     frame_.link().request<bool>(
         SlotUsbOffset, this, [v = PendingUsb](TUsb& usb) { return sendUsbOffset(usb, v); },
@@ -288,7 +289,7 @@ void TfrmDDSclock::RzBitBtn_SendCWoffsetClick()
     PendingCwEnable = RzChBox_EnableCWoffset->isChecked();
     sendResultLabel->clear();
     const QString what = "CW offset " + hz(PendingCw) + (PendingCwEnable ? " (enabled)" : " (disabled)");
-    if (!frame_.controllerPresent()) return ShowSendResult(what, false);
+    if (!frame_.model().controllerPresent()) return ShowSendResult(what, false);
     frame_.link().request<bool>(
         SlotCwOffset, this,
         [v = PendingCw, on = PendingCwEnable](TUsb& usb) { return sendCwOffset(usb, v, on); },
@@ -322,7 +323,7 @@ void TfrmDDSclock::RzBitBtn_SaveClick()
     const int32_t usb = RzNumEdit_USBoffset->value();
     const int32_t cw = RzNumEdit_CWoffset->value();
     const int32_t enable = RzChBox_EnableCWoffset->isChecked() ? 1 : 0;
-    const bool written = UpdateEememIni(frame_.regIniData().ValeFolder, frame_.eememIniData(),
+    const bool written = UpdateEememIni(frame_.model().regIniData().ValeFolder, frame_.model().eememImage(),
                                         [=](EememIniData_type& d) {
                                             d.ddsclock = clock;
                                             d.lsboffset = lsb;
@@ -339,7 +340,7 @@ void TfrmDDSclock::RzBitBtn_HelpClick() { frame_.ShowWebPage(HelpPage); }
 void TfrmDDSclock::ShowSendResult(const QString& what, bool sent)
 {
     // What went out (or did not), in the window: the controller gives no other sign.
-    const QString why = frame_.controllerPresent() ? QString() : QStringLiteral(" (No controller)");
+    const QString why = frame_.model().controllerPresent() ? QString() : QStringLiteral(" (No controller)");
     sendResultLabel->setStyleSheet(sent ? "color: #006000;" : "color: #b00000;");
     sendResultLabel->setText(sent ? what + " sent to Quelta." : what + " NOT sent to Quelta" + why + ".");
 }

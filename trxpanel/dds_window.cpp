@@ -392,8 +392,8 @@ void TfrmDDS::InitDdsPanel()
     StepGroup->button(10)->setChecked(true);
     logic_.TuningStep = 10;
     ShowFullScaleLabels();
-    ShowPresence(frame_.controllerPresent(), true);
-    if (frame_.telemetrySource() == 'U') RequestFullScale();
+    ShowPresence(frame_.model().controllerPresent(), true);
+    if (frame_.model().telemetrySource() == 'U') RequestFullScale();
 }
 
 // ---- Timers and exchanges ----
@@ -403,7 +403,7 @@ void TfrmDDS::Timer_freqTimer()
     // Periodic requests only while the controller answers its status polls.
     if (!logic_.Present) return;
     RequestStatus();
-    if (logic_.Status.DdsTransmitting && frame_.telemetrySource() == 'U') RequestPower();
+    if (logic_.Status.DdsTransmitting && frame_.model().telemetrySource() == 'U') RequestPower();
 }
 
 void TfrmDDS::RequestStatus()
@@ -416,7 +416,7 @@ void TfrmDDS::RequestStatus()
 void TfrmDDS::RequestMox()
 {
     // The toggle decides on the telemetry it reads itself; nothing comes back to show.
-    frame_.link().request(SlotMox, this, [route = frame_.telemetrySource()](TUsb& usb) {
+    frame_.link().request(SlotMox, this, [route = frame_.model().telemetrySource()](TUsb& usb) {
         runMoxExchange(usb, route);
     });
 }

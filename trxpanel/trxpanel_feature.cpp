@@ -3,7 +3,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
-#include <QPushButton>
 
 #include "core/frame.h"
 #include "core/model.h"
@@ -60,10 +59,7 @@ TfrmDDS* openDdsPanel(Frame& frame)
 
 void installTrxPanel(Frame& frame)
 {
-    QObject::connect(frame.items().RzBitBtn_DDS, &QPushButton::clicked, frame.frameWidget(),
-                     [&frame] { openDdsPanel(frame); });
-    // The toolbar button is created disabled until its window exists.
-    frame.items().RzBitBtn_DDS->setEnabled(true);
+    frame.addMenuItems({{"RzBitBtn_DDS", [&frame] { openDdsPanel(frame); }}});
     installDdsClock(frame);
 }
 

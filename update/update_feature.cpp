@@ -1,6 +1,5 @@
 #include "update/update_feature.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QPointer>
@@ -53,7 +52,7 @@ TfrmWeb* showWebPage(Frame& frame, const std::string& address)
         // The stored place, kept on the screen, when the window opens.
         const QScreen* scr = QGuiApplication::primaryScreen();
         const QSize sz = scr ? scr->size() : QSize(1024, 768);
-        RegIniData_type& d = frame.regIniData();
+        RegIniData_type& d = frame.model().regIniData();
         ReadWebFormCoords(frame.settings(), d, sz.width(), sz.height());
         w->move(d.WebFormLeft, d.WebFormTop);
         w->resize(d.WebFormWidth, d.WebFormHeight);
@@ -88,9 +87,7 @@ bool runUpdateWindow(Frame& frame)
 void installUpdate(Frame& frame)
 {
     frame.setWebViewer([&frame](const std::string& address) { showWebPage(frame, address); });
-    QObject::connect(frame.items().Menu_InternetUpdates, &QAction::triggered, frame.frameWidget(),
-                     [&frame] { runUpdateWindow(frame); });
-    frame.markBuilt(frame.items().Menu_InternetUpdates);
+    frame.addMenuItems({{"Menu_InternetUpdates", [&frame] { runUpdateWindow(frame); }}});
 }
 
 }  // namespace tarvik

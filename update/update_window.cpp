@@ -22,6 +22,7 @@
 
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "update/partial_file.h"
 #include "update/release_signature.h"
 
@@ -171,7 +172,7 @@ void TfrmUpdate::build()
 
 std::string TfrmUpdate::tempFile(const std::string& name) const
 {
-    std::string folder = frame_.tempFolder();
+    std::string folder = frame_.model().tempFolder();
     if (folder.empty()) folder = joinPath(frame_.places().programDataFolder, "Temp");
     QDir().mkpath(q(folder));
     return joinPath(folder, name);

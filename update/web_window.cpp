@@ -17,6 +17,7 @@
 
 #include "common/runtime.h"
 #include "core/frame.h"
+#include "core/model.h"
 #include "core/settings.h"
 #include "update/web_address.h"
 
@@ -264,7 +265,7 @@ void TfrmWeb::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
-    RegIniData_type& d = frame_.regIniData();
+    RegIniData_type& d = frame_.model().regIniData();
     d.WebFormLeft = x();
     d.WebFormTop = y();
     d.WebFormWidth = width();

@@ -25,9 +25,11 @@
 #include "app/single_instance.h"
 #include "link/vale_com_port.h"
 #include "sim/sim_dsp_pty.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 namespace {
 // Runs f on the modal window once its event loop is running.
@@ -114,9 +116,9 @@ TEST_F(FrameDialogs, StartupOpensTheConfiguredPortAndRejectStillReopensIt)
     SimDspPty dsp;
     ASSERT_TRUE(dsp.ok());
     auto f = frame(dsp.portPath());
-    EXPECT_TRUE(f->ComPortOpen);
-    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), dsp.portPath());
-    EXPECT_FALSE(f->RzStatusPane_COM->font().strikeOut());
+    EXPECT_TRUE(f->comPortOpen());
+    EXPECT_EQ(control<QLabel>(f.get(), "RzStatusPane_COM")->text().toStdString(), dsp.portPath());
+    EXPECT_FALSE(control<QLabel>(f.get(), "RzStatusPane_COM")->font().strikeOut());
     EXPECT_TRUE(messages.shown().empty());
 
     const uint8_t hello[] = {0x7E, 108, 1};
@@ -129,7 +131,7 @@ TEST_F(FrameDialogs, StartupOpensTheConfiguredPortAndRejectStillReopensIt)
         EXPECT_EQ(w->windowTitle().toStdString(), " TARVIK  -  select COM port ");
         click(w, "RzBitBtn_Reject");
     });
-    f->Menu_ComPortClick();
+    control<QAction>(f.get(), "Menu_ComPort")->trigger();
     EXPECT_TRUE(f->comPort().isOpen());
     EXPECT_EQ(f->RegIniData.ComPort, dsp.portPath());
 }
@@ -145,9 +147,9 @@ TEST_F(FrameDialogs, AcceptingNoneClosesThePortAndStoresTheChoice)
         combo->setCurrentIndex(0);
         click(w, "RzBitBtn_Accept");
     });
-    f->Menu_ComPortClick();
-    EXPECT_FALSE(f->ComPortOpen);
-    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
+    control<QAction>(f.get(), "Menu_ComPort")->trigger();
+    EXPECT_FALSE(f->comPortOpen());
+    EXPECT_EQ(control<QLabel>(f.get(), "RzStatusPane_COM")->text().toStdString(), "No COM port");
     EXPECT_EQ(store->readString("RS232", "Comport", ""), "none");
 }
 
@@ -160,7 +162,7 @@ TEST_F(FrameDialogs, UsbOptionsOkClosesAndReopensTheController)
         EXPECT_EQ(w->windowTitle().toStdString(), "USB configuration options");
         click(w, "Button_OK");
     });
-    f->Menu_UsbConnectionClick();
+    control<QAction>(f.get(), "Menu_UsbConnection")->trigger();
     EXPECT_TRUE(usb.Connected);
     EXPECT_EQ(bus.openBoard(), bus.board("QLT00001"));
 
@@ -174,14 +176,14 @@ TEST_F(FrameDialogs, UsbOptionsOkClosesAndReopensTheController)
         return 2;
     });
     whenModal([](QWidget* w) { click(w, "Button_OK"); });
-    f->Menu_UsbConnectionClick();
+    control<QAction>(f.get(), "Menu_UsbConnection")->trigger();
     EXPECT_EQ(askedOver, "USB configuration options");
     EXPECT_EQ(bus.openBoard(), bus.board("QLT00002"));
 
     // Cancel leaves the session alone.
     bus.setBusy("QLT00001", true);  // a reopen would now fail
     whenModal([](QWidget* w) { click(w, "Button_Cancel"); });
-    f->Menu_UsbConnectionClick();
+    control<QAction>(f.get(), "Menu_UsbConnection")->trigger();
     EXPECT_TRUE(usb.Connected);
 }
 

@@ -45,6 +45,7 @@
 #include "update/update_window.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 namespace {
 
@@ -102,7 +103,7 @@ protected:
 
 TEST_F(Layout, TheFrameOfAFirstStartFitsInTheMiddleOfTheScreen)
 {
-    EXPECT_TRUE(frame->FirstStart);
+    EXPECT_TRUE(frame->firstStart());
     expectFits(frame.get(), "the main window");
     EXPECT_GE(frame->width(), 1000);  // room for the panels, not 741 x 300
     EXPECT_GE(frame->height(), 600);

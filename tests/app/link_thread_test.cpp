@@ -31,11 +31,13 @@
 #include "sim/sim_trx_model.h"
 #include "tests/support/controls.h"
 #include "tests/support/link_clock.h"
+#include "tests/support/controls.h"
 #include "tests/support/ui_probe.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/trxpanel_feature.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 using tarvik::test::LatencyProbe;
 using tarvik::test::LinkTestClock;
 
@@ -99,7 +101,8 @@ protected:
     {
         frame = std::make_unique<TfrmMain>(usb, *store, places, nullptr, 1920, 1080, UsbLink::Mode::Thread);
         frame->Timer_StartupTimer();
-        ASSERT_TRUE(waitFor([&] { return frame->RzStatusPane_Quelta->text() == "Quelta v2.07 ready"; }, 10000));
+        const QLabel* pane = control<QLabel>(frame.get(), "RzStatusPane_Quelta");
+        ASSERT_TRUE(waitFor([&] { return pane->text() == "Quelta v2.07 ready"; }, 10000));
     }
     // The board's commands so far, read on the link's thread (the board is its alone).
     std::vector<std::string> commands()
@@ -136,7 +139,7 @@ protected:
 TEST_F(LinkThread, AModalWindowOpenedDuringAnExchangesPauseLetsItEndAndGetsItsOwnExchange)
 {
     start();
-    frame->RzBitBtn_DDS->click();
+    control<QPushButton>(frame.get(), "RzBitBtn_DDS")->click();
     TfrmDDS* panel = ddsPanel(*frame);
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(waitFor([&] { return panel->logic().StatusSeen; }, 5000));
@@ -153,7 +156,7 @@ TEST_F(LinkThread, AModalWindowOpenedDuringAnExchangesPauseLetsItEndAndGetsItsOw
     // hardware block as it opens).
     int statusesWhenRead = -1;
     bool readWhileOpen = false, saveUsable = false;
-    QTimer::singleShot(0, frame.get(), [&] { frame->Menu_hardware->trigger(); });
+    QTimer::singleShot(0, frame.get(), [&] { control<QAction>(frame.get(), "Menu_hardware")->trigger(); });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         auto* w = qobject_cast<TfrmHardware*>(QApplication::activeModalWidget());
@@ -192,7 +195,7 @@ TEST_F(LinkThread, TheCatServerAnswersWhileAModalWindowIsOpen)
     start();
     const int port = freePort();
     ASSERT_TRUE(startCatServer(*frame, std::to_string(port)));
-    frame->RzBitBtn_DDS->click();
+    control<QPushButton>(frame.get(), "RzBitBtn_DDS")->click();
     TfrmDDS* panel = ddsPanel(*frame);
     ASSERT_TRUE(waitFor([&] { return panel && panel->logic().StatusSeen; }, 5000));
 
@@ -224,7 +227,7 @@ TEST_F(LinkThreadOnRealTime, AnEememLoadLeavesTheUserInterfaceThreadFree)
     start();
     // A file of the Vale folder to load: no question before the load.
     ASSERT_TRUE(WriteEememIni(frame->RegIniData.ValeFolder, frame->EememIniData));
-    frame->Menu_LoadSaveEEMEM->trigger();
+    control<QAction>(frame.get(), "Menu_LoadSaveEEMEM")->trigger();
     TfrmEEMEM* w = eememWindow(*frame);
     ASSERT_NE(w, nullptr);
     LatencyProbe probe;

@@ -33,9 +33,18 @@
 #include "reports/report_window.h"
 #include "trxpanel/dds_clock_window.h"
 #include "link/vale_com_port.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
+
+namespace {
+// The frame's controls, by their object names.
+QLabel* label(const TfrmMain& f, const char* name) { return control<QLabel>(f, name); }
+QAction* item(const TfrmMain& f, const char* name) { return control<QAction>(f, name); }
+QPushButton* button(const TfrmMain& f, const char* name) { return control<QPushButton>(f, name); }
+}  // namespace
 
 class MainWindow : public tarvik::test::FrameFixture {
 protected:
@@ -57,9 +66,9 @@ TEST_F(MainWindow, FrameHasItsCaptionToolbarAndStatusPanes)
     EXPECT_EQ(f->windowTitle(), " TARVIK");
     for (const char* name : {"RzBitBtn_Debug", "RzBitBtn_DSP", "RzBitBtn_DDS"})
         EXPECT_NE(f->findChild<QPushButton*>(name), nullptr) << name;
-    EXPECT_EQ(f->RzStatusPane_left->width(), 330);
-    EXPECT_GE(f->RzClockStatus1->width(), 113);  // wider only where the locale needs it
-    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
+    EXPECT_EQ(label(*f, "RzStatusPane_left")->width(), 330);
+    EXPECT_GE(label(*f, "RzClockStatus1")->width(), 113);  // wider only where the locale needs it
+    EXPECT_EQ(label(*f, "RzStatusPane_COM")->text().toStdString(), "No COM port");
     EXPECT_EQ(f->controllerMenus().size(), 10u);
 }
 
@@ -71,24 +80,26 @@ TEST_F(MainWindow, StatusPanesFitAtTheDefaultSize)
     auto f = makeFrame();
     f->show();
     QApplication::processEvents();
-    f->RzStatusPane_left->setText("USB: Quelta USB controller  s/n: QLT00001");
-    const QLabel* panes[] = {f->RzStatusPane_left, f->RzStatusPane_Quelta, f->RzStatusPane_COM,
-                             f->RzClockStatus1};
+    label(*f, "RzStatusPane_left")->setText("USB: Quelta USB controller  s/n: QLT00001");
+    const QLabel* panes[] = {label(*f, "RzStatusPane_left"), label(*f, "RzStatusPane_Quelta"),
+                             label(*f, "RzStatusPane_COM"), label(*f, "RzClockStatus1")};
     auto inBar = [&](const QLabel* l) { return l->mapTo(f.get(), QPoint(0, 0)).x(); };
     for (int i = 0; i + 1 < 4; ++i)
         EXPECT_LE(inBar(panes[i]) + panes[i]->width(), inBar(panes[i + 1]))
             << panes[i]->objectName().toStdString() << " overlaps the next pane";
-    EXPECT_LE(inBar(f->RzClockStatus1) + f->RzClockStatus1->width(), f->width());
-    EXPECT_GE(f->RzClockStatus1->width(), 113);
-    EXPECT_LE(f->RzClockStatus1->fontMetrics().horizontalAdvance(f->RzClockStatus1->text()),
-              f->RzClockStatus1->contentsRect().width());
+    const QLabel* clock = label(*f, "RzClockStatus1");
+    EXPECT_LE(inBar(clock) + clock->width(), f->width());
+    EXPECT_GE(clock->width(), 113);
+    EXPECT_LE(clock->fontMetrics().horizontalAdvance(clock->text()), clock->contentsRect().width());
 }
 
 TEST_F(MainWindow, ToolbarButtonsCarryHintsThatShowForTheirTime)
 {
     auto f = makeFrame();
-    for (QPushButton* b : {f->RzBitBtn_Debug, f->RzBitBtn_DSP, f->RzBitBtn_DDS})
-        EXPECT_FALSE(b->toolTip().isEmpty()) << b->objectName().toStdString();
+    for (const char* name : {"RzBitBtn_Debug", "RzBitBtn_DSP", "RzBitBtn_DDS"}) {
+        const QPushButton* b = button(*f, name);
+        EXPECT_FALSE(b->toolTip().isEmpty()) << name;
+    }
 
     HintStyle style;
     EXPECT_EQ(style.styleHint(QStyle::SH_ToolTip_WakeUpDelay), HintPauseMs);
@@ -97,10 +108,10 @@ TEST_F(MainWindow, ToolbarButtonsCarryHintsThatShowForTheirTime)
     QHelpEvent none(QEvent::ToolTip, QPoint(2, 2), QPoint(2, 2));
     EXPECT_FALSE(filter.eventFilter(&plain, &none));  // goes on to the parent
     f->show();
-    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), f->RzBitBtn_DSP->mapToGlobal(QPoint(2, 2)));
-    EXPECT_TRUE(filter.eventFilter(f->RzBitBtn_DSP, &e));
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), button(*f, "RzBitBtn_DSP")->mapToGlobal(QPoint(2, 2)));
+    EXPECT_TRUE(filter.eventFilter(button(*f, "RzBitBtn_DSP"), &e));
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), f->RzBitBtn_DSP->toolTip());
+    EXPECT_EQ(QToolTip::text(), button(*f, "RzBitBtn_DSP")->toolTip());
     QToolTip::hideText();
 }
 
@@ -108,15 +119,16 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
 {
     auto f = makeFrame();
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta not detected");
+    EXPECT_EQ(label(*f, "RzStatusPane_left")->text().toStdString(), "USB: Quelta not detected");
     EXPECT_FALSE(f->controllerPresent());
     for (QAction* a : f->controllerMenus()) EXPECT_FALSE(a->isEnabled()) << a->objectName().toStdString();
 
     SimBoard& b = addStandardBoard();
     b.firmware = "2.07";
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta USB controller  s/n: QLT00001");
-    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
+    EXPECT_EQ(label(*f, "RzStatusPane_left")->text().toStdString(),
+              "USB: Quelta USB controller  s/n: QLT00001");
+    EXPECT_EQ(label(*f, "RzStatusPane_Quelta")->text().toStdString(), "Quelta v2.07 ready");
     EXPECT_TRUE(f->controllerPresent());
     EXPECT_EQ(f->model().controller().version, "2.07");
     auto versionReads = [&b] { return std::count(b.commands.begin(), b.commands.end(), "$$$CFG_Z"); };
@@ -128,8 +140,8 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
     f->Queue.request(39);
     bus.unplug("QLT00001");
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_left->text().toStdString(), "USB: Quelta not detected");
-    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "");
+    EXPECT_EQ(label(*f, "RzStatusPane_left")->text().toStdString(), "USB: Quelta not detected");
+    EXPECT_EQ(label(*f, "RzStatusPane_Quelta")->text().toStdString(), "");
     EXPECT_FALSE(f->Queue.isPending(30));
     EXPECT_FALSE(f->Queue.isPending(39));
     EXPECT_FALSE(f->controllerPresent());
@@ -138,7 +150,7 @@ TEST_F(MainWindow, StatusPollFollowsTheControllerInAndOut)
     bus.plug("QLT00001");
     poll(*f);
     EXPECT_EQ(versionReads(), reads + 1);
-    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
+    EXPECT_EQ(label(*f, "RzStatusPane_Quelta")->text().toStdString(), "Quelta v2.07 ready");
 }
 
 TEST_F(MainWindow, EmptyVersionAnswerIsAskedForAgainAtTheNextPoll)
@@ -148,10 +160,10 @@ TEST_F(MainWindow, EmptyVersionAnswerIsAskedForAgainAtTheNextPoll)
     auto f = makeFrame();
     poll(*f);
     EXPECT_TRUE(f->controllerPresent());
-    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "");
+    EXPECT_EQ(label(*f, "RzStatusPane_Quelta")->text().toStdString(), "");
     b.corrupt = false;
     poll(*f);
-    EXPECT_EQ(f->RzStatusPane_Quelta->text().toStdString(), "Quelta v2.07 ready");
+    EXPECT_EQ(label(*f, "RzStatusPane_Quelta")->text().toStdString(), "Quelta v2.07 ready");
 }
 
 TEST_F(MainWindow, ComPortThatCannotOpenShowsTheErrorAndAStruckOutPane)
@@ -166,23 +178,23 @@ TEST_F(MainWindow, ComPortThatCannotOpenShowsTheErrorAndAStruckOutPane)
     EXPECT_EQ(messages.lastText(), "Failed to open serial port " + f->RegIniData.ComPort +
                                        "\r\nThis port may not exist on you computer\r\nIf so "
                                        "please select another port or select 'none'\r\n    Press OK:");
-    EXPECT_TRUE(f->RzStatusPane_COM->font().strikeOut());
-    EXPECT_FALSE(f->ComPortOpen);
-    EXPECT_FALSE(f->Menu_DSP_direct->isEnabled());
+    EXPECT_TRUE(label(*f, "RzStatusPane_COM")->font().strikeOut());
+    EXPECT_FALSE(f->comPortOpen());
+    EXPECT_FALSE(item(*f, "Menu_DSP_direct")->isEnabled());
 
     f->RegIniData.ComPort = "none";
     f->OpenDspPort();
-    EXPECT_EQ(f->RzStatusPane_COM->text().toStdString(), "No COM port");
+    EXPECT_EQ(label(*f, "RzStatusPane_COM")->text().toStdString(), "No COM port");
 }
 
-TEST_F(MainWindow, ValeFolderTestWarnsWithTheFolderName)
+TEST_F(MainWindow, CheckValeFolderWarnsWithTheFolderName)
 {
     auto f = makeFrame();
     f->RegIniData.ValeFolder = tempPath("missing");
-    EXPECT_FALSE(f->ValeFolderTest());
+    EXPECT_FALSE(f->checkValeFolder());
     EXPECT_EQ(messages.lastText(), "Cannot find your Vale folder :  " + tempPath("missing"));
     f->RegIniData.ValeFolder = tempPath("");
-    EXPECT_TRUE(f->ValeFolderTest());
+    EXPECT_TRUE(f->checkValeFolder());
 }
 
 TEST_F(MainWindow, CloseStoresTheFramePositionAndStopsPolling)
@@ -191,7 +203,7 @@ TEST_F(MainWindow, CloseStoresTheFramePositionAndStopsPolling)
     f->move(120, 140);
     f->resize(960, 480);
     f->close();
-    EXPECT_TRUE(f->Closing);
+    EXPECT_FALSE(control<QTimer>(f.get(), "Timer_USBstatus")->isActive());
     f->Timer_USBstatusTimer();
     EXPECT_FALSE(f->Queue.isPending(0));
     EXPECT_EQ(store->readInt("coordinates", "mainformwidth", 0), 960);
@@ -203,7 +215,7 @@ TEST_F(MainWindow, TilingKeepsFixedSizeChildrenAndTheSavedFrameFitsTheScreen)
     auto f = makeFrame();  // on a 1920 x 1080 screen
     f->resize(1000, 700);
     f->show();
-    f->RzBitBtn_DDS->click();  // the fixed-size DDS panel
+    button(*f, "RzBitBtn_DDS")->click();  // the fixed-size DDS panel
     QMdiSubWindow* dds = f->mdiArea()->subWindowList().value(0);
     ASSERT_NE(dds, nullptr);
     auto* other = new QWidget;
@@ -238,8 +250,9 @@ TEST(DataFile, NamedAfterTheStartTime)
 TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
 {
     auto f = makeFrame();
-    f->markBuilt(f->Menu_CodeOnly);  // as the loader installs itself
-    QAction* loaders = f->Menu_DSP_EEPROM->menuAction();
+    // As the loader binds it, in a build without the loaders.
+    if (!f->isBuilt(item(*f, "Menu_CodeOnly"))) f->addMenuItems({{"Menu_CodeOnly", [] {}}});
+    QAction* loaders = item(*f, "Menu_DSP_EEPROM");
     EXPECT_TRUE(loaders->isEnabled());  // before the first poll: as designed
     poll(*f);
     EXPECT_FALSE(loaders->isEnabled());
@@ -252,40 +265,101 @@ TEST_F(MainWindow, BuiltControllerMenusFollowThePollAndUnbuiltOnesStayDisabled)
         EXPECT_EQ(a->isEnabled(), f->isBuilt(a)) << a->objectName().toStdString();
     }
     // A submenu follows the poll once any of its items is built.
-    EXPECT_EQ(f->Menu_SwrCal->menuAction()->isEnabled(),
-              f->isBuilt(f->Menu_FwdCal) || f->isBuilt(f->Menu_RefCal) || f->isBuilt(f->Menu_CalSummary));
+    EXPECT_EQ(item(*f, "Menu_SwrCal")->isEnabled(),
+              f->isBuilt(item(*f, "Menu_FwdCal")) || f->isBuilt(item(*f, "Menu_RefCal")) ||
+                  f->isBuilt(item(*f, "Menu_CalSummary")));
+}
+
+TEST_F(MainWindow, MenuTablesBindByNameAndAWrongRowFailsAtOnce)
+{
+    // Every installed subsystem's table has bound here already (a wrong row would have
+    // thrown out of the frame's construction).
+    auto f = makeFrame();
+    auto none = [] {};
+    struct Case {
+        const char* what;
+        MenuHook hook;
+    };
+    const Case wrong[] = {
+        {"an item the frame does not have", {"Menu_Nothing", none}},
+        {"a menu the frame does not have",
+         {.item = "Menu_Mine", .triggered = none, .menu = "Menu_Nowhere", .text = "Mine"}},
+        {"an item of our own without a caption",
+         {.item = "Menu_Mine", .triggered = none, .menu = "Menu_Setup"}},
+        {"a place before an item the menu does not have",
+         {.item = "Menu_Mine", .triggered = none, .menu = "Menu_Setup", .text = "Mine", .before = "Menu_About"}},
+        {"an item of our own under a documented name",
+         {.item = "Menu_RTC", .triggered = none, .menu = "Menu_Setup", .text = "Mine"}},
+        {"a documented item with a caption but no menu",
+         {.item = "Menu_RTC", .triggered = none, .text = "Mine"}},
+        {"the frame's own item bound again", {"Menu_Exit", none}},
+        {"a row that does nothing", {"Menu_RTC", {}}},
+    };
+    for (const Case& c : wrong) EXPECT_THROW(f->addMenuItems({c.hook}), std::logic_error) << c.what;
+    EXPECT_EQ(f->findChild<QAction*>("Menu_Mine"), nullptr);
+
+    // A button bound twice is refused as an item is.
+    if (!f->isBuilt(button(*f, "RzBitBtn_DDS"))) f->addMenuItems({{"RzBitBtn_DDS", none}});
+    EXPECT_TRUE(button(*f, "RzBitBtn_DDS")->isEnabled());
+    EXPECT_THROW(f->addMenuItems({{"RzBitBtn_DDS", none}}), std::logic_error);
+
+    // An item of our own: in its menu where asked, running its work, and following the
+    // poll when it talks to the controller.
+    int runs = 0;
+    f->addMenuItems({{.item = "Menu_Mine",
+                      .triggered = [&runs] { ++runs; },
+                      .needsController = true,
+                      .menu = "Menu_Setup",
+                      .text = "Mine",
+                      .before = "Menu_hardware",
+                      .separator = true}});
+    QAction* mine = item(*f, "Menu_Mine");
+    const QList<QAction*> setup = control<QMenu>(*f, "Menu_Setup")->actions();
+    const auto at = setup.indexOf(mine);
+    ASSERT_GT(at, 0);
+    EXPECT_TRUE(setup[at - 1]->isSeparator());
+    EXPECT_EQ(setup.value(at + 1), item(*f, "Menu_hardware"));
+    EXPECT_EQ(mine->text(), "Mine");
+    mine->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(mine->isEnabled());  // before the first poll, as every built item
+    poll(*f);
+    EXPECT_FALSE(mine->isEnabled());
+    addStandardBoard();
+    poll(*f);
+    EXPECT_TRUE(mine->isEnabled());
 }
 
 TEST_F(MainWindow, AFirstStartIsLargeAndCentredAndSaysWhatToDo)
 {
     auto f = makeFrame();  // nothing stored: a 1920 x 1080 screen's first start
-    EXPECT_TRUE(f->FirstStart);
+    EXPECT_TRUE(f->firstStart());
     EXPECT_EQ(f->size(), QSize(1280, 860));
     EXPECT_EQ(f->pos(), QPoint(320, 110));
     f->show();
     QApplication::processEvents();
-    ASSERT_NE(f->StartHint, nullptr);
-    EXPECT_TRUE(f->StartHint->isVisible());
-    const QString hint = f->StartHint->text();
+    ASSERT_NE(label(*f, "StartHint"), nullptr);
+    EXPECT_TRUE(label(*f, "StartHint")->isVisible());
+    const QString hint = label(*f, "StartHint")->text();
     for (const char* words : {"Connect the Quelta controller", "<b>DSP</b>", "<b>DDS</b>", "Window &rarr; Tile"})
         EXPECT_TRUE(hint.contains(words)) << words;
     EXPECT_FALSE(hint.contains("Simulator"));
-    EXPECT_TRUE(f->mdiArea()->rect().contains(f->StartHint->geometry()));
+    EXPECT_TRUE(f->mdiArea()->rect().contains(label(*f, "StartHint")->geometry()));
     f->noteSimulatedRun();
-    EXPECT_TRUE(f->StartHint->text().contains("The Simulator menu pulls the controller's cable"));
+    EXPECT_TRUE(label(*f, "StartHint")->text().contains("The Simulator menu pulls the controller's cable"));
 
     // A panel takes the hint's place; with the panel gone it is back.
-    f->RzBitBtn_DDS->click();
+    button(*f, "RzBitBtn_DDS")->click();
     QApplication::processEvents();
-    EXPECT_FALSE(f->StartHint->isVisible());
+    EXPECT_FALSE(label(*f, "StartHint")->isVisible());
     f->mdiArea()->closeAllSubWindows();
     for (QMdiSubWindow* w : f->mdiArea()->subWindowList()) w->hide();
     f->MergeChildViewMenu(nullptr);
-    EXPECT_TRUE(f->StartHint->isVisible());
+    EXPECT_TRUE(label(*f, "StartHint")->isVisible());
 
     f->close();
     auto again = makeFrame();
-    EXPECT_FALSE(again->FirstStart);
+    EXPECT_FALSE(again->firstStart());
     EXPECT_EQ(again->size(), QSize(1280, 860));
 }
 
@@ -294,7 +368,7 @@ TEST_F(MainWindow, PanelsOpenAtTheEndOfARunOpenAgainWhereTheyWere)
     {
         auto f = makeFrame();
         f->show();
-        f->RzBitBtn_DDS->click();
+        button(*f, "RzBitBtn_DDS")->click();
         QMdiSubWindow* dds = f->mdiArea()->subWindowList().value(0);
         ASSERT_NE(dds, nullptr);
         EXPECT_FALSE(dds->isMaximized());
@@ -319,17 +393,18 @@ TEST_F(MainWindow, HelpMenuHoldsTheContentsAndAboutAndAnEmptyViewMenuIsHidden)
     auto f = makeFrame();
     QMenu* help = f->findChild<QMenu*>("Menu_Help");
     ASSERT_NE(help, nullptr);
-    EXPECT_TRUE(help->actions().contains(f->Menu_HelpContents));
-    EXPECT_TRUE(help->actions().contains(f->Menu_About));
-    EXPECT_FALSE(f->findChild<QMenu*>("Menu_Website")->actions().contains(f->Menu_About));
-    EXPECT_TRUE(f->Menu_HelpContents->isEnabled());
+    EXPECT_TRUE(help->actions().contains(item(*f, "Menu_HelpContents")));
+    EXPECT_TRUE(help->actions().contains(item(*f, "Menu_About")));
+    EXPECT_FALSE(f->findChild<QMenu*>("Menu_Website")->actions().contains(item(*f, "Menu_About")));
+    EXPECT_TRUE(item(*f, "Menu_HelpContents")->isEnabled());
     std::vector<std::string> opened;
     f->setWebViewer([&opened](const std::string& a) { opened.push_back(a); });
-    f->Menu_HelpContents->trigger();
+    item(*f, "Menu_HelpContents")->trigger();
     EXPECT_EQ(opened, std::vector<std::string>{"qrc:/help/index.html"});
     // Nothing of the frame's own is in View: it is not offered.
-    EXPECT_TRUE(f->Menu_View->actions().isEmpty());
-    EXPECT_FALSE(f->Menu_View->menuAction()->isVisible());
+    QMenu* view = control<QMenu>(f.get(), "Menu_View");
+    EXPECT_TRUE(view->actions().isEmpty());
+    EXPECT_FALSE(view->menuAction()->isVisible());
 }
 
 TEST_F(MainWindow, EveryHelpPageIsBuiltInAndEveryLinkBetweenThemLeadsToOne)

@@ -28,6 +28,7 @@
 #include "trxpanel/trxpanel_feature.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 namespace {
 struct Outcome {
@@ -199,11 +200,12 @@ TEST(Programs, TheFrameOnTheDeviceSimServeOffersReachesReadyAndTunes)
         places.defaultExportFolder = home.path().toStdString();
         TfrmMain frame(link.usb(), *store, places, nullptr, 1920, 1080);
         frame.show();
-        ASSERT_TRUE(runUntil([&] { return frame.RzStatusPane_Quelta->text() == "Quelta v2.07 ready"; }, 20000))
-            << frame.RzStatusPane_Quelta->text().toStdString();
+        const QLabel* pane = control<QLabel>(frame, "RzStatusPane_Quelta");
+        ASSERT_TRUE(runUntil([&] { return pane->text() == "Quelta v2.07 ready"; }, 20000))
+            << pane->text().toStdString();
         EXPECT_EQ(link.usb().Description, "Quelta on " + serve.link);
 
-        frame.RzBitBtn_DDS->click();
+        control<QPushButton>(&frame, "RzBitBtn_DDS")->click();
         TfrmDDS* w = ddsPanel(frame);
         ASSERT_NE(w, nullptr);
         // The panel shows what the board's status says.

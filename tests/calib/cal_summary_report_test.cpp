@@ -13,6 +13,7 @@
 #include "reports/report_window.h"
 #include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -30,7 +31,7 @@ TEST_F(CalSummaryReport, MenuItemBuildsTheSummaryAndShowsItModally)
     store->writeString("Files", "fwdcalfile", Caldata + "Demo_100W.fwd");
     store->writeString("Files", "refcalfile", Caldata + "Demo_100W.ref");
     auto frame = makeFrame();
-    ASSERT_TRUE(frame->isBuilt(frame->Menu_CalSummary));
+    ASSERT_TRUE(frame->isBuilt(control<QAction>(frame.get(), "Menu_CalSummary")));
 
     QString caption, text;
     QStringList tempFiles;
@@ -40,7 +41,7 @@ TEST_F(CalSummaryReport, MenuItemBuildsTheSummaryAndShowsItModally)
             if (!report || !report->isVisible()) continue;
             caption = report->windowTitle();
             text = control<TRtfEditor>(*report, "Editor")->toPlainText();
-            tempFiles = QDir(QString::fromStdString(frame->TempFolder)).entryList({"DATA_*"}, QDir::Files);
+            tempFiles = QDir(QString::fromStdString(frame->Shared.tempFolder())).entryList({"DATA_*"}, QDir::Files);
             report->close();
         }
     });
@@ -59,7 +60,7 @@ TEST_F(CalSummaryReport, MissingCalibrationFilesAreReportedAndPrintAsZeros)
 {
     test::FakeFrame frame(usb, *store, places);
     ReadCalFormCoords(*store, frame.RegIniData, 1920, 1080);
-    frame.TempFolder = tempPath("Temp");
+    frame.Shared.setTempFolder(tempPath("Temp"));
     frame.RegIniData.FwdCalFile = tempPath("none.fwd");
     frame.RegIniData.RefCalFile = Caldata + "Demo_100W.ref";
     TfrmRtf w(frame, calSummaryConfig());
@@ -67,5 +68,5 @@ TEST_F(CalSummaryReport, MissingCalibrationFilesAreReportedAndPrintAsZeros)
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), "Forward calibration file not found");
     EXPECT_TRUE(control<TRtfEditor>(w, "Editor")->toPlainText().contains("Forward full scale watts  =  0.00"));
-    EXPECT_TRUE(QDir(QString::fromStdString(frame.TempFolder)).entryList({"DATA_*"}, QDir::Files).isEmpty());
+    EXPECT_TRUE(QDir(QString::fromStdString(frame.Shared.tempFolder())).entryList({"DATA_*"}, QDir::Files).isEmpty());
 }

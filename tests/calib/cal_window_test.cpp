@@ -29,6 +29,7 @@
 #include "tests/support/comma_locale.h"
 #include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
@@ -95,7 +96,7 @@ protected:
         model = &ensureSimSwrModel(*board, true);
         ASSERT_TRUE(usb.CheckConnection());
         frame = std::make_unique<test::FakeFrame>(usb, *store, places);
-        frame->TempFolder = tempPath("data/Temp");
+        frame->Shared.setTempFolder(tempPath("data/Temp"));
         frame->RegIniData.CalFormLeft = 123;
         frame->RegIniData.CalFormTop = 45;
         QDir().mkpath(QString::fromStdString(tempPath("Caldata")));
@@ -607,7 +608,7 @@ TEST_F(CalMenus, TheFrameOpensTheModalWindowOfEachChannel)
     auto frame = makeFrame();
     frame->Timer_USBstatusTimer();
     frame->Timer_USBqueueTimer();
-    ASSERT_TRUE(frame->controllerPresent());
+    ASSERT_TRUE(frame->model().controllerPresent());
     EXPECT_TRUE(control<QAction>(*frame, "Menu_FwdCal")->isEnabled());
     EXPECT_TRUE(control<QAction>(*frame, "Menu_RefCal")->isEnabled());
     QString heading;

@@ -54,7 +54,7 @@ TEST_F(CatWindow, SetupItemDialogAndSettings)
     auto* item = f->findChild<QAction*>("catServerAction");
     ASSERT_TRUE(item);
     EXPECT_EQ(item->text(), "CAT server");
-    EXPECT_TRUE(f->Menu_Setup->actions().contains(item));
+    EXPECT_TRUE(control<QMenu>(f.get(), "Menu_Setup")->actions().contains(item));
     EXPECT_TRUE(item->isEnabled());
     CatServer* server = catServer(*f);
     ASSERT_TRUE(server);

@@ -55,7 +55,7 @@ protected:
     }
     TfrmEEMEM* open()
     {
-        frame->Menu_LoadSaveEEMEM->trigger();
+        control<QAction>(frame.get(), "Menu_LoadSaveEEMEM")->trigger();
         return eememWindow(*frame);
     }
 
@@ -76,13 +76,13 @@ TEST_F(EememWindow, TheFrameReadsTheImageAtStart)
     std::ofstream(eememIniPath(vale)) << "[rfconfig]\nddsclock=180000000\n";
     startFrame();
     EXPECT_EQ(frame->EememIniData.ddsclock, 180000000);
-    EXPECT_EQ(frame->eememIniData().lsboffset, 10751000);
+    EXPECT_EQ(frame->model().eememImage().lsboffset, 10751000);
 }
 
 TEST_F(EememWindow, OpensOnlyWithAValeFolderAndOnceAtATime)
 {
     startFrame();
-    EXPECT_TRUE(frame->Menu_LoadSaveEEMEM->isEnabled());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_LoadSaveEEMEM")->isEnabled());
     TfrmEEMEM* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->windowTitle().toStdString(), "Load /save data to/from Quelta internal EEPROM");
@@ -105,8 +105,8 @@ TEST_F(EememWindow, OpensOnlyWithAValeFolderAndOnceAtATime)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     serve();
-    EXPECT_FALSE(frame->Menu_LoadSaveEEMEM->isEnabled());
-    EXPECT_TRUE(frame->Menu_I2C->isEnabled());  // not a controller menu
+    EXPECT_FALSE(control<QAction>(frame.get(), "Menu_LoadSaveEEMEM")->isEnabled());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_I2C")->isEnabled());  // not a controller menu
 }
 
 TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
@@ -171,7 +171,7 @@ TEST_F(EememWindow, SaveAndLoadRunFromTheirSlotsWithTheHourglass)
     board->silent = false;
     frame->Timer_USBstatusTimer();
     serve();
-    EXPECT_TRUE(frame->controllerPresent());
+    EXPECT_TRUE(frame->model().controllerPresent());
 }
 
 TEST_F(EememWindow, ABadTimeOffsetSendsNothingAndTheQueueGoesOn)
@@ -238,7 +238,7 @@ TEST_F(EememWindow, AnUnpluggedCableFailsTheLoadAndAClosingProgramEndsItBetweenB
         frame->Timer_USBstatusTimer();
         serve();
     }
-    ASSERT_TRUE(frame->controllerPresent());
+    ASSERT_TRUE(frame->model().controllerPresent());
     eemem->blocksLoaded = 0;
     messages.clear();
     int pauses = 0;

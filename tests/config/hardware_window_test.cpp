@@ -204,12 +204,12 @@ TEST_F(HardwareMenus, EachItemOpensItsWindow)
     addStandardBoard();
     auto f = makeFrame();
     const std::pair<QAction*, const char*> items[] = {
-        {f->Menu_hardware, "Tarvik -  Quelta hardware settings"},
-        {f->Menu_RTC, "Quelta Real Time Clock configuration"},
-        {f->Menu_YantI2Caddress, "Yant display I2C address"},
-        {f->Menu_Usrow, "View / edit Yant AtXmeg128 User Signature Row (bytes 0-15)"},
-        {f->Menu_TftFlash, "Program Yant  or  eDIPTFT-ATP flash"},
-        {f->Menu_PortDiagnostic, "Quelta port diagnostic facility  - ATmega2560 ports"},
+        {control<QAction>(f.get(), "Menu_hardware"), "Tarvik -  Quelta hardware settings"},
+        {control<QAction>(f.get(), "Menu_RTC"), "Quelta Real Time Clock configuration"},
+        {control<QAction>(f.get(), "Menu_YantI2Caddress"), "Yant display I2C address"},
+        {control<QAction>(f.get(), "Menu_Usrow"), "View / edit Yant AtXmeg128 User Signature Row (bytes 0-15)"},
+        {control<QAction>(f.get(), "Menu_TftFlash"), "Program Yant  or  eDIPTFT-ATP flash"},
+        {control<QAction>(f.get(), "Menu_PortDiagnostic"), "Quelta port diagnostic facility  - ATmega2560 ports"},
     };
     for (auto [item, title] : items) {
         ASSERT_TRUE(item->isEnabled()) << title;

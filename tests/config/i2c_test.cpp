@@ -23,9 +23,11 @@
 #include "sim/sim_eemem.h"
 #include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 TEST(I2cTasks, OperationTextsAreMatchedExactly)
 {
@@ -352,7 +354,7 @@ TEST_F(I2cWindow, AFileThatCannotBeReadIsNamedAndTheImageKept)
 TEST_F(I2cWindow, TheMenuItemOpensTheWindowModally)
 {
     auto f = makeFrame();
-    EXPECT_TRUE(f->Menu_I2C->isEnabled());
+    EXPECT_TRUE(control<QAction>(f.get(), "Menu_I2C")->isEnabled());
     std::string title;
     bool modal = false;
     QTimer::singleShot(0, [&] {
@@ -362,7 +364,7 @@ TEST_F(I2cWindow, TheMenuItemOpensTheWindowModally)
             static_cast<QDialog*>(m)->reject();
         }
     });
-    f->Menu_I2C->trigger();
+    control<QAction>(f.get(), "Menu_I2C")->trigger();
     EXPECT_TRUE(modal);
     EXPECT_EQ(title, "Tarvik - Setup I2C bus devices");
     EXPECT_FALSE(f->Queue.isPending(TfrmI2C::SlotDacRead)) << "the read goes with the window";

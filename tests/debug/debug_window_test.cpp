@@ -62,11 +62,11 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->controllerPresent());
+        ASSERT_TRUE(frame->model().controllerPresent());
     }
     TfrmDebug* open()
     {
-        frame->RzBitBtn_Debug->click();
+        control<QPushButton>(frame.get(), "RzBitBtn_Debug")->click();
         return debugMonitor(*frame);
     }
     bool anyPending() const
@@ -124,7 +124,7 @@ protected:
 TEST_F(DebugMonitor, OpensOnceAsANormalWindowAndItsViewMenuShowsWhileItIsActive)
 {
     start();
-    EXPECT_TRUE(frame->RzBitBtn_Debug->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(frame.get(), "RzBitBtn_Debug")->isEnabled());
     EXPECT_EQ(visibleView(), nullptr);  // the frame has nothing of its own to view
     TfrmDebug* w = open();
     ASSERT_NE(w, nullptr);

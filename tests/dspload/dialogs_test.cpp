@@ -103,14 +103,14 @@ TEST_F(LoaderDialogs, CancelInEveryConfirmationSendsNothing)
 
 TEST_F(LoaderDialogs, MenuAsksFirstThenTheLoaderWindowRunsTheSlotOnTheLinkToItsExit)
 {
-    ASSERT_TRUE(frame->Menu_CodeAndParams->isEnabled());
+    ASSERT_TRUE(control<QAction>(frame.get(), "Menu_CodeAndParams")->isEnabled());
     Presser p;
     p.then("TfrmLoadCodeParams", "RzBitBtn_Proceed");
     p.then("TfrmLoading", "RzBitBtn_Exit");
     p.start();
     // The confirmation is answered before anything is asked of the link; the loader
     // window then comes up without holding the program, and asks for the slot.
-    frame->Menu_CodeAndParams->trigger();
+    control<QAction>(frame.get(), "Menu_CodeAndParams")->trigger();
     EXPECT_FALSE(QApplication::activeModalWidget());
     ASSERT_TRUE(QTest::qWaitFor([&] { return frame->Queue.isPending(43); }, 5000));
     EXPECT_EQ(eeprom->codeTransfers, 0);

@@ -213,7 +213,7 @@ TEST_F(DspWindow, AnAnswerForAPanelThatHasGoneIsDropped)
     clock.setPauseHook({});
     EXPECT_TRUE(gone);
     EXPECT_EQ(count("$$$DSP_A"), 1);
-    EXPECT_TRUE(frame->controllerPresent());
+    EXPECT_TRUE(frame->model().controllerPresent());
 }
 
 TEST_F(DspWindow, TheModeWriteWaitsItsSecondOnTheLinkNotOnTheWindow)
@@ -352,7 +352,7 @@ TEST_F(DspWindow, ComRouteSendsControlFramesAndShowsTheDspsOwnFrames)
     frame->RegIniData.DspTelemetry = 1;
     panel = std::make_unique<TfrmDSP>(*frame);
     for (QTimer* t : panel->findChildren<QTimer*>()) t->stop();
-    EXPECT_EQ(frame->telemetrySource(), 'S');
+    EXPECT_EQ(frame->model().telemetrySource(), 'S');
     EXPECT_EQ(control<QLabel>(*panel, "RzLabel_Telem")->text().toStdString(), "Serial-DSP");
 
     // No status and no full scales on this route.
@@ -459,7 +459,7 @@ TEST_F(DspWindow, WithoutTheControllerTheDisplaysAreVeiledAndNothingSends)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     runQueue();
-    ASSERT_FALSE(frame->controllerPresent());
+    ASSERT_FALSE(frame->model().controllerPresent());
     panel->Timer_TelemTimer();
     EXPECT_FALSE(control<DimOverlay>(*panel, "MetersVeil")->isHidden());
     EXPECT_FALSE(control<DimOverlay>(*panel, "GridsVeil")->isHidden());

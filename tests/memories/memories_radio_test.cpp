@@ -47,7 +47,7 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->controllerPresent());
+        ASSERT_TRUE(frame->model().controllerPresent());
         frame->findChild<QAction*>("Menu_Memories")->trigger();
         w = memoriesWindow(*frame);
         ASSERT_TRUE(w);

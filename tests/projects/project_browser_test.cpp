@@ -47,7 +47,7 @@ protected:
         writeAccessCodeDigest(*store, makeAccessCodeDigest(Code, 100));
         places.programDataFolder = tempPath("data");
         frame = std::make_unique<tarvik::test::FakeFrame>(usb, *store, places);
-        frame->TempFolder = tempPath("Temp");
+        frame->Shared.setTempFolder(tempPath("Temp"));
     }
 
     // The menu item's action with the code typed into the dialog and "Continue".
@@ -187,7 +187,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     frame->RegIniData.SummFormHeight = 222;
     // The data file named at start-up, in a temporary folder that is not there (yet).
     const std::string dataFile = tempPath("Temp/DATA_101010101.RTF");
-    frame->DataFileName = dataFile;
+    frame->Shared.setDataFileName(dataFile);
 
     TfrmProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
@@ -270,7 +270,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
         helpPage = page;
         helpTopic = topic;
     };
-    frame->DataFileName = tempPath("DATA_111111111.RTF");
+    frame->Shared.setDataFileName(tempPath("DATA_111111111.RTF"));
     ProjectDb db(readDbSettings(*store));
     ASSERT_TRUE(db.open());
     TfrmRtf p(*frame, projectPrintoutConfig(), nullptr, dialogs);
@@ -309,7 +309,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
     };
     for (const Case& c : cases) {
         messages.clear();
-        frame->DataFileName = c.dataFile;
+        frame->Shared.setDataFileName(c.dataFile);
         if (c.dropConnection) {
             ASSERT_TRUE(testDb().sql("KILL CONNECTION USER tarvik_reader;"));
         }
@@ -324,7 +324,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
     }
     // The next printout connects afresh.
     messages.clear();
-    frame->DataFileName = tempPath("DATA_3.RTF");
+    frame->Shared.setDataFileName(tempPath("DATA_3.RTF"));
     TfrmRtf p(*frame, projectPrintoutConfig());
     LoadProjectPrintout(p, *frame, db, 2);
     EXPECT_TRUE(messages.shown().empty()) << messages.lastText();

@@ -208,6 +208,5 @@ class ProjectsFrame : public tarvik::test::FrameFixture {};
 TEST_F(ProjectsFrame, MenuItemIsBuilt)
 {
     auto frame = makeFrame();
-    ASSERT_NE(frame->items().Menu_ProjectsBrowser, nullptr);
-    EXPECT_TRUE(frame->items().Menu_ProjectsBrowser->isEnabled());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_ProjectsBrowser")->isEnabled());
 }

@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     test::FakeFrame frame(usb, *store, places);
     ReadCalFormCoords(*store, frame.RegIniData, 1920, 1080);
     ReadMainSettings(*store, frame.RegIniData, places);
-    frame.TempFolder = temp.path().toStdString();
+    frame.Shared.setTempFolder(temp.path().toStdString());
     frame.RegIniData.SummFormHeight = 760;
 
     TfrmRtf w(frame, calSummaryConfig(), nullptr);

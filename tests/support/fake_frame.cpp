@@ -10,7 +10,8 @@
 namespace tarvik::test {
 
 FakeFrame::FakeFrame(TUsb& usb, SettingsStore& settings, const PlatformPlaces& places)
-    : EememIniData(Shared.eememImage()), Params(Shared.paramsRef()), usb_(usb),
+    : RegIniData(Shared.regIniData()), KvxIniData(Shared.kvxIniData()),
+      DebugFormData(Shared.debugFormData()), EememIniData(Shared.eememImage()), Params(Shared.paramsRef()), usb_(usb),
       Link(usb, Queue, UsbLink::Mode::Inline), settings_(settings), places_(places),
       window_(std::make_unique<QMainWindow>())
 {
@@ -38,7 +39,5 @@ void FakeFrame::serve(int maxTicks)
         Link.tick();
     }
 }
-
-Messages& FakeFrame::messages() { return appMessages(); }
 
 }  // namespace tarvik::test

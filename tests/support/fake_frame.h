@@ -3,7 +3,6 @@
 // TfrmMain behind it. Shows that a window needs nothing more than the interface, and
 // lets a test run a window alone: mark, serve(), look.
 #include <QMainWindow>
-#include <QSet>
 #include <memory>
 #include <string>
 
@@ -36,23 +35,16 @@ public:
     bool comPortOpen() const override { return ComPortOpen; }
     void comPortClosed() override { ComPortOpen = false; }
     void OpenDspPort() override { ++openDspPortCalls; }
-    bool controllerPresent() const override { return Shared.controllerPresent(); }
-    char telemetrySource() const override { return Shared.telemetrySource(); }
-    void setTelemetrySource(char route) override { Shared.setTelemetrySource(route); }
-    RegIniData_type& regIniData() override { return RegIniData; }
-    KvxIniData_type& kvxIniData() override { return KvxIniData; }
-    DebugFormData_type& debugFormData() override { return DebugFormData; }
-    EememIniData_type& eememIniData() override { return Shared.eememImage(); }
     SettingsStore& settings() override { return settings_; }
     const PlatformPlaces& places() const override { return places_; }
-    const std::string& tempFolder() const override { return TempFolder; }
-    const std::string& dataFileName() const override { return DataFileName; }
-    TParams& params() override { return Shared.params(); }
     QWidget* frameWidget() override { return window_.get(); }
     QMdiArea* mdiArea() override { return mdi_; }
-    const FrameItems& items() const override { return items_; }
-    void markBuilt(QAction* action) override { built.insert(action); }
-    bool ValeFolderTest() override { return true; }
+    // The table is kept, not bound: a test runs an entry's triggered() itself.
+    void addMenuItems(std::vector<MenuHook> hooks) override
+    {
+        for (MenuHook& h : hooks) menuItems.push_back(std::move(h));
+    }
+    bool checkValeFolder() override { return true; }
     void ShowWebPage(const std::string& address) override
     {
         webPages.push_back(address);
@@ -63,20 +55,18 @@ public:
         webViewer = std::move(viewer);
     }
     std::string webPage(const std::string& key) const override { return "https://example.org/" + key; }
-    Messages& messages() override;
 
     // The controller starts present; tests change it with Shared.setControllerPresent.
     Model Shared;
     UsbQueue Queue;
     bool ComPortOpen = false;
-    RegIniData_type RegIniData;
-    KvxIniData_type KvxIniData;
-    DebugFormData_type DebugFormData;
+    // The model's records, by their old names.
+    RegIniData_type& RegIniData;
+    KvxIniData_type& KvxIniData;
+    DebugFormData_type& DebugFormData;
     EememIniData_type& EememIniData;
-    std::string TempFolder;
-    std::string DataFileName;
     const std::shared_ptr<TParams>& Params;  // the model's, for tests
-    QSet<QAction*> built;
+    std::vector<MenuHook> menuItems;
     std::vector<std::string> webPages;
     std::function<void(const std::string&)> webViewer;
     int openDspPortCalls = 0;
@@ -94,7 +84,6 @@ private:
     std::unique_ptr<QMainWindow> window_;
     QMdiArea* mdi_;
     ValeComPort* com_;
-    FrameItems items_;
 };
 
 }  // namespace tarvik::test

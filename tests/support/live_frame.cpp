@@ -1,3 +1,4 @@
+#include "tests/support/controls.h"
 #include "tests/support/live_frame.h"
 
 #include <QAbstractButton>
@@ -101,7 +102,7 @@ void LiveFrame::run(int ms)
 
 bool LiveFrame::ready() const
 {
-    const QString t = frame_->RzStatusPane_Quelta->text();
+    const QString t = control<QLabel>(frame_.get(), "RzStatusPane_Quelta")->text();
     return t.startsWith("Quelta v") && t.endsWith(" ready");
 }
 

@@ -17,12 +17,14 @@
 #include "sim/sim_eemem.h"
 #include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "trxpanel/dds_clock_blocks.h"
 #include "trxpanel/dds_clock_feature.h"
 #include "trxpanel/dds_clock_window.h"
 
 using namespace tarvik;
+using tarvik::test::control;
 
 TEST(DdsClockBlocks, ValuesGoLowByteFirst)
 {
@@ -243,13 +245,13 @@ TEST_F(DdsClockWindow, SaveThatCannotWriteKeepsTheWindowOpen)
 TEST_F(DdsClockWindow, TheMenuItemOpensOneWindow)
 {
     auto f = makeFrame();
-    ASSERT_TRUE(f->Menu_DDSclockOffsets->isEnabled());
-    f->Menu_DDSclockOffsets->trigger();
+    ASSERT_TRUE(control<QAction>(f.get(), "Menu_DDSclockOffsets")->isEnabled());
+    control<QAction>(f.get(), "Menu_DDSclockOffsets")->trigger();
     TfrmDDSclock* w = ddsClockWindow(*f);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_FALSE(w->isModal());
-    f->Menu_DDSclockOffsets->trigger();
+    control<QAction>(f.get(), "Menu_DDSclockOffsets")->trigger();
     EXPECT_EQ(ddsClockWindow(*f), w);
     click(w, "RzBitBtn_SendDDS");
     click(w, "RzBitBtn_Exit");

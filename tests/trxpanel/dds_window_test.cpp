@@ -25,6 +25,7 @@
 #include "sim/sim_trx_model.h"
 #include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/controls.h"
 #include "tests/support/pixels.h"
 #include "trxpanel/dds_window.h"
 #include "trxpanel/spin_buttons.h"
@@ -52,13 +53,13 @@ protected:
         frame = makeFrame();
         frame->Timer_USBstatusTimer();
         serve();
-        ASSERT_TRUE(frame->controllerPresent());
+        ASSERT_TRUE(frame->model().controllerPresent());
     }
     void TearDown() override { frame.reset(); }
 
     TfrmDDS* open()
     {
-        frame->RzBitBtn_DDS->click();
+        control<QPushButton>(frame.get(), "RzBitBtn_DDS")->click();
         TfrmDDS* w = ddsPanel(*frame);
         if (w) timer(w, "Timer_freq")->stop();
         return w;
@@ -129,7 +130,7 @@ protected:
 
 TEST_F(DdsPanel, OpensOnceFixedSizeAndShowsTheTransceiver)
 {
-    EXPECT_TRUE(frame->RzBitBtn_DDS->isEnabled());
+    EXPECT_TRUE(control<QPushButton>(frame.get(), "RzBitBtn_DDS")->isEnabled());
     TfrmDDS* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(open(), w);
@@ -458,7 +459,7 @@ TEST_F(DdsPanel, MoxTogglesThroughTheFramesSlotAndNotOnTheComRoute)
     EXPECT_EQ(board->commands.back(), "$$$CTL_R");
     EXPECT_FALSE(board->transmitting);
 
-    frame->setTelemetrySource('S');
+    frame->model().setTelemetrySource('S');
     const size_t before = board->commands.size();
     click(w, "RzBitBtn_Mox");
     serve();
@@ -781,7 +782,7 @@ TEST_F(DdsPanel, WithoutTheControllerThePanelSaysSoAndSendsNothingUntilItIsBack)
     bus.unplug("QLT00001");
     frame->Timer_USBstatusTimer();
     serve();
-    ASSERT_FALSE(frame->controllerPresent());
+    ASSERT_FALSE(frame->model().controllerPresent());
     tick(w);
     EXPECT_EQ(text(label(w, "noteLabel")), "No controller");
     for (const char* l : {"RzLabel_VFOA", "RzLabel_VFOB"})

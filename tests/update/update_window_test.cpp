@@ -57,8 +57,8 @@ protected:
     {
         device.UsbErrorReport = false;
         places.programDataFolder = temp.filePath("data").toStdString();
-        frame.TempFolder = temp.filePath("Temp").toStdString();
-        QDir().mkpath(QString::fromStdString(frame.TempFolder));
+        frame.Shared.setTempFolder(temp.filePath("Temp").toStdString());
+        QDir().mkpath(QString::fromStdString(frame.Shared.tempFolder()));
         makeReleaseKeyPair(secret, pub);
         writeFile(temp.filePath("release.key"), QByteArray::fromStdString(secret));
         writeFile(temp.filePath("installed.conf"),
@@ -101,10 +101,10 @@ protected:
     // Nothing of a setup program in the temporary folder: no file, no part.
     bool tempHoldsNoSetup() const
     {
-        return QDir(QString::fromStdString(frame.TempFolder)).entryList({"tarviksetup*"}, QDir::Files).isEmpty();
+        return QDir(QString::fromStdString(frame.Shared.tempFolder())).entryList({"tarviksetup*"}, QDir::Files).isEmpty();
     }
 
-    QString localSetup() const { return QString::fromStdString(frame.TempFolder) + "/tarviksetup.deb"; }
+    QString localSetup() const { return QString::fromStdString(frame.Shared.tempFolder()) + "/tarviksetup.deb"; }
 
     std::unique_ptr<TfrmUpdate> lookedUp()
     {
@@ -355,7 +355,7 @@ TEST_F(UpdateWindowTest, SignedSetupProgramIsDownloadedCheckedAndStarted)
     ASSERT_TRUE(waitUntil([&] { return QFile::exists(temp.filePath("launched.txt")); }));
     EXPECT_TRUE(waitUntil([&] {
         return readFile(temp.filePath("launched.txt")).trimmed() ==
-               (QString::fromStdString(frame.TempFolder) + " " + localSetup()).toUtf8();
+               (QString::fromStdString(frame.Shared.tempFolder()) + " " + localSetup()).toUtf8();
     }));
 }
 

@@ -25,6 +25,7 @@
 #include "sim/sim_bus.h"
 #include "tests/support/controls.h"
 #include "tests/support/fake_frame.h"
+#include "tests/support/controls.h"
 #include "tests/support/fixtures.h"
 #include "tests/update/py_server.h"
 #include "update/update_feature.h"
@@ -327,7 +328,7 @@ TEST_F(WebFrameTest, TheFramesPagesOpenInTheOneWebWindow)
     auto frame = makeFrame();
     // The update subsystem is built: its menu item is usable and the frame's pages go
     // to the program's own window.
-    EXPECT_TRUE(frame->Menu_InternetUpdates->isEnabled());
+    EXPECT_TRUE(control<QAction>(frame.get(), "Menu_InternetUpdates")->isEnabled());
     frame->ShowWebPage("qrc:/testhelp/help_page.html");
     TfrmWeb* w = webWindow(*frame);
     ASSERT_NE(w, nullptr);
