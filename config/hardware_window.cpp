@@ -70,8 +70,8 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
                          "running of a char lcd display and/or the I2C colour display.  This is for "
                          "developement/demo purposes.",
                          this));
-    addList(left, "TouchPanel", &RzLabel_TouchPanel);
-    RzLabel_TouchPanel->setObjectName("RzLabel_TouchPanel");
+    addList(left, "TouchPanel", &touchPanelLabel);
+    touchPanelLabel->setObjectName("touchPanelLabel");
     addList(left, "Keypad");
     addList(left, "KeyMatrix");
     left->addWidget(noteLabel("Quelta-B", this));
@@ -99,7 +99,7 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
                           this));
 
     auto* dds = new QGroupBox("DDS clock", this);
-    dds->setObjectName("RzGroupBox_DdsClock");
+    dds->setObjectName("ddsClockGroup");
     auto* ddsLay = new QGridLayout(dds);
     RzSpinEdit_multiplier = new QSpinBox(dds);
     RzSpinEdit_multiplier->setObjectName("RzSpinEdit_multiplier");
@@ -110,16 +110,16 @@ TfrmHardware::TfrmHardware(Frame& frame, QWidget* parent) : QDialog(parent), fra
     ddsLay->addWidget(new QLabel("Clock multiplier  (4-20)", dds), 0, 0);
     ddsLay->addWidget(RzSpinEdit_multiplier, 0, 1);
     ddsLay->addWidget(RzChkBx_multiplier, 0, 2);
-    RzLabel_MultiplierWarning =
+    multiplierWarningLabel =
         noteLabel("The AD9951 has a stated maximum clock frequency of 400Mhz. Please make sure therefore "
              "that OSC x MULTIPLIER does not exceed 400 Mhz.",
              dds);
-    RzLabel_MultiplierWarning->setObjectName("RzLabel_MultiplierWarning");
-    ddsLay->addWidget(RzLabel_MultiplierWarning, 1, 0, 1, 3);
+    multiplierWarningLabel->setObjectName("multiplierWarningLabel");
+    ddsLay->addWidget(multiplierWarningLabel, 1, 0, 1, 3);
     right->addWidget(dds);
 
     auto* texts = new QGroupBox("Startup screen text", this);
-    texts->setObjectName("RzGroupBox_StartupText");
+    texts->setObjectName("startupTextGroup");
     auto* form = new QFormLayout(texts);
     RzEdit_Callsign = new QLineEdit(texts);
     RzEdit_Callsign->setObjectName("RzEdit_Callsign");
@@ -276,16 +276,16 @@ void TfrmHardware::UpdateTouchPanel()
 {
     const bool visible = touchPanelVisible(list("Display")->currentIndex());
     list("TouchPanel")->setVisible(visible);
-    RzLabel_TouchPanel->setVisible(visible);
+    touchPanelLabel->setVisible(visible);
 }
 
 void TfrmHardware::RzChkBx_multiplierClick()
 {
     const bool on = RzChkBx_multiplier->isChecked();
     RzSpinEdit_multiplier->setEnabled(on);
-    QPalette p = RzLabel_MultiplierWarning->palette();
+    QPalette p = multiplierWarningLabel->palette();
     p.setColor(QPalette::WindowText, on ? QColor(255, 0, 0) : QColor(128, 0, 0));
-    RzLabel_MultiplierWarning->setPalette(p);
+    multiplierWarningLabel->setPalette(p);
 }
 
 void TfrmHardware::RzBitBtn_SaveClick()

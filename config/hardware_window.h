@@ -62,10 +62,10 @@ private:
 
     // One combo box per list of hardwareLists(), in that order.
     std::vector<QComboBox*> Lists;
-    QLabel* RzLabel_TouchPanel;
+    QLabel* touchPanelLabel;
     QCheckBox *RzCheckBox_PwmMeter, *RzCheckBox_NineBPFs, *RzChkBx_multiplier;
     QSpinBox* RzSpinEdit_multiplier;
-    QLabel* RzLabel_MultiplierWarning;
+    QLabel* multiplierWarningLabel;
     QLineEdit *RzEdit_Callsign, *RzEdit_WelcomeText1, *RzEdit_WelcomeText2;
     QPushButton *RzBitBtn_Help, *RzBitBtn_Exit, *RzBitBtn_Save;
 

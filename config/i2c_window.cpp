@@ -104,21 +104,21 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     auto* bandRow = new QHBoxLayout(bands);
     bandRow->setContentsMargins(0, 0, 0, 0);
     bandRow->setSpacing(0);
-    BandSoftKeys = new QLabel("Quelta soft key organisation", bands);
-    BandSoftKeys->setObjectName("BandSoftKeys");
-    BandAddress = new QLabel("Address", bands);
-    BandAddress->setObjectName("BandAddress");
-    BandDataWord = new QLabel("16 bit data word", bands);
-    BandDataWord->setObjectName("BandDataWord");
+    softKeysBandLabel = new QLabel("Quelta soft key organisation", bands);
+    softKeysBandLabel->setObjectName("softKeysBandLabel");
+    addressBandLabel = new QLabel("Address", bands);
+    addressBandLabel->setObjectName("addressBandLabel");
+    dataWordBandLabel = new QLabel("16 bit data word", bands);
+    dataWordBandLabel->setObjectName("dataWordBandLabel");
     auto span = [this](int from, int to) {
         int w = 0;
         for (int c = from; c <= to; ++c) w += dxDBGrid_Tasks->columnWidth(c);
         return w;
     };
-    BandSoftKeys->setFixedWidth(span(ColNo, ColGroup));
-    BandAddress->setFixedWidth(span(ColAddr, ColAddr));
-    BandDataWord->setFixedWidth(span(ColBit15, ColBit(0)));
-    for (QLabel* b : {BandSoftKeys, BandAddress, BandDataWord}) {
+    softKeysBandLabel->setFixedWidth(span(ColNo, ColGroup));
+    addressBandLabel->setFixedWidth(span(ColAddr, ColAddr));
+    dataWordBandLabel->setFixedWidth(span(ColBit15, ColBit(0)));
+    for (QLabel* b : {softKeysBandLabel, addressBandLabel, dataWordBandLabel}) {
         b->setAlignment(Qt::AlignCenter);
         b->setFrameStyle(QFrame::Box | QFrame::Plain);
         bandRow->addWidget(b);
@@ -159,26 +159,26 @@ TfrmI2C::TfrmI2C(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     auto* buttons = new QHBoxLayout;
     RzBitBtn_Help = new QPushButton("Help", this);
     RzBitBtn_Help->setObjectName("RzBitBtn_Help");
-    RzBitBtn_Accept = new QPushButton("Accept", this);
-    RzBitBtn_Accept->setObjectName("RzBitBtn_Accept");
+    acceptButton = new QPushButton("Accept", this);
+    acceptButton->setObjectName("acceptButton");
     RzBitBtn_Exit = new QPushButton("Exit", this);
     RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
-    for (QPushButton* b : {RzBitBtn_Help, RzBitBtn_Accept, RzBitBtn_Exit}) b->setAutoDefault(false);
+    for (QPushButton* b : {RzBitBtn_Help, acceptButton, RzBitBtn_Exit}) b->setAutoDefault(false);
     buttons->addWidget(RzBitBtn_Help);
     buttons->addStretch(1);
-    buttons->addWidget(RzBitBtn_Accept);
+    buttons->addWidget(acceptButton);
     buttons->addWidget(RzBitBtn_Exit);
     top->addLayout(buttons);
 
     connect(RzBitBtn_Help, &QPushButton::clicked, this, &TfrmI2C::RzBitBtn_HelpClick);
-    connect(RzBitBtn_Accept, &QPushButton::clicked, this, &TfrmI2C::RzBitBtn_AcceptClick);
+    connect(acceptButton, &QPushButton::clicked, this, &TfrmI2C::acceptClicked);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     connect(RzChBox_EnablePCA9555, &QCheckBox::toggled, this, &TfrmI2C::RzChBox_EnablePCA9555Click);
     connect(RzChBox_Roofer, &QCheckBox::toggled, this, &TfrmI2C::RzChBox_RooferClick);
     connect(RzChBox_Mixer, &QCheckBox::toggled, this, &TfrmI2C::RzChBox_MixerClick);
-    connect(IncrementGroup, &QButtonGroup::idClicked, this, &TfrmI2C::IncrementClick);
-    connect(RzSpinEdit_Mixer, &QSpinBox::valueChanged, this, [this] { DacChange('M'); });
-    connect(RzSpinEdit_Squarer, &QSpinBox::valueChanged, this, [this] { DacChange('S'); });
+    connect(incrementButtonGroup, &QButtonGroup::idClicked, this, &TfrmI2C::IncrementClick);
+    connect(mixerSpinBox, &QSpinBox::valueChanged, this, [this] { DacChange('M'); });
+    connect(squarerSpinBox, &QSpinBox::valueChanged, this, [this] { DacChange('S'); });
 
     // Opening: a fresh read of the file, the controls from it, then the DAC values from
     // the controller.
@@ -277,48 +277,48 @@ void TfrmI2C::buildPanels(QWidget* host)
     RzChBox_Roofer = new QCheckBox("SSB/CW roofer switching", fe);
     RzChBox_Roofer->setObjectName("RzChBox_Roofer");
     fg->addWidget(RzChBox_Roofer, 0, 0, 1, 2);
-    RzLabel_Roofer = new QLabel("PCF8574A roofer switching address", fe);
-    RzLabel_Roofer->setObjectName("RzLabel_Roofer");
-    fg->addWidget(RzLabel_Roofer, 1, 0);
+    rooferLabel = new QLabel("PCF8574A roofer switching address", fe);
+    rooferLabel->setObjectName("rooferLabel");
+    fg->addWidget(rooferLabel, 1, 0);
     RzCombo_Roofer = list(PortAddressTexts, "RzCombo_Roofer", fe);
     fg->addWidget(RzCombo_Roofer, 1, 1);
     RzChBox_Mixer = new QCheckBox("H-mode mixer control", fe);
     RzChBox_Mixer->setObjectName("RzChBox_Mixer");
     fg->addWidget(RzChBox_Mixer, 2, 0, 1, 2);
-    RzLabel_SquarerAddress = new QLabel("AD5321 squarer symmetry address", fe);
-    RzLabel_SquarerAddress->setObjectName("RzLabel_SquarerAddress");
-    fg->addWidget(RzLabel_SquarerAddress, 3, 0);
+    squarerAddressLabel = new QLabel("AD5321 squarer symmetry address", fe);
+    squarerAddressLabel->setObjectName("squarerAddressLabel");
+    fg->addWidget(squarerAddressLabel, 3, 0);
     RzCombo_SquarerAddress = list(SquarerAddressTexts, "RzCombo_SquarerAddress", fe);
     fg->addWidget(RzCombo_SquarerAddress, 3, 1);
-    RzLabel_MixerAddress = new QLabel("AD5321 Hmode-mixer bias address", fe);
-    RzLabel_MixerAddress->setObjectName("RzLabel_MixerAddress");
-    fg->addWidget(RzLabel_MixerAddress, 4, 0);
+    mixerAddressLabel = new QLabel("AD5321 Hmode-mixer bias address", fe);
+    mixerAddressLabel->setObjectName("mixerAddressLabel");
+    fg->addWidget(mixerAddressLabel, 4, 0);
     RzCombo_MixerAddress = list(MixerAddressTexts, "RzCombo_MixerAddress", fe);
     fg->addWidget(RzCombo_MixerAddress, 4, 1);
-    RzLabel_Squarer = new QLabel("Squarer symmetry DAC", fe);
-    RzLabel_Squarer->setObjectName("RzLabel_Squarer");
-    fg->addWidget(RzLabel_Squarer, 5, 0);
-    RzSpinEdit_Squarer = new QSpinBox(fe);
-    RzSpinEdit_Squarer->setObjectName("RzSpinEdit_Squarer");
-    fg->addWidget(RzSpinEdit_Squarer, 5, 1);
-    RzLabel_Mixer = new QLabel("MIxer bias DAC", fe);
-    RzLabel_Mixer->setObjectName("RzLabel_Mixer");
-    fg->addWidget(RzLabel_Mixer, 6, 0);
-    RzSpinEdit_Mixer = new QSpinBox(fe);
-    RzSpinEdit_Mixer->setObjectName("RzSpinEdit_Mixer");
-    fg->addWidget(RzSpinEdit_Mixer, 6, 1);
-    for (QSpinBox* s : {RzSpinEdit_Squarer, RzSpinEdit_Mixer}) s->setRange(0, 4095);
-    RzRG_AdjustIncrement = new QGroupBox("Adjust increment", fe);
-    RzRG_AdjustIncrement->setObjectName("RzRG_AdjustIncrement");
-    IncrementGroup = new QButtonGroup(this);
-    IncrementGroup->setObjectName("IncrementGroup");
-    auto* ir = new QHBoxLayout(RzRG_AdjustIncrement);
+    squarerLabel = new QLabel("Squarer symmetry DAC", fe);
+    squarerLabel->setObjectName("squarerLabel");
+    fg->addWidget(squarerLabel, 5, 0);
+    squarerSpinBox = new QSpinBox(fe);
+    squarerSpinBox->setObjectName("squarerSpinBox");
+    fg->addWidget(squarerSpinBox, 5, 1);
+    mixerLabel = new QLabel("MIxer bias DAC", fe);
+    mixerLabel->setObjectName("mixerLabel");
+    fg->addWidget(mixerLabel, 6, 0);
+    mixerSpinBox = new QSpinBox(fe);
+    mixerSpinBox->setObjectName("mixerSpinBox");
+    fg->addWidget(mixerSpinBox, 6, 1);
+    for (QSpinBox* s : {squarerSpinBox, mixerSpinBox}) s->setRange(0, 4095);
+    adjustIncrementGroup = new QGroupBox("Adjust increment", fe);
+    adjustIncrementGroup->setObjectName("adjustIncrementGroup");
+    incrementButtonGroup = new QButtonGroup(this);
+    incrementButtonGroup->setObjectName("incrementButtonGroup");
+    auto* ir = new QHBoxLayout(adjustIncrementGroup);
     for (int step : {1, 10, 50}) {
-        auto* r = new QRadioButton(QString::number(step), RzRG_AdjustIncrement);
-        IncrementGroup->addButton(r, step);
+        auto* r = new QRadioButton(QString::number(step), adjustIncrementGroup);
+        incrementButtonGroup->addButton(r, step);
         ir->addWidget(r);
     }
-    fg->addWidget(RzRG_AdjustIncrement, 5, 2, 2, 1);
+    fg->addWidget(adjustIncrementGroup, 5, 2, 2, 1);
     fg->addWidget(note("PCF8574A I2C address: 0 1 1 1 A2 A1 A0.  AD5321 I2C address: 0 0 0 1 1 "
                        "A1 A0",
                        fe, "gray"),
@@ -333,11 +333,11 @@ void TfrmI2C::buildPanels(QWidget* host)
                        "queltaeemem.ini.",
                        fe, "blue"),
                   9, 0, 1, 3);
-    RzLabel_DacStatus = new QLabel(fe);
-    RzLabel_DacStatus->setObjectName("RzLabel_DacStatus");
-    RzLabel_DacStatus->setWordWrap(true);
-    RzLabel_DacStatus->setStyleSheet("color: #b00000; font-weight: bold;");
-    fg->addWidget(RzLabel_DacStatus, 10, 0, 1, 3);
+    dacStatusLabel = new QLabel(fe);
+    dacStatusLabel->setObjectName("dacStatusLabel");
+    dacStatusLabel->setWordWrap(true);
+    dacStatusLabel->setStyleSheet("color: #b00000; font-weight: bold;");
+    fg->addWidget(dacStatusLabel, 10, 0, 1, 3);
     row->addWidget(fe, 1);
 }
 
@@ -364,7 +364,7 @@ void TfrmI2C::setupFromImage()
     RzChBox_Mixer->setChecked(d.MixerEnable > 0);
     RzChBox_Roofer->setChecked(d.RooferSwitchEnable > 0);
     RzChBox_EnablePCA9555->setChecked(d.EnablePCA9555 == 1);
-    IncrementGroup->button(1)->setChecked(true);
+    incrementButtonGroup->button(1)->setChecked(true);
     IncrementClick(1);
     RzChBox_EnablePCA9555Click();
     RzChBox_RooferClick();
@@ -411,7 +411,7 @@ void TfrmI2C::RzChBox_EnablePCA9555Click()
            : QString("QTableWidget { gridline-color: %1; color: #c0c0c0; } "
                      "QHeaderView::section { color: #c0c0c0; } QComboBox { color: #c0c0c0; }")
                  .arg(sky));
-    for (QLabel* b : {BandSoftKeys, BandAddress, BandDataWord})
+    for (QLabel* b : {softKeysBandLabel, addressBandLabel, dataWordBandLabel})
         b->setStyleSheet(on ? "color: blue;" : "color: #c0c0c0;");
 }
 
@@ -419,23 +419,23 @@ void TfrmI2C::RzChBox_RooferClick()
 {
     const bool on = RzChBox_Roofer->isChecked();
     RzCombo_Roofer->setEnabled(on);
-    RzLabel_Roofer->setEnabled(on);
+    rooferLabel->setEnabled(on);
 }
 
 void TfrmI2C::RzChBox_MixerClick()
 {
     const bool on = RzChBox_Mixer->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{
-             RzLabel_SquarerAddress, RzCombo_SquarerAddress, RzLabel_MixerAddress,
-             RzCombo_MixerAddress, RzLabel_Squarer, RzSpinEdit_Squarer, RzLabel_Mixer,
-             RzSpinEdit_Mixer, RzRG_AdjustIncrement})
+             squarerAddressLabel, RzCombo_SquarerAddress, mixerAddressLabel,
+             RzCombo_MixerAddress, squarerLabel, squarerSpinBox, mixerLabel,
+             mixerSpinBox, adjustIncrementGroup})
         w->setEnabled(on);
 }
 
 void TfrmI2C::IncrementClick(int step)
 {
-    RzSpinEdit_Squarer->setSingleStep(step);
-    RzSpinEdit_Mixer->setSingleStep(step);
+    squarerSpinBox->setSingleStep(step);
+    mixerSpinBox->setSingleStep(step);
 }
 
 void TfrmI2C::DacChange(char which)
@@ -465,7 +465,7 @@ void TfrmI2C::RequestDacSend()
     const char first = LastDac == 'M' ? 'S' : 'M';
     for (char which : {first, LastDac}) {
         if (!(which == 'M' ? MixerPending : SquarerPending)) continue;
-        sends.push_back({which, (which == 'M' ? RzSpinEdit_Mixer : RzSpinEdit_Squarer)->value()});
+        sends.push_back({which, (which == 'M' ? mixerSpinBox : squarerSpinBox)->value()});
     }
     if (sends.empty()) return;
     frame_.link().request<std::vector<bool>>(
@@ -491,7 +491,7 @@ void TfrmI2C::ShowDacStatus(bool reached)
 {
     // The window edits the file without the controller; only the DACs need it, and
     // they say so rather than fail unseen.
-    RzLabel_DacStatus->setText(reached ? QString()
+    dacStatusLabel->setText(reached ? QString()
                                        : QStringLiteral("No controller: the DAC values shown are those of "
                                                         "QueltaEemem.ini, and changes reach Quelta only when it "
                                                         "is connected again."));
@@ -514,16 +514,16 @@ void TfrmI2C::TakeDacRead(bool read, uint16_t mixer, uint16_t squarer)
     if (closed_) return;
     ShowDacStatus(read);
     if (read) {
-        RzSpinEdit_Mixer->setValue(mixer);
-        RzSpinEdit_Squarer->setValue(squarer);
+        mixerSpinBox->setValue(mixer);
+        squarerSpinBox->setValue(squarer);
     } else {
         const EememIniData_type& d = frame_.model().eememImage();
-        RzSpinEdit_Squarer->setValue(d.SquarerDAC);
-        RzSpinEdit_Mixer->setValue(d.MixerDAC);
+        squarerSpinBox->setValue(d.SquarerDAC);
+        mixerSpinBox->setValue(d.MixerDAC);
     }
 }
 
-void TfrmI2C::RzBitBtn_AcceptClick()
+void TfrmI2C::acceptClicked()
 {
     const I2cTaskTable rows = Tasks;
     const int32_t bpfType = RzCombo_BpfType->currentIndex();
@@ -534,8 +534,8 @@ void TfrmI2C::RzBitBtn_AcceptClick()
     const int32_t mixer = RzCombo_MixerAddress->currentIndex();
     const int32_t mixerEnable = RzChBox_Mixer->isChecked() ? 1 : 0;
     const int32_t rooferEnable = RzChBox_Roofer->isChecked() ? 1 : 0;
-    const int32_t squarerDac = RzSpinEdit_Squarer->value();
-    const int32_t mixerDac = RzSpinEdit_Mixer->value();
+    const int32_t squarerDac = squarerSpinBox->value();
+    const int32_t mixerDac = mixerSpinBox->value();
     const bool written = UpdateEememIni(frame_.model().regIniData().ValeFolder, frame_.model().eememImage(),
                                         [&](EememIniData_type& d) {
                                             applyTaskRows(rows, d);

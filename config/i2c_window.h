@@ -58,30 +58,30 @@ private:
     bool MixerPending = false, SquarerPending = false;
 
     QTableWidget* dxDBGrid_Tasks;
-    QLabel* BandSoftKeys;
-    QLabel* BandAddress;
-    QLabel* BandDataWord;
+    QLabel* softKeysBandLabel;
+    QLabel* addressBandLabel;
+    QLabel* dataWordBandLabel;
     QCheckBox* RzChBox_EnablePCA9555;
     QComboBox* RzCombo_BpfType;
     QComboBox* RzCombo_BpfAddress;
     QCheckBox* RzChBox_Roofer;
-    QLabel* RzLabel_Roofer;
+    QLabel* rooferLabel;
     QComboBox* RzCombo_Roofer;
     QCheckBox* RzChBox_Mixer;
-    QLabel* RzLabel_SquarerAddress;
+    QLabel* squarerAddressLabel;
     QComboBox* RzCombo_SquarerAddress;
-    QLabel* RzLabel_MixerAddress;
+    QLabel* mixerAddressLabel;
     QComboBox* RzCombo_MixerAddress;
-    QLabel* RzLabel_Squarer;
-    QSpinBox* RzSpinEdit_Squarer;
-    QLabel* RzLabel_Mixer;
+    QLabel* squarerLabel;
+    QSpinBox* squarerSpinBox;
+    QLabel* mixerLabel;
     // Says when the DACs cannot reach the controller.
-    QLabel* RzLabel_DacStatus;
-    QSpinBox* RzSpinEdit_Mixer;
-    QGroupBox* RzRG_AdjustIncrement;
-    QButtonGroup* IncrementGroup;
+    QLabel* dacStatusLabel;
+    QSpinBox* mixerSpinBox;
+    QGroupBox* adjustIncrementGroup;
+    QButtonGroup* incrementButtonGroup;
     QPushButton* RzBitBtn_Help;
-    QPushButton* RzBitBtn_Accept;
+    QPushButton* acceptButton;
     QPushButton* RzBitBtn_Exit;
 
     // The combo boxes of a row's operation and address cells.
@@ -94,7 +94,7 @@ private:
     void RzChBox_MixerClick();
     void IncrementClick(int step);
     void DacChange(char which);
-    void RzBitBtn_AcceptClick();
+    void acceptClicked();
     void RzBitBtn_HelpClick();
     // A typed group goes through the same rule as the grid's editor.
     void SetGroup(int row, int group);

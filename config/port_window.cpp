@@ -40,13 +40,13 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
     for (int p = 0; p < PortCount; ++p) {
         const PortInfo& info = portTable()[size_t(p)];
         auto* g = new QGroupBox(QString("PORT %1").arg(info.letter), this);
-        g->setObjectName(QString("RzGroupBox_Port%1").arg(info.letter));
+        g->setObjectName(QString("port%1Group").arg(info.letter));
         auto* lay = new QVBoxLayout(g);
         lay->setSpacing(0);
         for (int bit = 7; bit >= 0; --bit) {
             if (!(info.boxes & (1 << bit))) continue;
             auto* b = new QCheckBox(QString::number(bit), g);
-            b->setObjectName(QString("RzCheckBox_%1%2").arg(info.letter).arg(bit));
+            b->setObjectName(QString("pin%1%2Check").arg(info.letter).arg(bit));
             lay->addWidget(b);
             Boxes[size_t(p)][size_t(bit)] = b;
             const char letter = info.letter;
@@ -65,12 +65,12 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
     Groups[size_t(portIndex('K'))]->installEventFilter(this);
 
     auto* row = new QHBoxLayout;
-    RzLabel_Status = new QLabel("--------", this);
-    RzLabel_Status->setObjectName("RzLabel_Status");
-    QFont bold = RzLabel_Status->font();
+    statusLabel = new QLabel("--------", this);
+    statusLabel->setObjectName("statusLabel");
+    QFont bold = statusLabel->font();
     bold.setBold(true);
-    RzLabel_Status->setFont(bold);
-    row->addWidget(RzLabel_Status);
+    statusLabel->setFont(bold);
+    row->addWidget(statusLabel);
     row->addStretch();
     auto button = [&](const char* text, const char* name) {
         auto* b = new QPushButton(text, this);
@@ -80,10 +80,10 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
         row->addWidget(b);
         return b;
     };
-    RzBitBtn_Write = button("Write", "RzBitBtn_Write");
-    RzBitBtn_Read = button("Read", "RzBitBtn_Read");
-    RzBitBtn_SetAll = button("Set all", "RzBitBtn_SetAll");
-    RzBitBtn_ClearAll = button("Clear all", "RzBitBtn_ClearAll");
+    writeButton = button("Write", "writeButton");
+    readButton = button("Read", "readButton");
+    setAllButton = button("Set all", "setAllButton");
+    clearAllButton = button("Clear all", "clearAllButton");
     RzBitBtn_Exit = button("Exit", "RzBitBtn_Exit");
     for (const char* t :
          {"Clicking Write or any checkbox stops all Quelta functions other than USB communication, "
@@ -99,14 +99,14 @@ TfrmPortDiagnostic::TfrmPortDiagnostic(Frame& frame, QWidget* parent) : QDialog(
         top->addWidget(noteLabel(t, this));
     top->addLayout(row);
 
-    connect(RzBitBtn_Write, &QPushButton::clicked, this, &TfrmPortDiagnostic::WritePorts);
-    connect(RzBitBtn_Read, &QPushButton::clicked, this, &TfrmPortDiagnostic::ReadPorts);
-    connect(RzBitBtn_SetAll, &QPushButton::clicked, this, [this] {
+    connect(writeButton, &QPushButton::clicked, this, &TfrmPortDiagnostic::WritePorts);
+    connect(readButton, &QPushButton::clicked, this, &TfrmPortDiagnostic::ReadPorts);
+    connect(setAllButton, &QPushButton::clicked, this, [this] {
         PortBytes all;
         all.fill(0xFF);
         ShowPorts(all);
     });
-    connect(RzBitBtn_ClearAll, &QPushButton::clicked, this, [this] { ShowPorts(PortBytes{}); });
+    connect(clearAllButton, &QPushButton::clicked, this, [this] { ShowPorts(PortBytes{}); });
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
     fitDialogToScreen(this, top, 1);
 }
@@ -153,7 +153,7 @@ bool TfrmPortDiagnostic::eventFilter(QObject* watched, QEvent* event)
 void TfrmPortDiagnostic::WritePorts()
 {
     // What the boxes say now goes (a second request before the slot runs replaces it).
-    RzLabel_Status->setText("--------");
+    statusLabel->setText("--------");
     frame_.link().request<XferResult>(
         Slots::PortsWrite, this,
         [ports = PackBoxes()](TUsb& usb) {
@@ -172,7 +172,7 @@ void TfrmPortDiagnostic::TakeWrite(XferResult r)
         return;
     }
     if (r == XferResult::BlockFailed) portWarning(frame_, "Failed to write port data");
-    RzLabel_Status->setText("Display to PORTx");
+    statusLabel->setText("Display to PORTx");
 }
 
 namespace {
@@ -184,7 +184,7 @@ struct PortsRead {
 
 void TfrmPortDiagnostic::ReadPorts()
 {
-    RzLabel_Status->setText("--------");
+    statusLabel->setText("--------");
     frame_.link().request<PortsRead>(
         Slots::PortsRead, this,
         [](TUsb& usb) {
@@ -207,7 +207,7 @@ void TfrmPortDiagnostic::TakeRead(XferResult r, const PortBytes& ports)
         portWarning(frame_, "Failed to read port data");
         return;
     }
-    RzLabel_Status->setText("PINx to display");
+    statusLabel->setText("PINx to display");
     ShowPorts(ports);
 }
 

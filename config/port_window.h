@@ -33,8 +33,8 @@ private:
     // Boxes by port and bit; null where the pin has no box.
     std::array<std::array<QCheckBox*, 8>, PortCount> Boxes{};
     std::array<QGroupBox*, PortCount> Groups{};
-    QLabel* RzLabel_Status;
-    QPushButton *RzBitBtn_Write, *RzBitBtn_Read, *RzBitBtn_SetAll, *RzBitBtn_ClearAll, *RzBitBtn_Exit;
+    QLabel* statusLabel;
+    QPushButton *writeButton, *readButton, *setAllButton, *clearAllButton, *RzBitBtn_Exit;
     QCheckBox* box(char port, int bit) const;
 
     // The boxes shown from PortBytes.

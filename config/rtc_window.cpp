@@ -60,22 +60,22 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     columns->addLayout(left);
     columns->addLayout(right);
 
-    RzPanel_DateTime = new QGroupBox("RTC date and time setting for UTC", this);
-    RzPanel_DateTime->setObjectName("RzPanel_DateTime");
-    auto* grid = new QGridLayout(RzPanel_DateTime);
+    dateTimeGroup = new QGroupBox("RTC date and time setting for UTC", this);
+    dateTimeGroup->setObjectName("dateTimeGroup");
+    auto* grid = new QGridLayout(dateTimeGroup);
     for (int f = 0; f < 6; ++f) {
-        auto* lab = new QLabel(FieldNames[f], RzPanel_DateTime);
-        auto* e = new QLineEdit(RzPanel_DateTime);
-        e->setObjectName(QString("RzNumEdit_") + FieldNames[f]);
+        auto* lab = new QLabel(FieldNames[f], dateTimeGroup);
+        auto* e = new QLineEdit(dateTimeGroup);
+        e->setObjectName(QString(FieldNames[f]).toLower() + "Edit");
         e->setValidator(new QIntValidator(0, FieldTop[f], e));
         e->setMaxLength(f == FYear ? 4 : 2);
         e->setFixedWidth(f == FYear ? 56 : 40);
         e->setAlignment(Qt::AlignRight);
-        auto* up = new QToolButton(RzPanel_DateTime);
-        up->setObjectName(QString("RzSpinUp_") + FieldNames[f]);
+        auto* up = new QToolButton(dateTimeGroup);
+        up->setObjectName(QString(FieldNames[f]).toLower() + "UpButton");
         up->setArrowType(Qt::UpArrow);
-        auto* down = new QToolButton(RzPanel_DateTime);
-        down->setObjectName(QString("RzSpinDown_") + FieldNames[f]);
+        auto* down = new QToolButton(dateTimeGroup);
+        down->setObjectName(QString(FieldNames[f]).toLower() + "DownButton");
         down->setArrowType(Qt::DownArrow);
         auto* spin = new QVBoxLayout;
         spin->setSpacing(0);
@@ -87,43 +87,46 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
         cell->addWidget(e);
         cell->addLayout(spin);
         grid->addLayout(cell, 1, f);
-        RzNumEdit[size_t(f)] = e;
-        RzSpinUp[size_t(f)] = up;
-        RzSpinDown[size_t(f)] = down;
+        numEdits[size_t(f)] = e;
+        upButtons[size_t(f)] = up;
+        downButtons[size_t(f)] = down;
         connect(up, &QToolButton::clicked, this, [this, f] { SpinClick(FieldUnits[f], 1); });
         connect(down, &QToolButton::clicked, this, [this, f] { SpinClick(FieldUnits[f], -1); });
         connect(e, &QLineEdit::textChanged, this, [this, f] { EditChanged(f); });
     }
-    RzBitBtn_SendTime = new QPushButton("Send", RzPanel_DateTime);
-    RzBitBtn_SendTime->setObjectName("RzBitBtn_SendTime");
-    grid->addWidget(RzBitBtn_SendTime, 2, 5);
+    sendTimeButton = new QPushButton("Send", dateTimeGroup);
+    sendTimeButton->setObjectName("sendTimeButton");
+    grid->addWidget(sendTimeButton, 2, 5);
     // What the edits hold is the clock as it was read, not a running clock: the line
     // says when, and "Read again" brings it up to date.
-    RzLabel_TimeRead = new QLabel(RzPanel_DateTime);
-    RzLabel_TimeRead->setObjectName("RzLabel_TimeRead");
-    RzLabel_TimeRead->setWordWrap(true);
-    grid->addWidget(RzLabel_TimeRead, 2, 0, 1, 4);
-    RzBitBtn_ReadTime = new QPushButton("Read again", RzPanel_DateTime);
-    RzBitBtn_ReadTime->setObjectName("RzBitBtn_ReadTime");
-    grid->addWidget(RzBitBtn_ReadTime, 2, 4);
-    left->addWidget(RzPanel_DateTime);
+    timeReadLabel = new QLabel(dateTimeGroup);
+    timeReadLabel->setObjectName("timeReadLabel");
+    timeReadLabel->setWordWrap(true);
+    grid->addWidget(timeReadLabel, 2, 0, 1, 4);
+    readTimeButton = new QPushButton("Read again", dateTimeGroup);
+    readTimeButton->setObjectName("readTimeButton");
+    grid->addWidget(readTimeButton, 2, 4);
+    left->addWidget(dateTimeGroup);
 
-    RzBitBtn_SetUtc = new QPushButton("Set RTC to UTC from PC clock", this);
-    RzBitBtn_SetUtc->setObjectName("RzBitBtn_SetUtc");
-    left->addWidget(RzBitBtn_SetUtc);
+    setUtcButton = new QPushButton("Set RTC to UTC from PC clock", this);
+    setUtcButton->setObjectName("setUtcButton");
+    left->addWidget(setUtcButton);
     left->addWidget(noteLabel("This Set RTC button derives aprrox. UTC from the PC clock and immediately "
                          "sends it to the Quelta RTC. Manual setting using your mobile phone may be "
                          "more accurate.",
                          this));
 
+    // A panel's controls are named after its register: "offsetGroup", "offsetSpinBox",
+    // "sendOffsetButton".
     auto spinPanel = [this](const char* title, const char* name, const char* unit,
                             QDoubleSpinBox*& spin, QPushButton*& send, double lo, double hi,
                             double step, int decimals, const char* extra) {
+        const QString stem = QString(name).left(1).toLower() + QString(name).mid(1);
         auto* g = new QGroupBox(title, this);
-        g->setObjectName(name);
+        g->setObjectName(stem + "Group");
         auto* l = new QHBoxLayout(g);
         spin = new QDoubleSpinBox(g);
-        spin->setObjectName(QString(name).replace("RzPanel_", "RzSpinEdit_"));
+        spin->setObjectName(stem + "SpinBox");
         spin->setRange(lo, hi);
         spin->setSingleStep(step);
         spin->setDecimals(decimals);
@@ -133,14 +136,14 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
         if (extra) l->addWidget(new QLabel(extra, g));
         l->addStretch();
         send = new QPushButton("Send", g);
-        send->setObjectName(QString(name).replace("RzPanel_", "RzBitBtn_Send"));
+        send->setObjectName(QString("send") + name + "Button");
         l->addWidget(send);
         return g;
     };
-    RzPanel_Offset = spinPanel("Local time offset from UTC", "RzPanel_Offset", "Hours",
-                               RzSpinEdit_Offset, RzBitBtn_SendOffset, OffsetMinHours,
+    offsetGroup = spinPanel("Local time offset from UTC", "Offset", "Hours",
+                               offsetSpinBox, sendOffsetButton, OffsetMinHours,
                                OffsetMaxHours, 0.5, 1, nullptr);
-    left->addWidget(RzPanel_Offset);
+    left->addWidget(offsetGroup);
     left->addWidget(noteLabel("The offset is added to UTC to display local time. Changes act directly on "
                          "Quelta and are stored in EEMEM.  QueltaEEEMEM.ini is only updated using "
                          "Save from EEMEM.",
@@ -148,29 +151,29 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     left->addWidget(noteLabel("Local time offset can also be set by a Quelta menu option.", this));
     left->addStretch();
 
-    RzPanel_Atr = spinPanel("ISL1220 Analogue trimming adjust", "RzPanel_Atr", "pF", RzSpinEdit_Atr,
-                            RzBitBtn_SendAtr, AtrMinPf, AtrMaxPf, 0.25, 2, nullptr);
-    RzSpinEdit_Atr->setValue(AtrMinPf);
-    right->addWidget(RzPanel_Atr);
-    RzPanel_Aging = spinPanel("DS3231/DS3232 aging register   (= trimming)", "RzPanel_Aging", "ppm",
-                              RzSpinEdit_Aging, RzBitBtn_SendAging, AgingMinPpm, AgingMaxPpm, 0.1,
+    atrGroup = spinPanel("ISL1220 Analogue trimming adjust", "Atr", "pF", atrSpinBox,
+                            sendAtrButton, AtrMinPf, AtrMaxPf, 0.25, 2, nullptr);
+    atrSpinBox->setValue(AtrMinPf);
+    right->addWidget(atrGroup);
+    agingGroup = spinPanel("DS3231/DS3232 aging register   (= trimming)", "Aging", "ppm",
+                              agingSpinBox, sendAgingButton, AgingMinPpm, AgingMaxPpm, 0.1,
                               1, "(approx)");
-    right->addWidget(RzPanel_Aging);
+    right->addWidget(agingGroup);
     for (size_t i = 0; i < 3; ++i) {
         auto* g = new QGroupBox(FoutCaptions[i], this);
-        g->setObjectName(QString("RzPanel_Fout") + FoutNames[i]);
+        g->setObjectName(QString("fout") + FoutNames[i] + "Group");
         auto* l = new QHBoxLayout(g);
         auto* cb = new QComboBox(g);
-        cb->setObjectName(QString("RzCombo_Fout") + FoutNames[i]);
+        cb->setObjectName(QString("fout") + FoutNames[i] + "Combo");
         for (const char* item : rtcFoutItems(FoutKinds[i])) cb->addItem(item);
         cb->setCurrentIndex(-1);
         auto* send = new QPushButton("Send", g);
-        send->setObjectName(QString("RzBitBtn_SendFout") + FoutNames[i]);
+        send->setObjectName(QString("sendFout") + FoutNames[i] + "Button");
         l->addWidget(cb, 1);
         l->addWidget(send);
-        RzPanel_Fout[i] = g;
-        RzCombo_Fout[i] = cb;
-        RzBitBtn_SendFout[i] = send;
+        foutGroups[i] = g;
+        foutCombos[i] = cb;
+        sendFoutButtons[i] = send;
         right->addWidget(g);
         connect(send, &QPushButton::clicked, this, [this] { SendRegisterClick(RtcReg::Fout); });
     }
@@ -184,13 +187,13 @@ TfrmRTC::TfrmRTC(Frame& frame, QWidget* parent) : QDialog(parent), frame_(frame)
     top->addLayout(buttons);
 
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, &QDialog::reject);
-    connect(RzBitBtn_SendTime, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SendTimeClick);
-    connect(RzBitBtn_ReadTime, &QPushButton::clicked, this, &TfrmRTC::ReadTime);
-    connect(RzBitBtn_SetUtc, &QPushButton::clicked, this, &TfrmRTC::RzBitBtn_SetUtcClick);
-    connect(RzBitBtn_SendOffset, &QPushButton::clicked, this,
+    connect(sendTimeButton, &QPushButton::clicked, this, &TfrmRTC::sendTimeClicked);
+    connect(readTimeButton, &QPushButton::clicked, this, &TfrmRTC::ReadTime);
+    connect(setUtcButton, &QPushButton::clicked, this, &TfrmRTC::setUtcClicked);
+    connect(sendOffsetButton, &QPushButton::clicked, this,
             [this] { SendRegisterClick(RtcReg::Offset); });
-    connect(RzBitBtn_SendAtr, &QPushButton::clicked, this, [this] { SendRegisterClick(RtcReg::Atr); });
-    connect(RzBitBtn_SendAging, &QPushButton::clicked, this,
+    connect(sendAtrButton, &QPushButton::clicked, this, [this] { SendRegisterClick(RtcReg::Atr); });
+    connect(sendAgingButton, &QPushButton::clicked, this,
             [this] { SendRegisterClick(RtcReg::Aging); });
 
     // Every Send acts on the clock at once: none of them is pressed by Enter.
@@ -210,23 +213,23 @@ TfrmRTC::~TfrmRTC() = default;
 
 void TfrmRTC::setDateTimeEnabled(bool on)
 {
-    RzPanel_DateTime->setEnabled(on);
-    RzBitBtn_SetUtc->setEnabled(on);
+    dateTimeGroup->setEnabled(on);
+    setUtcButton->setEnabled(on);
 }
 
 void TfrmRTC::ShowKind()
 {
     if (KindRead) RzLabel_RtcKind->setText(rtcKindText(Kind));
     setDateTimeEnabled(Kind == RtcIsl1220 || Kind == RtcPcf8563 || Kind == RtcDs3231);
-    RzPanel_Atr->setVisible(Kind == RtcIsl1220);
-    RzPanel_Aging->setVisible(Kind == RtcDs3231);
-    for (size_t i = 0; i < 3; ++i) RzPanel_Fout[i]->setVisible(Kind == FoutKinds[i]);
+    atrGroup->setVisible(Kind == RtcIsl1220);
+    agingGroup->setVisible(Kind == RtcDs3231);
+    for (size_t i = 0; i < 3; ++i) foutGroups[i]->setVisible(Kind == FoutKinds[i]);
 }
 
 QComboBox* TfrmRTC::FoutList() const
 {
     for (size_t i = 0; i < 3; ++i)
-        if (Kind == FoutKinds[i]) return RzCombo_Fout[i];
+        if (Kind == FoutKinds[i]) return foutCombos[i];
     return nullptr;
 }
 
@@ -312,10 +315,10 @@ void TfrmRTC::TakeTime(bool read, const RtcDateTime& t)
 {
     if (read) {
         ShowDateTime(t);
-        RzLabel_TimeRead->setText("The clock as read at " + PcClockUtc().toUTC().toString("HH:mm:ss") +
+        timeReadLabel->setText("The clock as read at " + PcClockUtc().toUTC().toString("HH:mm:ss") +
                                   " UTC (PC clock)");
     } else {
-        RzLabel_TimeRead->setText("The clock could not be read.");
+        timeReadLabel->setText("The clock could not be read.");
     }
 }
 
@@ -367,9 +370,9 @@ void TfrmRTC::TakeByte(RtcReg r, uint8_t b)
     case RtcReg::Fout:
         if (QComboBox* cb = FoutList()) cb->setCurrentIndex(b < cb->count() ? b : -1);
         break;
-    case RtcReg::Atr: RzSpinEdit_Atr->setValue(atrPfFromByte(b)); break;
-    case RtcReg::Aging: RzSpinEdit_Aging->setValue(agingPpmFromByte(b)); break;
-    case RtcReg::Offset: RzSpinEdit_Offset->setValue(offsetHoursFromByte(b)); break;
+    case RtcReg::Atr: atrSpinBox->setValue(atrPfFromByte(b)); break;
+    case RtcReg::Aging: agingSpinBox->setValue(agingPpmFromByte(b)); break;
+    case RtcReg::Offset: offsetSpinBox->setValue(offsetHoursFromByte(b)); break;
     }
 }
 
@@ -377,7 +380,7 @@ RtcDateTime TfrmRTC::EditsDateTime() const
 {
     auto num = [this](int f) {
         bool okNum = false;
-        const int v = RzNumEdit[size_t(f)]->text().toInt(&okNum);
+        const int v = numEdits[size_t(f)]->text().toInt(&okNum);
         return okNum ? v : -1;
     };
     RtcDateTime t;
@@ -394,14 +397,14 @@ void TfrmRTC::ShowDateTime(const RtcDateTime& t)
 {
     showing_ = true;
     const int v[] = {t.year, t.month, t.day, t.hour, t.minute, t.second};
-    for (int f = 0; f < 6; ++f) RzNumEdit[size_t(f)]->setText(QString::number(v[f]));
+    for (int f = 0; f < 6; ++f) numEdits[size_t(f)]->setText(QString::number(v[f]));
     showing_ = false;
 }
 
 void TfrmRTC::EditChanged(int field)
 {
     if (showing_) return;
-    QLineEdit* e = RzNumEdit[size_t(field)];
+    QLineEdit* e = numEdits[size_t(field)];
     const QString text = e->text();
     if (text.isEmpty()) return;
     const int v = text.toInt();
@@ -414,7 +417,7 @@ void TfrmRTC::EditChanged(int field)
     if (!fixed.isEmpty()) e->setText(fixed);
 }
 
-void TfrmRTC::RzBitBtn_SendTimeClick()
+void TfrmRTC::sendTimeClicked()
 {
     const RtcDateTime t = EditsDateTime();
     const std::string error = rtcSendError(t);
@@ -425,7 +428,7 @@ void TfrmRTC::RzBitBtn_SendTimeClick()
     SendTime(t);
 }
 
-void TfrmRTC::RzBitBtn_SetUtcClick()
+void TfrmRTC::setUtcClicked()
 {
     const QDateTime now = PcClockUtc().toUTC();
     RtcDateTime t;
@@ -455,9 +458,9 @@ void TfrmRTC::SendRegisterClick(RtcReg r)
         b = uint8_t(cb->currentIndex());
         break;
     }
-    case RtcReg::Atr: b = atrByteFromPf(RzSpinEdit_Atr->value()); break;
-    case RtcReg::Aging: b = agingByteFromPpm(RzSpinEdit_Aging->value()); break;
-    case RtcReg::Offset: b = offsetByteFromHours(RzSpinEdit_Offset->value()); break;
+    case RtcReg::Atr: b = atrByteFromPf(atrSpinBox->value()); break;
+    case RtcReg::Aging: b = agingByteFromPpm(agingSpinBox->value()); break;
+    case RtcReg::Offset: b = offsetByteFromHours(offsetSpinBox->value()); break;
     }
     SendByte(r, b);
 }

@@ -43,21 +43,21 @@ private:
     bool KindRead = false;
 
     QLabel* RzLabel_RtcKind;
-    QGroupBox* RzPanel_DateTime;
+    QGroupBox* dateTimeGroup;
     // Year, month, day, hour, minute, second, each with its up/down buttons.
-    std::array<QLineEdit*, 6> RzNumEdit{};
-    std::array<QToolButton*, 6> RzSpinUp{}, RzSpinDown{};
-    QPushButton *RzBitBtn_SendTime, *RzBitBtn_SetUtc;
+    std::array<QLineEdit*, 6> numEdits{};
+    std::array<QToolButton*, 6> upButtons{}, downButtons{};
+    QPushButton *sendTimeButton, *setUtcButton;
     // When the date and time shown were read from the clock; reads them again.
-    QLabel* RzLabel_TimeRead;
-    QPushButton* RzBitBtn_ReadTime;
-    QGroupBox *RzPanel_Offset, *RzPanel_Atr, *RzPanel_Aging;
-    QDoubleSpinBox *RzSpinEdit_Offset, *RzSpinEdit_Atr, *RzSpinEdit_Aging;
-    QPushButton *RzBitBtn_SendOffset, *RzBitBtn_SendAtr, *RzBitBtn_SendAging;
+    QLabel* timeReadLabel;
+    QPushButton* readTimeButton;
+    QGroupBox *offsetGroup, *atrGroup, *agingGroup;
+    QDoubleSpinBox *offsetSpinBox, *atrSpinBox, *agingSpinBox;
+    QPushButton *sendOffsetButton, *sendAtrButton, *sendAgingButton;
     // The three frequency-output panels: ISL1220, PCF8563, DS3231.
-    std::array<QGroupBox*, 3> RzPanel_Fout{};
-    std::array<QComboBox*, 3> RzCombo_Fout{};
-    std::array<QPushButton*, 3> RzBitBtn_SendFout{};
+    std::array<QGroupBox*, 3> foutGroups{};
+    std::array<QComboBox*, 3> foutCombos{};
+    std::array<QPushButton*, 3> sendFoutButtons{};
     QPushButton* RzBitBtn_Exit;
 
     // Ask the link for the slot exchanges; each carries what it sends, and its answer
@@ -74,8 +74,8 @@ private:
     QComboBox* FoutList() const;
 
     // Handlers.
-    void RzBitBtn_SendTimeClick();
-    void RzBitBtn_SetUtcClick();
+    void sendTimeClicked();
+    void setUtcClicked();
     void SendRegisterClick(RtcReg r);
     void SpinClick(RtcUnit unit, int direction);
     // The corrections made while the user types.

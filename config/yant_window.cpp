@@ -35,20 +35,20 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     RzSpinEdit_Yant_Address->setValue(YantAddressMax);
     row->addWidget(RzSpinEdit_Yant_Address);
     row->addWidget(new QLabel("= hex", this));
-    RzLabel_Hex = new QLabel("6F", this);
-    RzLabel_Hex->setObjectName("RzLabel_Hex");
-    QFont big = RzLabel_Hex->font();
+    addressHexLabel = new QLabel("6F", this);
+    addressHexLabel->setObjectName("addressHexLabel");
+    QFont big = addressHexLabel->font();
     big.setBold(true);
     big.setPointSize(big.pointSize() + 4);
-    RzLabel_Hex->setFont(big);
-    row->addWidget(RzLabel_Hex);
+    addressHexLabel->setFont(big);
+    row->addWidget(addressHexLabel);
     row->addStretch();
     top->addLayout(row);
-    RzLabel_Conflict = new QLabel(this);
-    RzLabel_Conflict->setObjectName("RzLabel_Conflict");
-    RzLabel_Conflict->setWordWrap(true);
-    RzLabel_Conflict->setStyleSheet("color: #b00000; font-weight: bold;");
-    top->addWidget(RzLabel_Conflict);
+    conflictLabel = new QLabel(this);
+    conflictLabel->setObjectName("conflictLabel");
+    conflictLabel->setWordWrap(true);
+    conflictLabel->setStyleSheet("color: #b00000; font-weight: bold;");
+    top->addWidget(conflictLabel);
     for (const char* t :
          {"This window displays and sets the 7bit I2C address used by Quelta to communicate with "
           "Yant.  This window displays the address in hexadecimal. We will refer to the numbers as "
@@ -88,7 +88,7 @@ TfrmYant_I2Caddress::TfrmYant_I2Caddress(Frame& frame, QWidget* parent)
     setFixedWidth(560);
 
     connect(RzSpinEdit_Yant_Address, &QSpinBox::valueChanged, this, [this](int v) {
-        RzLabel_Hex->setText(QString::fromStdString(hexLabel(v)));
+        addressHexLabel->setText(QString::fromStdString(hexLabel(v)));
         ShowConflict();
     });
     connect(RzBitBtn_Save, &QPushButton::clicked, this, &TfrmYant_I2Caddress::RzBitBtn_SaveClick);
@@ -148,8 +148,8 @@ void TfrmYant_I2Caddress::ShowConflict()
     // What the controller holds is shown as it is, and said to be wrong when it is.
     if (!why.empty() && AddressRead && *AddressRead == RzSpinEdit_Yant_Address->value())
         why = "Read from Quelta: " + why;
-    RzLabel_Conflict->setText(QString::fromStdString(why));
-    RzLabel_Conflict->setVisible(!why.empty());
+    conflictLabel->setText(QString::fromStdString(why));
+    conflictLabel->setVisible(!why.empty());
 }
 
 void TfrmYant_I2Caddress::RzBitBtn_SaveClick()
@@ -193,13 +193,13 @@ TfrmUsrow::TfrmUsrow(Frame& frame, QWidget* parent) : QDialog(parent), frame_(fr
         r.caption = new QLabel(i == 0 ? QString("Yant I2C address") : QString("Byte %1").arg(i), this);
         r.index = new QLabel(QString::number(i), this);
         r.hex = new QLabel(this);
-        r.hex->setObjectName(QString("RzLabel_Hex%1").arg(i));
+        r.hex->setObjectName(QString("hex%1Label").arg(i));
         r.hex->setMinimumWidth(24);
         r.chr = new QLabel(this);
-        r.chr->setObjectName(QString("RzLabel_Char%1").arg(i));
+        r.chr->setObjectName(QString("char%1Label").arg(i));
         r.chr->setMinimumWidth(24);
         r.bin = new QLabel(this);
-        r.bin->setObjectName(QString("RzLabel_Bin%1").arg(i));
+        r.bin->setObjectName(QString("bin%1Label").arg(i));
         r.bin->setMinimumWidth(70);
         r.spin = new QSpinBox(this);
         r.spin->setObjectName(QString("Sped%1").arg(i));

@@ -27,9 +27,9 @@ private:
     std::optional<int> AddressRead;  // what the controller held when the window opened
 
     QSpinBox* RzSpinEdit_Yant_Address;
-    QLabel* RzLabel_Hex;
+    QLabel* addressHexLabel;
     // Why the address in the field cannot be saved (hidden when it can).
-    QLabel* RzLabel_Conflict;
+    QLabel* conflictLabel;
     QPushButton *RzBitBtn_Save, *RzBitBtn_Exit;
 
     // Ask the link for slot 12 (after the opening's pause) and slot 13 with the address

@@ -23,12 +23,12 @@ using tarvik::test::control;
 
 namespace {
 // The signature row's controls of byte i: its spin edit "Sped<i>", its "Save<i>" and its
-// labels "RzLabel_Hex<i>", "RzLabel_Char<i>", "RzLabel_Bin<i>".
+// labels "hex<i>Label", "char<i>Label", "bin<i>Label".
 QSpinBox* rowSpin(const QObject& w, int i) { return control<QSpinBox>(w, QString("Sped%1").arg(i)); }
 QString rowSave(int i) { return QString("Save%1").arg(i); }
 QLabel* rowLabel(const QObject& w, const char* kind, int i)
 {
-    return control<QLabel>(w, QString("RzLabel_%1%2").arg(kind).arg(i));
+    return control<QLabel>(w, QString("%1%2Label").arg(kind).arg(i));
 }
 }  // namespace
 
@@ -41,22 +41,22 @@ TEST_F(DisplayWindows, AddressIsReadShownInDecimalWithItsHexAndSavedToBothPlaces
 {
     display->address = 0x50;
     TfrmYant_I2Caddress w(*frame);
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "6F");  // before the read
+    EXPECT_EQ(text(control<QLabel>(w, "addressHexLabel")), "6F");  // before the read
     const int64_t t0 = clock.nowMs();
     frame->serve();
     EXPECT_GE(clock.nowMs() - t0, 200);  // the read's own pause
     // Shown as read (80, the EEPROM's address) and said to be wrong, not corrected.
     EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->value(), 0x50);
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "50");
-    EXPECT_NE(text(control<QLabel>(w, "RzLabel_Conflict"))
+    EXPECT_EQ(text(control<QLabel>(w, "addressHexLabel")), "50");
+    EXPECT_NE(text(control<QLabel>(w, "conflictLabel"))
                   .find("Read from Quelta: The Yant I2C address 80 (hex 50) belongs to "
                         "Quelta's own 24LC512 EEPROM"),
               std::string::npos)
-        << text(control<QLabel>(w, "RzLabel_Conflict"));
+        << text(control<QLabel>(w, "conflictLabel"));
 
     control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->setValue(107);
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "6B");
-    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Conflict")->isHidden());
+    EXPECT_EQ(text(control<QLabel>(w, "addressHexLabel")), "6B");
+    EXPECT_TRUE(control<QLabel>(w, "conflictLabel")->isHidden());
     click(w, "RzBitBtn_Save");
     frame->serve();
     EXPECT_EQ(display->address, 107);
@@ -85,7 +85,7 @@ TEST_F(DisplayWindows, AddressesTheBusCannotGiveTheAdapterAreRefusedAndNothingIs
     display->address = 0x6B;
     TfrmYant_I2Caddress w(*frame);
     frame->serve();
-    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Conflict")->isHidden());
+    EXPECT_TRUE(control<QLabel>(w, "conflictLabel")->isHidden());
     struct Case {
         int address;
         const char* conflict;  // empty: the address is taken
@@ -112,7 +112,7 @@ TEST_F(DisplayWindows, AddressesTheBusCannotGiveTheAdapterAreRefusedAndNothingIs
             EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
             EXPECT_NE(lastBox()->text.find(c.conflict), std::string::npos) << lastBox()->text;
             EXPECT_NE(lastBox()->text.find("Nothing was sent to Quelta."), std::string::npos);
-            EXPECT_NE(text(control<QLabel>(w, "RzLabel_Conflict")).find(c.conflict), std::string::npos) << c.address;
+            EXPECT_NE(text(control<QLabel>(w, "conflictLabel")).find(c.conflict), std::string::npos) << c.address;
         } else {
             EXPECT_EQ(count("$$$CFG_Q"), before + 1) << c.address;
             EXPECT_EQ(display->address, c.address);
@@ -127,8 +127,8 @@ TEST_F(DisplayWindows, AnAddressAboveTheRangeReadFromTheControllerIsShownAsReadA
     TfrmYant_I2Caddress w(*frame);
     frame->serve();
     EXPECT_EQ(control<QSpinBox>(w, "RzSpinEdit_Yant_Address")->value(), 120);
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Hex")), "78");
-    EXPECT_EQ(text(control<QLabel>(w, "RzLabel_Conflict")),
+    EXPECT_EQ(text(control<QLabel>(w, "addressHexLabel")), "78");
+    EXPECT_EQ(text(control<QLabel>(w, "conflictLabel")),
               "Read from Quelta: The Yant I2C address 120 (hex 78) is out of range: the highest address "
               "Quelta takes is 111 (hex 6F).");
     click(w, "RzBitBtn_Save");
@@ -148,18 +148,18 @@ TEST_F(DisplayWindows, SignatureRowShowsItsLabelsAndWritesSingleBytes)
     EXPECT_FALSE(control<QPushButton>(w, rowSave(15))->isEnabled());
     frame->serve();
 
-    EXPECT_EQ(text(rowLabel(w, "Char", 1)), "'A'");
-    EXPECT_EQ(text(rowLabel(w, "Hex", 1)), "41");
-    EXPECT_EQ(text(rowLabel(w, "Char", 2)), "");
-    EXPECT_EQ(text(rowLabel(w, "Char", 3)), "");
-    EXPECT_EQ(text(rowLabel(w, "Bin", 5)), "00000101");
+    EXPECT_EQ(text(rowLabel(w, "char", 1)), "'A'");
+    EXPECT_EQ(text(rowLabel(w, "hex", 1)), "41");
+    EXPECT_EQ(text(rowLabel(w, "char", 2)), "");
+    EXPECT_EQ(text(rowLabel(w, "char", 3)), "");
+    EXPECT_EQ(text(rowLabel(w, "bin", 5)), "00000101");
     EXPECT_FALSE(rowSpin(w, 0)->isEnabled());
     EXPECT_FALSE(rowSpin(w, 4)->isEnabled());
     EXPECT_FALSE(control<QPushButton>(w, rowSave(4))->isEnabled());
     EXPECT_TRUE(control<QPushButton>(w, rowSave(15))->isEnabled());
 
     rowSpin(w, 15)->setValue(200);
-    EXPECT_EQ(text(rowLabel(w, "Bin", 15)), "11001000");
+    EXPECT_EQ(text(rowLabel(w, "bin", 15)), "11001000");
     click(w, rowSave(15));
     const int64_t t0 = clock.nowMs();
     frame->serve();

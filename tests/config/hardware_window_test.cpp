@@ -43,7 +43,7 @@ protected:
     }
     QColor warningColour(TfrmHardware& w) const
     {
-        return control<QLabel>(w, "RzLabel_MultiplierWarning")->palette().color(QPalette::WindowText);
+        return control<QLabel>(w, "multiplierWarningLabel")->palette().color(QPalette::WindowText);
     }
 };
 
@@ -151,7 +151,7 @@ TEST_F(HardwareWindow, TouchPanelListFollowsTheDisplayList)
     for (int i = 0; i < display->count(); ++i) {
         display->setCurrentIndex(i);
         EXPECT_EQ(list(*w, "TouchPanel")->isVisible(), i == 2 || i == 3) << i;
-        EXPECT_EQ(control<QLabel>(*w, "RzLabel_TouchPanel")->isVisible(), i == 2 || i == 3) << i;
+        EXPECT_EQ(control<QLabel>(*w, "touchPanelLabel")->isVisible(), i == 2 || i == 3) << i;
     }
     // And after a read.
     hw->block[0] = 3;

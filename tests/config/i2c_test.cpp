@@ -104,8 +104,8 @@ namespace {
 using tarvik::test::click;
 using tarvik::test::control;
 
-QSpinBox* mixerEdit(const QObject& w) { return control<QSpinBox>(w, "RzSpinEdit_Mixer"); }
-QSpinBox* squarerEdit(const QObject& w) { return control<QSpinBox>(w, "RzSpinEdit_Squarer"); }
+QSpinBox* mixerEdit(const QObject& w) { return control<QSpinBox>(w, "mixerSpinBox"); }
+QSpinBox* squarerEdit(const QObject& w) { return control<QSpinBox>(w, "squarerSpinBox"); }
 // The tasks grid, and the combo boxes of a row's operation and address cells.
 QTableWidget* grid(const QObject& w) { return control<QTableWidget>(w, "dxDBGrid_Tasks"); }
 QComboBox* operationCombo(const QObject& w, int row)
@@ -193,13 +193,13 @@ TEST_F(I2cWindow, OpensFromTheFileAndReadsTheDacsFromTheController)
     EXPECT_TRUE(control<QCheckBox>(w, "RzChBox_Mixer")->isChecked());
     EXPECT_FALSE(control<QCheckBox>(w, "RzChBox_Roofer")->isChecked());
     EXPECT_FALSE(control<QComboBox>(w, "RzCombo_Roofer")->isEnabled());
-    EXPECT_TRUE(control<QButtonGroup>(w, "IncrementGroup")->button(1)->isChecked());
+    EXPECT_TRUE(control<QButtonGroup>(w, "incrementButtonGroup")->button(1)->isChecked());
 
     frame.serve();
     EXPECT_EQ(count("$$$S_I2C_C"), 1);
     EXPECT_EQ(mixerEdit(w)->value(), 1234);
     EXPECT_EQ(squarerEdit(w)->value(), 567);
-    EXPECT_EQ(control<QLabel>(w, "RzLabel_DacStatus")->text().toStdString(), "");
+    EXPECT_EQ(control<QLabel>(w, "dacStatusLabel")->text().toStdString(), "");
 }
 
 TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
@@ -211,7 +211,7 @@ TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
     EXPECT_EQ(mixerEdit(w)->value(), 100);
     EXPECT_EQ(squarerEdit(w)->value(), 200);
     // The window still edits the file; the DACs say why they do not follow.
-    EXPECT_EQ(control<QLabel>(w, "RzLabel_DacStatus")->text().toStdString(),
+    EXPECT_EQ(control<QLabel>(w, "dacStatusLabel")->text().toStdString(),
               "No controller: the DAC values shown are those of QueltaEemem.ini, and changes reach "
               "Quelta only when it is connected again.");
     bus.plug("QLT00001");
@@ -219,7 +219,7 @@ TEST_F(I2cWindow, WithoutTheControllerTheDacsComeFromTheFile)
     ASSERT_TRUE(usb.CheckConnection());
     mixerEdit(w)->setValue(101);
     frame.serve();
-    EXPECT_EQ(control<QLabel>(w, "RzLabel_DacStatus")->text().toStdString(), "");
+    EXPECT_EQ(control<QLabel>(w, "dacStatusLabel")->text().toStdString(), "");
 }
 
 TEST_F(I2cWindow, EnableRulesAndColours)
@@ -228,21 +228,21 @@ TEST_F(I2cWindow, EnableRulesAndColours)
     control<QCheckBox>(w, "RzChBox_EnablePCA9555")->setChecked(false);
     EXPECT_FALSE(grid(w)->isEnabled());
     EXPECT_TRUE(grid(w)->styleSheet().contains("QHeaderView::section { color: #c0c0c0; }"));
-    EXPECT_TRUE(control<QLabel>(w, "BandDataWord")->styleSheet().contains("#c0c0c0"));
+    EXPECT_TRUE(control<QLabel>(w, "dataWordBandLabel")->styleSheet().contains("#c0c0c0"));
     control<QCheckBox>(w, "RzChBox_EnablePCA9555")->setChecked(true);
     EXPECT_TRUE(grid(w)->isEnabled());
     EXPECT_TRUE(grid(w)->styleSheet().contains("color: maroon"));
-    EXPECT_TRUE(control<QLabel>(w, "BandDataWord")->styleSheet().contains("blue"));
+    EXPECT_TRUE(control<QLabel>(w, "dataWordBandLabel")->styleSheet().contains("blue"));
     EXPECT_TRUE(grid(w)->styleSheet().contains("gridline-color: #a6caf0"));
     EXPECT_EQ(grid(w)->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 
     control<QCheckBox>(w, "RzChBox_Mixer")->setChecked(false);
-    for (const char* name : {"RzCombo_SquarerAddress", "RzCombo_MixerAddress", "RzSpinEdit_Squarer", "RzSpinEdit_Mixer",
-                             "RzLabel_Mixer", "RzRG_AdjustIncrement"})
+    for (const char* name : {"RzCombo_SquarerAddress", "RzCombo_MixerAddress", "squarerSpinBox", "mixerSpinBox",
+                             "mixerLabel", "adjustIncrementGroup"})
         EXPECT_FALSE(control<QWidget>(w, name)->isEnabled()) << name;
     control<QCheckBox>(w, "RzChBox_Roofer")->setChecked(true);
     EXPECT_TRUE(control<QComboBox>(w, "RzCombo_Roofer")->isEnabled());
-    EXPECT_TRUE(control<QLabel>(w, "RzLabel_Roofer")->isEnabled());
+    EXPECT_TRUE(control<QLabel>(w, "rooferLabel")->isEnabled());
 }
 
 TEST_F(I2cWindow, TheGridsRulesAndAcceptIntoTheImageAndTheFile)
@@ -269,7 +269,7 @@ TEST_F(I2cWindow, TheGridsRulesAndAcceptIntoTheImageAndTheFile)
     control<QCheckBox>(w, "RzChBox_Roofer")->setChecked(true);
     control<QComboBox>(w, "RzCombo_Roofer")->setCurrentIndex(5);
 
-    click(w, "RzBitBtn_Accept");
+    click(w, "acceptButton");
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EememIniData_type fromFile;
     ReadEememIni(vale, fromFile);
@@ -296,7 +296,7 @@ TEST_F(I2cWindow, DacChangesCollapseIntoOneSendEach)
     frame.serve();
     const long before = count("$$$L_I2C_M");
     control<QCheckBox>(w, "RzChBox_Mixer")->setChecked(true);
-    control<QButtonGroup>(w, "IncrementGroup")->button(10)->click();
+    control<QButtonGroup>(w, "incrementButtonGroup")->button(10)->click();
     for (int i = 0; i < 3; ++i) mixerEdit(w)->stepUp();  // the queue is busy meanwhile
     frame.serve();
     EXPECT_EQ(count("$$$L_I2C_M"), before + 1);
@@ -324,7 +324,7 @@ TEST_F(I2cWindow, AcceptThatCannotWriteKeepsTheWindowOpen)
     frame.RegIniData.ValeFolder = tempPath("gone");
     TfrmI2C w(frame);
     w.show();
-    click(w, "RzBitBtn_Accept");
+    click(w, "acceptButton");
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(messages.lastText(), "Unable to write to " + eememIniPath(tempPath("gone")));
 }
@@ -346,7 +346,7 @@ TEST_F(I2cWindow, AFileThatCannotBeReadIsNamedAndTheImageKept)
         << messages.shown()[0].text;
     EXPECT_EQ(frame.EememIniData.MixerDAC, 321);
     EXPECT_EQ(cell(w, 1, TfrmI2C::ColLabel)->text().toStdString(), "Band-20m");
-    click(w, "RzBitBtn_Accept");
+    click(w, "acceptButton");
     EXPECT_EQ(messages.lastText().rfind("Unable to write to " + path + "\r\n", 0), 0u);
     EXPECT_EQ(std::filesystem::file_size(path), padded.size());
 }

@@ -16,8 +16,8 @@ using tarvik::test::click;
 using tarvik::test::control;
 
 namespace {
-// A pin's box by its name, "RzCheckBox_D7"; pins without a box have no such control.
-QString boxName(char port, int bit) { return QString("RzCheckBox_%1%2").arg(port).arg(bit); }
+// A pin's box by its name, "pinD7Check"; pins without a box have no such control.
+QString boxName(char port, int bit) { return QString("pin%1%2Check").arg(port).arg(bit); }
 }  // namespace
 
 class PortWindow : public test::HardwareFixture {
@@ -41,7 +41,7 @@ TEST_F(PortWindow, NothingIsReadAtOpeningAndTheBoxesAreThoseOfThePins)
 {
     frame->serve();
     EXPECT_TRUE(board->commands.empty());
-    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Status")->text().toStdString(), "--------");
+    EXPECT_EQ(control<QLabel>(*w, "statusLabel")->text().toStdString(), "--------");
     EXPECT_NE(w->findChild<QCheckBox*>(boxName('D', 7)), nullptr);
     EXPECT_EQ(w->findChild<QCheckBox*>(boxName('D', 4)), nullptr);
     EXPECT_EQ(w->findChild<QCheckBox*>(boxName('G', 6)), nullptr);
@@ -55,12 +55,12 @@ TEST_F(PortWindow, A7AloneGoesOutAs0x80AndReadsBackAlone)
     ASSERT_EQ(ports->writes, 1);
     EXPECT_EQ(ports->driven[0], 0x80);
     for (size_t p = 1; p < 11; ++p) EXPECT_EQ(ports->driven[p], 0) << p;
-    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Status")->text().toStdString(), "Display to PORTx");
+    EXPECT_EQ(control<QLabel>(*w, "statusLabel")->text().toStdString(), "Display to PORTx");
 
-    click(*w, "RzBitBtn_ClearAll");
-    click(*w, "RzBitBtn_Read");
+    click(*w, "clearAllButton");
+    click(*w, "readButton");
     frame->serve();
-    EXPECT_EQ(control<QLabel>(*w, "RzLabel_Status")->text().toStdString(), "PINx to display");
+    EXPECT_EQ(control<QLabel>(*w, "statusLabel")->text().toStdString(), "PINx to display");
     EXPECT_EQ(w->PackBoxes()[0], 0x80);
     EXPECT_TRUE(control<QCheckBox>(*w, boxName('A', 7))->isChecked());
     EXPECT_FALSE(control<QCheckBox>(*w, boxName('A', 6))->isChecked());
@@ -69,11 +69,11 @@ TEST_F(PortWindow, A7AloneGoesOutAs0x80AndReadsBackAlone)
 TEST_F(PortWindow, PortsDAndGShowAndSendOnlyTheirBoxes)
 {
     ports->driven.fill(0xFF);  // D2..D6 read the USB levels, whatever was driven
-    click(*w, "RzBitBtn_Read");
+    click(*w, "readButton");
     frame->serve();
     for (int bit : {7, 1, 0}) EXPECT_TRUE(control<QCheckBox>(*w, boxName('D', bit))->isChecked()) << bit;
     for (int bit = 0; bit <= 5; ++bit) EXPECT_TRUE(control<QCheckBox>(*w, boxName('G', bit))->isChecked()) << bit;
-    click(*w, "RzBitBtn_Write");
+    click(*w, "writeButton");
     frame->serve();
     EXPECT_EQ(ports->driven[3], 0x83);
     EXPECT_EQ(ports->driven[6], 0x3F);
@@ -81,26 +81,26 @@ TEST_F(PortWindow, PortsDAndGShowAndSendOnlyTheirBoxes)
 
 TEST_F(PortWindow, SetAllThenWriteAndTheQuietBoxes)
 {
-    click(*w, "RzBitBtn_SetAll");
+    click(*w, "setAllButton");
     EXPECT_FALSE(anyPending());  // the window setting its boxes sends nothing
     click(*w, boxName('E', 4));  // only changes the box
     EXPECT_FALSE(anyPending());
     EXPECT_FALSE(control<QCheckBox>(*w, boxName('E', 4))->isChecked());
     click(*w, boxName('E', 4));
-    click(*w, "RzBitBtn_Write");
+    click(*w, "writeButton");
     frame->serve();
     const std::array<uint8_t, 11> expect = {0xFF, 0xFF, 0xFF, 0x83, 0xFF, 0xFF,
                                             0x3F, 0xFF, 0xFF, 0xFF, 0xFF};
     EXPECT_EQ(ports->driven, expect);
 
-    click(*w, "RzBitBtn_ClearAll");
+    click(*w, "clearAllButton");
     EXPECT_FALSE(anyPending());
     EXPECT_EQ(w->PackBoxes(), PortBytes{});
 }
 
 TEST_F(PortWindow, ClickOnThePortKFrameWrites)
 {
-    QGroupBox* k = control<QGroupBox>(*w, "RzGroupBox_PortK");
+    QGroupBox* k = control<QGroupBox>(*w, "portKGroup");
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), k->mapToGlobal(QPointF(2, 2)),
                         Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(k, &release);
@@ -110,20 +110,20 @@ TEST_F(PortWindow, ClickOnThePortKFrameWrites)
 TEST_F(PortWindow, FailuresAndPauses)
 {
     int64_t t0 = clock.nowMs();
-    click(*w, "RzBitBtn_Read");
+    click(*w, "readButton");
     EXPECT_EQ(clock.nowMs(), t0) << "the settle pause is the link's, not the click's";
     frame->serve();
     EXPECT_GE(clock.nowMs() - t0, 500);
 
     board->shortBy = 1;
-    click(*w, "RzBitBtn_Read");
+    click(*w, "readButton");
     frame->serve();
     EXPECT_EQ(lastBox()->text, "Failed to read port data");
     EXPECT_EQ(lastBox()->icon, MsgIcon::Warning);
 
     // The cable pulled with the window open: the failure says why.
     bus.unplug(board->serial());
-    for (const char* button : {"RzBitBtn_Read", "RzBitBtn_Write"}) {
+    for (const char* button : {"readButton", "writeButton"}) {
         messages.clear();
         click(*w, button);
         frame->serve();

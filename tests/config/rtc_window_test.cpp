@@ -22,14 +22,14 @@ using tarvik::test::control;
 namespace {
 // The date and time fields in the order of RtcDateTime, and the frequency-output panels
 // (ISL1220, PCF8563, DS3231): their controls are named after them.
-constexpr const char* Fields[] = {"Year", "Month", "Day", "Hour", "Minute", "Second"};
+constexpr const char* Fields[] = {"year", "month", "day", "hour", "minute", "second"};
 constexpr const char* Fouts[] = {"Isl", "Pcf", "Ds"};
 QLineEdit* numEdit(const QObject& w, size_t field)
 {
-    return control<QLineEdit>(w, QString("RzNumEdit_") + Fields[field]);
+    return control<QLineEdit>(w, QString(Fields[field]) + "Edit");
 }
-QString spinUp(size_t field) { return QString("RzSpinUp_") + Fields[field]; }
-QString spinDown(size_t field) { return QString("RzSpinDown_") + Fields[field]; }
+QString spinUp(size_t field) { return QString(Fields[field]) + "UpButton"; }
+QString spinDown(size_t field) { return QString(Fields[field]) + "DownButton"; }
 }  // namespace
 
 class RtcWindow : public test::HardwareFixture {
@@ -78,13 +78,13 @@ TEST_F(RtcWindow, KindFromByte80ChoosesPanelsAndReads)
         board->commands.clear();
         auto w = open(c.byte80);
         EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_RtcKind")), c.label);
-        EXPECT_EQ(control<QGroupBox>(*w, "RzPanel_DateTime")->isEnabled(), c.dateTime) << c.label;
-        EXPECT_EQ(control<QPushButton>(*w, "RzBitBtn_SetUtc")->isEnabled(), c.dateTime) << c.label;
-        EXPECT_EQ(control<QGroupBox>(*w, "RzPanel_Atr")->isVisible(), c.atr) << c.label;
-        EXPECT_EQ(control<QGroupBox>(*w, "RzPanel_Aging")->isVisible(), c.aging) << c.label;
+        EXPECT_EQ(control<QGroupBox>(*w, "dateTimeGroup")->isEnabled(), c.dateTime) << c.label;
+        EXPECT_EQ(control<QPushButton>(*w, "setUtcButton")->isEnabled(), c.dateTime) << c.label;
+        EXPECT_EQ(control<QGroupBox>(*w, "atrGroup")->isVisible(), c.atr) << c.label;
+        EXPECT_EQ(control<QGroupBox>(*w, "agingGroup")->isVisible(), c.aging) << c.label;
         for (size_t i = 0; i < 3; ++i)
-            EXPECT_EQ(control<QGroupBox>(*w, QString("RzPanel_Fout") + Fouts[i])->isVisible(), c.fout[i]) << c.label;
-        EXPECT_TRUE(control<QGroupBox>(*w, "RzPanel_Offset")->isVisible());
+            EXPECT_EQ(control<QGroupBox>(*w, QString("fout") + Fouts[i] + "Group")->isVisible(), c.fout[i]) << c.label;
+        EXPECT_TRUE(control<QGroupBox>(*w, "offsetGroup")->isVisible());
         std::vector<std::string> reads(board->commands.begin() + 1, board->commands.end());
         EXPECT_EQ(reads, std::vector<std::string>(c.reads.begin(), c.reads.end())) << c.label;
     }
@@ -95,7 +95,7 @@ TEST_F(RtcWindow, FailedKindReadDisablesEverythingAndAsksNothingMore)
     board->silent = true;
     auto w = open(0x03);
     EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_RtcKind")), "RTC: Hardware read failed");
-    EXPECT_FALSE(control<QGroupBox>(*w, "RzPanel_DateTime")->isEnabled());
+    EXPECT_FALSE(control<QGroupBox>(*w, "dateTimeGroup")->isEnabled());
     EXPECT_EQ(board->commands, std::vector<std::string>{"$$$CFG_R"});
     EXPECT_TRUE(messages.shown().empty());
 }
@@ -104,17 +104,17 @@ TEST_F(RtcWindow, DateAndTimeAreCheckedSentAndReadBackFromTheRunningClock)
 {
     auto w = open(0x03);
     setEdits(*w, {2023, 2, 29, 12, 0, 0});
-    click(*w, "RzBitBtn_SendTime");
+    click(*w, "sendTimeButton");
     frame->serve();
     EXPECT_EQ(count("$$$RTC_S"), 0);
     EXPECT_EQ(lastBox()->text, "Invalid date");
     EXPECT_EQ(lastBox()->icon, MsgIcon::Error);
     setEdits(*w, {2100, 1, 1, 0, 0, 0});
-    click(*w, "RzBitBtn_SendTime");
+    click(*w, "sendTimeButton");
     EXPECT_EQ(lastBox()->text, "Year must be between 2000 and 2099");
 
     setEdits(*w, {2024, 2, 29, 23, 59, 30});
-    click(*w, "RzBitBtn_SendTime");
+    click(*w, "sendTimeButton");
     frame->serve();
     ASSERT_EQ(count("$$$RTC_S"), 1);
     EXPECT_EQ(rtc->lastTimeBlock, (Bytes{30, 59, 23, 29, 2, 24, 4}));  // Thursday
@@ -125,18 +125,18 @@ TEST_F(RtcWindow, DateAndTimeAreCheckedSentAndReadBackFromTheRunningClock)
     // The clock now runs from what was sent: "Read again" 45 s later reads 1 March.
     clock.advance(45000);
     w->PcClockUtc = [] { return QDateTime(QDate(2024, 6, 1), QTime(14, 3, 57), QTimeZone::utc()); };
-    click(*w, "RzBitBtn_ReadTime");
+    click(*w, "readTimeButton");
     frame->serve();
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2024, 3, 1, 0, 0, 15}));
-    EXPECT_EQ(text(control<QLabel>(*w, "RzLabel_TimeRead")), "The clock as read at 14:03:57 UTC (PC clock)");
-    EXPECT_FALSE(control<QPushButton>(*w, "RzBitBtn_SendTime")->autoDefault());
+    EXPECT_EQ(text(control<QLabel>(*w, "timeReadLabel")), "The clock as read at 14:03:57 UTC (PC clock)");
+    EXPECT_FALSE(control<QPushButton>(*w, "sendTimeButton")->autoDefault());
 }
 
 TEST_F(RtcWindow, SetFromPcClockSendsAndShowsUtc)
 {
     auto w = open(0x03);
     w->PcClockUtc = [] { return QDateTime(QDate(2031, 7, 4), QTime(8, 9, 10), QTimeZone::utc()); };
-    click(*w, "RzBitBtn_SetUtc");
+    click(*w, "setUtcButton");
     EXPECT_EQ(edits(*w), (std::array<int, 6>{2031, 7, 4, 8, 9, 10}));
     frame->serve();
     // Set to the second, then read back (the read's pause later, the clock has run on).
@@ -158,10 +158,10 @@ TEST_F(RtcWindow, RegistersGoOutInTheirUnitsAndComeBackAfterTheirPause)
         double shown;
         int settleMs;
     } cases[] = {
-        {0x01, "RzSpinEdit_Atr", "RzBitBtn_SendAtr", 12.25, &SimRtc::atr, 0x3F, 12.25, 40},
-        {0x01, "RzSpinEdit_Atr", "RzBitBtn_SendAtr", 4.5, &SimRtc::atr, 0x20, 4.5, 40},
-        {0x03, "RzSpinEdit_Aging", "RzBitBtn_SendAging", -0.15, &SimRtc::aging, 0xFF, -0.1, 400},
-        {0x03, "RzSpinEdit_Offset", "RzBitBtn_SendOffset", -3.5, &SimRtc::offset, 0xF9, -3.5, 400},
+        {0x01, "atrSpinBox", "sendAtrButton", 12.25, &SimRtc::atr, 0x3F, 12.25, 40},
+        {0x01, "atrSpinBox", "sendAtrButton", 4.5, &SimRtc::atr, 0x20, 4.5, 40},
+        {0x03, "agingSpinBox", "sendAgingButton", -0.15, &SimRtc::aging, 0xFF, -0.1, 400},
+        {0x03, "offsetSpinBox", "sendOffsetButton", -3.5, &SimRtc::offset, 0xF9, -3.5, 400},
     };
     for (const Case& c : cases) {
         auto w = open(c.byte80);
@@ -184,16 +184,16 @@ TEST_F(RtcWindow, OffsetOfAQuarterIsSentAsWholeHalfHours)
     w->SendByte(RtcReg::Offset, offsetByteFromHours(5.25));
     frame->serve();
     EXPECT_EQ(rtc->offset, 10);
-    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->value(), 5.0);
+    EXPECT_DOUBLE_EQ(control<QDoubleSpinBox>(*w, "offsetSpinBox")->value(), 5.0);
 }
 
 TEST_F(RtcWindow, TwoSendsBeforeTheQueueRunsEachKeepTheirValue)
 {
     auto w = open(0x01);
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(2.5);
-    click(*w, "RzBitBtn_SendOffset");
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Atr")->setValue(20.25);
-    click(*w, "RzBitBtn_SendAtr");
+    control<QDoubleSpinBox>(*w, "offsetSpinBox")->setValue(2.5);
+    click(*w, "sendOffsetButton");
+    control<QDoubleSpinBox>(*w, "atrSpinBox")->setValue(20.25);
+    click(*w, "sendAtrButton");
     frame->serve();
     EXPECT_EQ(rtc->offset, 5);
     EXPECT_EQ(rtc->atr, 0x1F);
@@ -203,10 +203,10 @@ TEST_F(RtcWindow, FrequencyOutputOfTheFittedChip)
 {
     rtc->fout = 2;
     auto w = open(0x03);
-    QComboBox* ds = control<QComboBox>(*w, "RzCombo_FoutDs");
+    QComboBox* ds = control<QComboBox>(*w, "foutDsCombo");
     EXPECT_EQ(ds->currentText().toStdString(), "4096 Hz");
     ds->setCurrentIndex(3);
-    click(*w, "RzBitBtn_SendFoutDs");
+    click(*w, "sendFoutDsButton");
     frame->serve();
     EXPECT_EQ(rtc->fout, 3);
     EXPECT_EQ(ds->currentIndex(), 3);
@@ -217,8 +217,8 @@ TEST_F(RtcWindow, FailedSendsAndReadsShowTheirErrorBox)
     auto w = open(0x03);
     bus.unplug(board->serial());
     const std::pair<const char*, const char*> sends[] = {
-        {"RzBitBtn_SendAging", "USB send to RTC Aging register failed"},
-        {"RzBitBtn_SendOffset", "USB send of RTC Offset failed"},
+        {"sendAgingButton", "USB send to RTC Aging register failed"},
+        {"sendOffsetButton", "USB send of RTC Offset failed"},
     };
     for (auto [button, text] : sends) {
         click(*w, button);
@@ -237,8 +237,8 @@ TEST_F(RtcWindow, FailedSendsAndReadsShowTheirErrorBox)
 TEST_F(RtcWindow, ClosedDuringTheSettlePauseTheExchangeEndsAndItsAnswerIsDropped)
 {
     auto w = open(0x03);
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(1.5);
-    click(*w, "RzBitBtn_SendOffset");
+    control<QDoubleSpinBox>(*w, "offsetSpinBox")->setValue(1.5);
+    click(*w, "sendOffsetButton");
     board->commands.clear();
     clock.setPauseHook([&](int ms) {
         if (ms == rtcRegister(RtcReg::Offset).settleMs) w.reset();
@@ -256,8 +256,8 @@ TEST_F(RtcWindow, ClosedBeforeTheLinkTookItsSendNothingGoesOut)
 {
     auto w = open(0x03);
     board->commands.clear();
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(1.5);
-    click(*w, "RzBitBtn_SendOffset");
+    control<QDoubleSpinBox>(*w, "offsetSpinBox")->setValue(1.5);
+    click(*w, "sendOffsetButton");
     w.reset();
     frame->serve();
     EXPECT_TRUE(board->commands.empty());
@@ -299,10 +299,10 @@ TEST_F(RtcWindow, RegisterValuesShowAPointUnderACommaLocale)
     test::CommaLocale comma;
     ASSERT_TRUE(comma.ok()) << comma.why();
     auto w = open(0x01);
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->setValue(5.5);
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Atr")->setValue(12.25);
-    control<QDoubleSpinBox>(*w, "RzSpinEdit_Aging")->setValue(-1.2);
-    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Offset")->text(), "5.5");
-    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Atr")->text(), "12.25");
-    EXPECT_EQ(control<QDoubleSpinBox>(*w, "RzSpinEdit_Aging")->text(), "-1.2");
+    control<QDoubleSpinBox>(*w, "offsetSpinBox")->setValue(5.5);
+    control<QDoubleSpinBox>(*w, "atrSpinBox")->setValue(12.25);
+    control<QDoubleSpinBox>(*w, "agingSpinBox")->setValue(-1.2);
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "offsetSpinBox")->text(), "5.5");
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "atrSpinBox")->text(), "12.25");
+    EXPECT_EQ(control<QDoubleSpinBox>(*w, "agingSpinBox")->text(), "-1.2");
 }
