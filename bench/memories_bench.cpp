@@ -80,7 +80,7 @@ static void BM_MemoriesWindowOpens(benchmark::State& state)
 {
     Bench b;
     for (auto _ : state) {
-        TfrmMemories w(*b.frame, nullptr);
+        MemoriesWindow w(*b.frame, nullptr);
         w.show();
         QImage img(w.size(), QImage::Format_RGB32);
         QPainter p(&img);
@@ -111,9 +111,9 @@ static void BM_ImportChirpAllSlotsIntoWindow(benchmark::State& state)
     ReadEememIniText("", d);
     for (int i = 0; i < FmSlotCount; ++i) fmSlot(d, i).Freq += 1000;
     const std::string path = b.file("all.csv", exportMemoriesCsv(d, MemoryCsvFormat::Chirp));
-    TfrmMemories w(*b.frame, nullptr);
+    MemoriesWindow w(*b.frame, nullptr);
     w.show();
-    w.fileChooser = [&path](const TfrmMemories::FileRequest&) { return TfrmMemories::FileChoice{path, 0}; };
+    w.fileChooser = [&path](const MemoriesWindow::FileRequest&) { return MemoriesWindow::FileChoice{path, 0}; };
     for (auto _ : state) {
         w.importClicked();
         state.PauseTiming();

@@ -65,7 +65,7 @@ INSERT INTO projects (username, valeno, title, startdate, qsodate, description, 
 
 static void BM_OpenBrowser10000Projects(benchmark::State& state)
 {
-    TProjectGrid grid;
+    ProjectGrid grid;
     grid.resize(1060, 620);
     grid.show();
     ProjectDb db(server->readerSettings());
@@ -121,7 +121,7 @@ static void BM_Group10000Projects(benchmark::State& state)
     }
     ProjectGridData data;
     data.load(projects, comments);
-    TProjectGrid grid;
+    ProjectGrid grid;
     grid.resize(1060, 620);
     grid.setData(&data);
     grid.show();

@@ -157,18 +157,18 @@ LoaderConfirmDialog::LoaderConfirmDialog(const QString& objectName, const QStrin
     }
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    RzBitBtn_Proceed = new QPushButton("&Proceed", this);
-    RzBitBtn_Proceed->setObjectName("RzBitBtn_Proceed");
-    RzBitBtn_Cancel = new QPushButton("&Cancel", this);
-    RzBitBtn_Cancel->setObjectName("RzBitBtn_Cancel");
-    buttons->addWidget(RzBitBtn_Proceed);
-    buttons->addWidget(RzBitBtn_Cancel);
+    proceedButton = new QPushButton("&Proceed", this);
+    proceedButton->setObjectName("proceedButton");
+    cancelButton = new QPushButton("&Cancel", this);
+    cancelButton->setObjectName("cancelButton");
+    buttons->addWidget(proceedButton);
+    buttons->addWidget(cancelButton);
     lay->addLayout(buttons);
     // Proceed starts a transfer: it takes a click, Enter only cancels.
-    RzBitBtn_Proceed->setAutoDefault(false);
-    RzBitBtn_Cancel->setDefault(true);
-    connect(RzBitBtn_Proceed, &QPushButton::clicked, this, &QDialog::accept);
-    connect(RzBitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
+    proceedButton->setAutoDefault(false);
+    cancelButton->setDefault(true);
+    connect(proceedButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(460);
 }
 
@@ -240,11 +240,11 @@ TfrmDownloadParams::TfrmDownloadParams(TParams& params, QWidget* parent)
     RzBitBtn_Backup->setObjectName("RzBitBtn_Backup");
     RzBitBtn_Backup->setAutoDefault(false);
     texts_->addWidget(RzBitBtn_Backup, 0, Qt::AlignLeft);
-    RzLabel_Backup = new QLabel(this);
-    RzLabel_Backup->setObjectName("RzLabel_Backup");
-    RzLabel_Backup->setWordWrap(true);
-    RzLabel_Backup->setTextFormat(Qt::PlainText);
-    texts_->addWidget(RzLabel_Backup);
+    backupLabel = new QLabel(this);
+    backupLabel->setObjectName("backupLabel");
+    backupLabel->setWordWrap(true);
+    backupLabel->setTextFormat(Qt::PlainText);
+    texts_->addWidget(backupLabel);
     connect(RzBitBtn_Backup, &QPushButton::clicked, this, &TfrmDownloadParams::RzBitBtn_BackupClick);
 }
 
@@ -252,11 +252,11 @@ void TfrmDownloadParams::RzBitBtn_BackupClick()
 {
     // Said in the window: which copies were written, or that none was.
     if (backupParams(params_))
-        RzLabel_Backup->setText(QString::fromStdString(
+        backupLabel->setText(QString::fromStdString(
             "Backup written: " + changeFileExt(params_.UserParamPath, ".BAK") + " and " +
             changeFileExt(params_.XparamsPath, ".BAK")));
     else
-        RzLabel_Backup->setText("No backup was written.");
+        backupLabel->setText("No backup was written.");
 }
 
 bool backupParams(TParams& params)

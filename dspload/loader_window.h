@@ -79,8 +79,8 @@ public:
 
 protected:
     // Controls (tests find them by these object names).
-    QPushButton* RzBitBtn_Proceed;
-    QPushButton* RzBitBtn_Cancel;
+    QPushButton* proceedButton;
+    QPushButton* cancelButton;
     QVBoxLayout* texts_;
 };
 
@@ -116,7 +116,7 @@ private:
     QLabel* RzLabel_ParamFile;
     QPushButton* RzBitBtn_Backup;
     // What the last Backup did.
-    QLabel* RzLabel_Backup;
+    QLabel* backupLabel;
     TParams& params_;
 };
 

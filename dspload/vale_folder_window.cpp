@@ -33,9 +33,9 @@ TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settin
     auto* row = new QHBoxLayout;
     row->addWidget(RzLabel_Dir, 1);
     // The desktop's own folder dialog, starting at the folder set now.
-    RzBitBtn_Browse = new QPushButton("Browse...", this);
-    RzBitBtn_Browse->setObjectName("RzBitBtn_Browse");
-    row->addWidget(RzBitBtn_Browse);
+    browseButton = new QPushButton("Browse...", this);
+    browseButton->setObjectName("browseButton");
+    row->addWidget(browseButton);
     lay->addLayout(row);
     for (const char* t :
          {"The usual name of the Vale folder is Vale2B. A user with two transceivers, one of them "
@@ -49,21 +49,21 @@ TfrmSelectValeDir::TfrmSelectValeDir(RegIniData_type& reg, SettingsStore& settin
     lay->addStretch(1);
     auto* b = new QHBoxLayout;
     b->addStretch();
-    RzBitBtn_Accept = new QPushButton("Accept", this);
-    RzBitBtn_Accept->setObjectName("RzBitBtn_Accept");
-    RzBitBtn_Cancel = new QPushButton("Cancel", this);
-    RzBitBtn_Cancel->setObjectName("RzBitBtn_Cancel");
-    b->addWidget(RzBitBtn_Accept);
-    b->addWidget(RzBitBtn_Cancel);
+    acceptButton = new QPushButton("Accept", this);
+    acceptButton->setObjectName("acceptButton");
+    cancelButton = new QPushButton("Cancel", this);
+    cancelButton->setObjectName("cancelButton");
+    b->addWidget(acceptButton);
+    b->addWidget(cancelButton);
     lay->addLayout(b);
     setMinimumWidth(480);
 
     chooseFolder = [](QWidget* parent, const QString& start) {
         return QFileDialog::getExistingDirectory(parent, "Select Vale folder", start);
     };
-    connect(RzBitBtn_Accept, &QPushButton::clicked, this, &TfrmSelectValeDir::RzBitBtn_AcceptClick);
-    connect(RzBitBtn_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(RzBitBtn_Browse, &QPushButton::clicked, this, &TfrmSelectValeDir::RzBitBtn_BrowseClick);
+    connect(acceptButton, &QPushButton::clicked, this, &TfrmSelectValeDir::acceptClicked);
+    connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browseButton, &QPushButton::clicked, this, &TfrmSelectValeDir::browseClicked);
 
     // What is set now, also when that folder has gone (Browse then starts at home).
     selected_ = reg_.ValeFolder;
@@ -81,7 +81,7 @@ bool TfrmSelectValeDir::setFolder(const std::string& folder)
 
 std::string TfrmSelectValeDir::selectedFolder() const { return selected_; }
 
-void TfrmSelectValeDir::RzBitBtn_BrowseClick()
+void TfrmSelectValeDir::browseClicked()
 {
     const QString current = QString::fromStdString(selected_);
     const QString start = QDir(current).exists() ? current : QDir::homePath();
@@ -89,7 +89,7 @@ void TfrmSelectValeDir::RzBitBtn_BrowseClick()
     if (!chosen.isEmpty()) setFolder(chosen.toStdString());
 }
 
-void TfrmSelectValeDir::RzBitBtn_AcceptClick()
+void TfrmSelectValeDir::acceptClicked()
 {
     reg_.ValeFolder = selected_;
     WriteMainSettings(settings_, reg_);
@@ -127,14 +127,14 @@ TfrmParamFile::TfrmParamFile(const std::string& valeFolder, KvxIniData_type& kvx
     }
     auto* b = new QHBoxLayout;
     b->addStretch();
-    RzBitBtn_Accept = new QPushButton("Accept", this);
-    RzBitBtn_Accept->setObjectName("RzBitBtn_Accept");
+    acceptButton = new QPushButton("Accept", this);
+    acceptButton->setObjectName("acceptButton");
     RzBitBtn_Exit = new QPushButton("Exit", this);
     RzBitBtn_Exit->setObjectName("RzBitBtn_Exit");
-    b->addWidget(RzBitBtn_Accept);
+    b->addWidget(acceptButton);
     b->addWidget(RzBitBtn_Exit);
     lay->addLayout(b);
-    connect(RzBitBtn_Accept, &QPushButton::clicked, this, &TfrmParamFile::RzBitBtn_AcceptClick);
+    connect(acceptButton, &QPushButton::clicked, this, &TfrmParamFile::acceptClicked);
     connect(RzBitBtn_Exit, &QPushButton::clicked, this, [this] { done(LoaderAbortResult); });
     connect(Edit_ParamFileName, &QLineEdit::textChanged, this, [this] { fillList(); });
     connect(FileListBox_ParamFile, &QListWidget::currentTextChanged, this, [this](const QString& t) {
@@ -167,7 +167,7 @@ void TfrmParamFile::fillList()
     if (!found.isEmpty()) FileListBox_ParamFile->setCurrentItem(found.front());
 }
 
-void TfrmParamFile::RzBitBtn_AcceptClick()
+void TfrmParamFile::acceptClicked()
 {
     QListWidgetItem* item = FileListBox_ParamFile->currentItem();
     if (!item) return;

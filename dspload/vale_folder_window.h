@@ -27,15 +27,15 @@ public:
     std::function<QString(QWidget* parent, const QString& start)> chooseFolder;
 
 public slots:
-    void RzBitBtn_AcceptClick();
-    void RzBitBtn_BrowseClick();
+    void acceptClicked();
+    void browseClicked();
 
 private:
     // Controls (tests find them by these object names).
     QLabel* RzLabel_Dir;
-    QPushButton* RzBitBtn_Browse;
-    QPushButton* RzBitBtn_Accept;
-    QPushButton* RzBitBtn_Cancel;
+    QPushButton* browseButton;
+    QPushButton* acceptButton;
+    QPushButton* cancelButton;
     RegIniData_type& reg_;
     SettingsStore& settings_;
     std::string selected_;
@@ -47,14 +47,14 @@ public:
     TfrmParamFile(const std::string& valeFolder, KvxIniData_type& kvx, QWidget* parent = nullptr);
 
 public slots:
-    void RzBitBtn_AcceptClick();
+    void acceptClicked();
 
 private:
     // Controls (tests find them by these object names).
     QLabel* RzLabel_ValeFolder;
     QListWidget* FileListBox_ParamFile;
     QLineEdit* Edit_ParamFileName;
-    QPushButton* RzBitBtn_Accept;
+    QPushButton* acceptButton;
     QPushButton* RzBitBtn_Exit;
 
     void fillList();

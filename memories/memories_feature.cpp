@@ -11,20 +11,20 @@ namespace tarvik {
 namespace {
 struct Installed {
     MemoriesHost* host = nullptr;
-    QPointer<TfrmMemories> window;
+    QPointer<MemoriesWindow> window;
 };
 // Kept in the frame's model.
 Installed& installed(Frame& frame) { return frame.model().kept<Installed>(); }
 }  // namespace
 
-TfrmMemories* memoriesWindow(Frame& frame) { return installed(frame).window.data(); }
+MemoriesWindow* memoriesWindow(Frame& frame) { return installed(frame).window.data(); }
 
-TfrmMemories* openMemoriesWindow(Frame& frame)
+MemoriesWindow* openMemoriesWindow(Frame& frame)
 {
     if (!frame.checkValeFolder()) return nullptr;
     Installed& in = installed(frame);
     if (!in.window) {
-        in.window = new TfrmMemories(frame, in.host, frame.frameWidget());
+        in.window = new MemoriesWindow(frame, in.host, frame.frameWidget());
         in.window->setAttribute(Qt::WA_DeleteOnClose);
     }
     in.window->show();

@@ -205,10 +205,10 @@ int pageOf(FmGroup g)
 
 // ---- The window ----
 
-TfrmMemories::TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent)
+MemoriesWindow::MemoriesWindow(Frame& frame, MemoriesHost* host, QWidget* parent)
     : QDialog(parent), frame_(frame), host_(host)
 {
-    setObjectName("TfrmMemories");
+    setObjectName("MemoriesWindow");
     setWindowTitle("Memories and band stacks");
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
@@ -249,7 +249,7 @@ TfrmMemories::TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent)
     updateButtons();
 }
 
-TfrmMemories::~TfrmMemories()
+MemoriesWindow::~MemoriesWindow()
 {
     // The grids go while the table they show is alive: an open cell editor commits as it
     // goes (hiding the dialog moves the focus), and what it commits now is dropped.
@@ -257,7 +257,7 @@ TfrmMemories::~TfrmMemories()
     delete groupTabs;
 }
 
-void TfrmMemories::buildControls()
+void MemoriesWindow::buildControls()
 {
     auto* top = new QVBoxLayout(this);
     groupTabs = new QTabWidget(this);
@@ -329,33 +329,33 @@ void TfrmMemories::buildControls()
     row2->addWidget(exitButton);
     top->addLayout(row2);
 
-    connect(tuneButton, &QPushButton::clicked, this, &TfrmMemories::tuneClicked);
-    connect(storeCurrentButton, &QPushButton::clicked, this, &TfrmMemories::storeCurrentClicked);
-    connect(undoButton, &QPushButton::clicked, this, &TfrmMemories::undoClicked);
-    connect(redoButton, &QPushButton::clicked, this, &TfrmMemories::redoClicked);
-    connect(copyButton, &QPushButton::clicked, this, &TfrmMemories::copyClicked);
-    connect(pasteButton, &QPushButton::clicked, this, &TfrmMemories::pasteClicked);
-    connect(importButton, &QPushButton::clicked, this, &TfrmMemories::importClicked);
-    connect(exportButton, &QPushButton::clicked, this, &TfrmMemories::exportClicked);
-    connect(saveButton, &QPushButton::clicked, this, &TfrmMemories::saveClicked);
-    connect(sendToControllerButton, &QPushButton::clicked, this, &TfrmMemories::sendToControllerClicked);
-    connect(readFromControllerButton, &QPushButton::clicked, this, &TfrmMemories::readFromControllerClicked);
+    connect(tuneButton, &QPushButton::clicked, this, &MemoriesWindow::tuneClicked);
+    connect(storeCurrentButton, &QPushButton::clicked, this, &MemoriesWindow::storeCurrentClicked);
+    connect(undoButton, &QPushButton::clicked, this, &MemoriesWindow::undoClicked);
+    connect(redoButton, &QPushButton::clicked, this, &MemoriesWindow::redoClicked);
+    connect(copyButton, &QPushButton::clicked, this, &MemoriesWindow::copyClicked);
+    connect(pasteButton, &QPushButton::clicked, this, &MemoriesWindow::pasteClicked);
+    connect(importButton, &QPushButton::clicked, this, &MemoriesWindow::importClicked);
+    connect(exportButton, &QPushButton::clicked, this, &MemoriesWindow::exportClicked);
+    connect(saveButton, &QPushButton::clicked, this, &MemoriesWindow::saveClicked);
+    connect(sendToControllerButton, &QPushButton::clicked, this, &MemoriesWindow::sendToControllerClicked);
+    connect(readFromControllerButton, &QPushButton::clicked, this, &MemoriesWindow::readFromControllerClicked);
     connect(helpButton, &QPushButton::clicked, this, [this] { frame_.ShowWebPage(HelpPage); });
     connect(exitButton, &QPushButton::clicked, this, &QWidget::close);
 
-    auto shortcut = [this](QKeySequence::StandardKey k, void (TfrmMemories::*fn)()) {
+    auto shortcut = [this](QKeySequence::StandardKey k, void (MemoriesWindow::*fn)()) {
         auto* s = new QShortcut(QKeySequence(k), this);
         connect(s, &QShortcut::activated, this, fn);
     };
-    shortcut(QKeySequence::Undo, &TfrmMemories::undoClicked);
-    shortcut(QKeySequence::Redo, &TfrmMemories::redoClicked);
-    shortcut(QKeySequence::Copy, &TfrmMemories::copyClicked);
-    shortcut(QKeySequence::Paste, &TfrmMemories::pasteClicked);
+    shortcut(QKeySequence::Undo, &MemoriesWindow::undoClicked);
+    shortcut(QKeySequence::Redo, &MemoriesWindow::redoClicked);
+    shortcut(QKeySequence::Copy, &MemoriesWindow::copyClicked);
+    shortcut(QKeySequence::Paste, &MemoriesWindow::pasteClicked);
 
     resize(640, 470);
 }
 
-QTableView* TfrmMemories::makeGrid(FmGroup g, QWidget* parent)
+QTableView* MemoriesWindow::makeGrid(FmGroup g, QWidget* parent)
 {
     auto* model = new MemoryGridModel(
         table_, g, [this](int index, SlotField f, const QString& text) { return takeCell(index, f, text); }, this);
@@ -391,14 +391,14 @@ QTableView* TfrmMemories::makeGrid(FmGroup g, QWidget* parent)
     return view;
 }
 
-int TfrmMemories::currentSlot() const
+int MemoriesWindow::currentSlot() const
 {
     const QTableView* v = Grids[size_t(current_)];
     const QModelIndex i = v->currentIndex();
     return i.isValid() ? models_[size_t(current_)]->slotIndex(i.row()) : -1;
 }
 
-void TfrmMemories::selectSlot(int index, SlotField field)
+void MemoriesWindow::selectSlot(int index, SlotField field)
 {
     const FmSlotInfo& info = fmSlots()[size_t(index)];
     groupTabs->setCurrentIndex(pageOf(info.group));
@@ -409,7 +409,7 @@ void TfrmMemories::selectSlot(int index, SlotField field)
     updateButtons();
 }
 
-bool TfrmMemories::takeCell(int index, SlotField f, const QString& text)
+bool MemoriesWindow::takeCell(int index, SlotField f, const QString& text)
 {
     if (closing_) return false;
     const FmSlotInfo& info = fmSlots()[size_t(index)];
@@ -428,7 +428,7 @@ bool TfrmMemories::takeCell(int index, SlotField f, const QString& text)
     return true;
 }
 
-void TfrmMemories::applyChanges(const std::string& label, const std::vector<SlotChange>& changes,
+void MemoriesWindow::applyChanges(const std::string& label, const std::vector<SlotChange>& changes,
                                 const std::vector<std::string>& notes)
 {
     std::vector<int> indices;
@@ -443,13 +443,13 @@ void TfrmMemories::applyChanges(const std::string& label, const std::vector<Slot
     note(text);
 }
 
-void TfrmMemories::refresh(const std::vector<int>& indices)
+void MemoriesWindow::refresh(const std::vector<int>& indices)
 {
     for (MemoryGridModel* m : models_) m->slotsChanged(indices);
     updateButtons();
 }
 
-void TfrmMemories::updateButtons()
+void MemoriesWindow::updateButtons()
 {
     const bool readable = unreadable_.empty();
     const bool radio = host_ && host_->hasRadio() && readable;
@@ -468,13 +468,13 @@ void TfrmMemories::updateButtons()
     setWindowTitle(table_.modified() ? "Memories and band stacks *" : "Memories and band stacks");
 }
 
-void TfrmMemories::note(const std::string& text, bool problem)
+void MemoriesWindow::note(const std::string& text, bool problem)
 {
     noteLabel->setText(QString::fromStdString(text));
     noteLabel->setStyleSheet(problem ? "color: #B00000;" : "color: #006000;");
 }
 
-void TfrmMemories::undoClicked()
+void MemoriesWindow::undoClicked()
 {
     if (!undoButton->isEnabled()) return;
     const std::string label = table_.undoLabel();
@@ -484,7 +484,7 @@ void TfrmMemories::undoClicked()
     note("Undone: " + label + ".");
 }
 
-void TfrmMemories::redoClicked()
+void MemoriesWindow::redoClicked()
 {
     if (!redoButton->isEnabled()) return;
     const std::string label = table_.redoLabel();
@@ -494,7 +494,7 @@ void TfrmMemories::redoClicked()
     note("Redone: " + label + ".");
 }
 
-void TfrmMemories::copyClicked()
+void MemoriesWindow::copyClicked()
 {
     QTableView* v = Grids[size_t(current_)];
     std::set<int> rows;
@@ -510,7 +510,7 @@ void TfrmMemories::copyClicked()
     note(std::to_string(rows.size()) + (rows.size() == 1 ? " row" : " rows") + " copied.");
 }
 
-void TfrmMemories::pasteClicked()
+void MemoriesWindow::pasteClicked()
 {
     if (!pasteButton->isEnabled()) return;
     QTableView* v = Grids[size_t(current_)];
@@ -526,7 +526,7 @@ void TfrmMemories::pasteClicked()
     applyChanges("Paste into " + std::string(fmGroupTitle(current_)), p.changes, p.notes);
 }
 
-void TfrmMemories::importClicked()
+void MemoriesWindow::importClicked()
 {
     if (!importButton->isEnabled()) return;
     const FileChoice c = fileChooser({false, "Import memories", {"CSV files (*.csv *.txt)", "All files (*)"},
@@ -544,7 +544,7 @@ void TfrmMemories::importClicked()
     applyChanges("Import of " + name + " (" + std::to_string(imp.changes.size()) + " slots)", imp.changes, notes);
 }
 
-void TfrmMemories::exportClicked()
+void MemoriesWindow::exportClicked()
 {
     const FileChoice c = fileChooser({true, "Export memories", {"CHIRP CSV (*.csv)", "Spreadsheet CSV (*.csv)"},
                                       frame_.model().regIniData().ValeFolder});
@@ -561,7 +561,7 @@ void TfrmMemories::exportClicked()
          (format == MemoryCsvFormat::Chirp ? " in CHIRP's layout." : "."));
 }
 
-bool TfrmMemories::saveIfModified()
+bool MemoriesWindow::saveIfModified()
 {
     if (!unreadable_.empty()) return false;
     if (!table_.modified()) return true;
@@ -580,13 +580,13 @@ bool TfrmMemories::saveIfModified()
     return true;
 }
 
-bool TfrmMemories::saveClicked()
+bool MemoriesWindow::saveClicked()
 {
     if (!saveButton->isEnabled()) return false;
     return saveIfModified();
 }
 
-void TfrmMemories::tuneClicked()
+void MemoriesWindow::tuneClicked()
 {
     if (!tuneButton->isEnabled()) return;
     const int index = currentSlot();
@@ -616,7 +616,7 @@ void TfrmMemories::tuneClicked()
     });
 }
 
-void TfrmMemories::storeCurrentClicked()
+void MemoriesWindow::storeCurrentClicked()
 {
     if (!storeCurrentButton->isEnabled()) return;
     const int index = currentSlot();
@@ -647,7 +647,7 @@ void TfrmMemories::storeCurrentClicked()
     });
 }
 
-void TfrmMemories::sendToControllerClicked()
+void MemoriesWindow::sendToControllerClicked()
 {
     if (!sendToControllerButton->isEnabled()) return;
     if (!frame_.model().controllerPresent()) {
@@ -663,7 +663,7 @@ void TfrmMemories::sendToControllerClicked()
     });
 }
 
-void TfrmMemories::readFromControllerClicked()
+void MemoriesWindow::readFromControllerClicked()
 {
     if (!readFromControllerButton->isEnabled()) return;
     if (!frame_.model().controllerPresent()) {
@@ -692,7 +692,7 @@ void TfrmMemories::readFromControllerClicked()
     });
 }
 
-void TfrmMemories::closeEvent(QCloseEvent* e)
+void MemoriesWindow::closeEvent(QCloseEvent* e)
 {
     if (unreadable_.empty() && table_.modified()) {
         const MsgButton b = appMessages().show(MsgIcon::Question, "",

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmMemories, "Memories and band stacks": the 62 frequency slots of the EEMEM image
+// MemoriesWindow, "Memories and band stacks": the 62 frequency slots of the EEMEM image
 // in one grid per group, edited in a working copy with undo and redo and saved to
 // QueltaEemem.ini (only the slots changed here, over a fresh read of the file).
 //
@@ -79,12 +79,12 @@ private:
     QString pending_;
 };
 
-class TfrmMemories : public QDialog {
+class MemoriesWindow : public QDialog {
     Q_OBJECT
 public:
     // host may be null: the buttons that need it stay disabled.
-    TfrmMemories(Frame& frame, MemoriesHost* host, QWidget* parent = nullptr);
-    ~TfrmMemories() override;
+    MemoriesWindow(Frame& frame, MemoriesHost* host, QWidget* parent = nullptr);
+    ~MemoriesWindow() override;
 
     static constexpr const char* HelpPage = "qrc:/help/memories.html";
 

@@ -16,7 +16,7 @@
 
 namespace tarvik {
 
-TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent)
+LinkLabel::LinkLabel(QWidget* parent) : QLabel(parent)
 {
     // Shown as typed: an address is never read as markup.
     setTextFormat(Qt::PlainText);
@@ -29,14 +29,14 @@ TLinkLabel::TLinkLabel(QWidget* parent) : QLabel(parent)
     setPalette(p);
 }
 
-void TLinkLabel::setUrl(const QString& url)
+void LinkLabel::setUrl(const QString& url)
 {
     url_ = url;
     setText(url);
     setToolTip(url);
 }
 
-void TLinkLabel::mouseReleaseEvent(QMouseEvent* e)
+void LinkLabel::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
     QLabel::mouseReleaseEvent(e);
@@ -56,10 +56,10 @@ QUrl projectWebAddress(const QString& url)
     return u;
 }
 
-TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
+ProjectBrowser::ProjectBrowser(Frame& frame, QWidget* parent)
     : QWidget(parent, Qt::Window), frame_(frame), db_(std::make_unique<ProjectDb>(readDbSettings(frame.settings())))
 {
-    setObjectName("TfrmProjectBrowser");
+    setObjectName("ProjectBrowser");
     setWindowTitle("TARVIK  -  Project database browser");
     // Its designed size where the screen has room for it, on screen always.
     placeCentred(this, QSize(1060, 700));
@@ -79,10 +79,10 @@ TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
 
     urlLabel = new QLabel("Project URL: ", this);
     urlLabel->setObjectName("urlLabel");
-    projectUrlLabel = new TLinkLabel(this);
+    projectUrlLabel = new LinkLabel(this);
     projectUrlLabel->setObjectName("projectUrlLabel");
 
-    dxDBGrid_projects = new TProjectGrid(this);
+    dxDBGrid_projects = new ProjectGrid(this);
     dxDBGrid_projects->setObjectName("dxDBGrid_projects");
 
     auto* strip = new QHBoxLayout;
@@ -102,22 +102,22 @@ TfrmProjectBrowser::TfrmProjectBrowser(Frame& frame, QWidget* parent)
 
     openUrl = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
 
-    connect(printButton, &QPushButton::clicked, this, &TfrmProjectBrowser::printClicked);
-    connect(priorButton, &QPushButton::clicked, this, &TfrmProjectBrowser::priorClicked);
-    connect(nextButton, &QPushButton::clicked, this, &TfrmProjectBrowser::nextClicked);
-    connect(RzBitBtn_Close, &QPushButton::clicked, this, &TfrmProjectBrowser::RzBitBtn_CloseClick);
-    connect(projectUrlLabel, &TLinkLabel::clicked, this, &TfrmProjectBrowser::projectUrlClicked);
-    connect(dxDBGrid_projects, &TProjectGrid::focusChanged, this, &TfrmProjectBrowser::focusChanged);
-    connect(dxDBGrid_projects, &TProjectGrid::groupingChanged, this, &TfrmProjectBrowser::groupingChanged);
+    connect(printButton, &QPushButton::clicked, this, &ProjectBrowser::printClicked);
+    connect(priorButton, &QPushButton::clicked, this, &ProjectBrowser::priorClicked);
+    connect(nextButton, &QPushButton::clicked, this, &ProjectBrowser::nextClicked);
+    connect(RzBitBtn_Close, &QPushButton::clicked, this, &ProjectBrowser::RzBitBtn_CloseClick);
+    connect(projectUrlLabel, &LinkLabel::clicked, this, &ProjectBrowser::projectUrlClicked);
+    connect(dxDBGrid_projects, &ProjectGrid::focusChanged, this, &ProjectBrowser::focusChanged);
+    connect(dxDBGrid_projects, &ProjectGrid::groupingChanged, this, &ProjectBrowser::groupingChanged);
     groupingChanged(false);
     focusChanged(-1);
 
     connected_ = db_->open();
 }
 
-TfrmProjectBrowser::~TfrmProjectBrowser() = default;
+ProjectBrowser::~ProjectBrowser() = default;
 
-void TfrmProjectBrowser::OpenProjectBrowser()
+void ProjectBrowser::OpenProjectBrowser()
 {
     comments_.clear();
     if (!db_->loadComments(comments_)) appMessages().error(db_->lastError().toStdString());
@@ -133,30 +133,30 @@ void TfrmProjectBrowser::OpenProjectBrowser()
     dxDBGrid_projects->setFocus();
 }
 
-void TfrmProjectBrowser::focusChanged(int row)
+void ProjectBrowser::focusChanged(int row)
 {
     projectUrlLabel->setUrl(row >= 0 ? data_.url(row) : QString());
     printButton->setEnabled(row >= 0 && showPrintout);
 }
 
-void TfrmProjectBrowser::groupingChanged(bool grouped)
+void ProjectBrowser::groupingChanged(bool grouped)
 {
     priorButton->setEnabled(!grouped);
     nextButton->setEnabled(!grouped);
 }
 
-void TfrmProjectBrowser::priorClicked() { dxDBGrid_projects->focusPrevious(); }
-void TfrmProjectBrowser::nextClicked() { dxDBGrid_projects->focusNext(); }
-void TfrmProjectBrowser::RzBitBtn_CloseClick() { close(); }
+void ProjectBrowser::priorClicked() { dxDBGrid_projects->focusPrevious(); }
+void ProjectBrowser::nextClicked() { dxDBGrid_projects->focusNext(); }
+void ProjectBrowser::RzBitBtn_CloseClick() { close(); }
 
-void TfrmProjectBrowser::printClicked()
+void ProjectBrowser::printClicked()
 {
     const int row = dxDBGrid_projects->focusedRow();
     if (row < 0 || !showPrintout) return;
     showPrintout(frame_, *db_, data_.id(row));
 }
 
-void TfrmProjectBrowser::projectUrlClicked()
+void ProjectBrowser::projectUrlClicked()
 {
     const QString url = projectUrlLabel->url();
     if (url.trimmed().isEmpty()) return;
@@ -169,7 +169,7 @@ void TfrmProjectBrowser::projectUrlClicked()
     if (!openUrl(u)) appMessages().warning("No web browser could be started for " + u.toString().toStdString());
 }
 
-void TfrmProjectBrowser::closeEvent(QCloseEvent* e)
+void ProjectBrowser::closeEvent(QCloseEvent* e)
 {
     // Kept for the next opening, which reloads everything; the comments go now.
     e->ignore();

@@ -1,5 +1,5 @@
 #pragma once
-// TfrmProjectBrowser: "TARVIK  -  Project database browser". Created once (creating it
+// ProjectBrowser: "TARVIK  -  Project database browser". Created once (creating it
 // connects to the database) and then kept; every opening reloads the comments and the
 // project list. "Close" hides it. It only reads the database.
 #include <QLabel>
@@ -16,13 +16,13 @@ class QPushButton;
 namespace tarvik {
 
 class Frame;
-class TProjectGrid;
+class ProjectGrid;
 
 // The focused project's address: plain text, underlined, opened on a click.
-class TLinkLabel : public QLabel {
+class LinkLabel : public QLabel {
     Q_OBJECT
 public:
-    explicit TLinkLabel(QWidget* parent = nullptr);
+    explicit LinkLabel(QWidget* parent = nullptr);
     void setUrl(const QString& url);
     const QString& url() const { return url_; }
 signals:
@@ -39,15 +39,15 @@ private:
 // a scheme, "www.example.org/x", gets "http://"); anything else gives an invalid QUrl.
 QUrl projectWebAddress(const QString& url);
 
-class TfrmProjectBrowser : public QWidget {
+class ProjectBrowser : public QWidget {
     Q_OBJECT
 public:
     // The highlight of the focused line: Windows colour 0xE0ECF0 (blue, green, red).
     static inline const QColor HighlightColour{0xF0, 0xEC, 0xE0};
 
     // Connects to the database (see connected()).
-    explicit TfrmProjectBrowser(Frame& frame, QWidget* parent = nullptr);
-    ~TfrmProjectBrowser() override;
+    explicit ProjectBrowser(Frame& frame, QWidget* parent = nullptr);
+    ~ProjectBrowser() override;
 
     bool connected() const { return connected_; }
     const QString& connectError() const { return db_->lastError(); }
@@ -82,8 +82,8 @@ private:
     QPushButton* nextButton;
     QPushButton* RzBitBtn_Close;
     QLabel* urlLabel;
-    TLinkLabel* projectUrlLabel;
-    TProjectGrid* dxDBGrid_projects;
+    LinkLabel* projectUrlLabel;
+    ProjectGrid* dxDBGrid_projects;
 
     void focusChanged(int row);
     void groupingChanged(bool grouped);

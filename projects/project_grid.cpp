@@ -38,9 +38,9 @@ QFont boldOf(QFont f)
 
 // ---------------------------------------------------------------------------------
 // The group panel: the grouping columns as boxes, one step lower for each level.
-class TProjectGrid::GroupPanel : public QWidget {
+class ProjectGrid::GroupPanel : public QWidget {
 public:
-    explicit GroupPanel(TProjectGrid* grid) : QWidget(grid), grid_(grid)
+    explicit GroupPanel(ProjectGrid* grid) : QWidget(grid), grid_(grid)
     {
         setObjectName("GroupPanel");
         setFixedHeight(2 * GroupBoxHeight + 6);
@@ -105,16 +105,16 @@ protected:
     }
 
 private:
-    TProjectGrid* grid_;
+    ProjectGrid* grid_;
     int pressed_ = -1;
     QPoint pressPos_;
 };
 
 // ---------------------------------------------------------------------------------
 // The header: three rows of column captions; a click sorts, a drag moves or groups.
-class TProjectGrid::Header : public QWidget {
+class ProjectGrid::Header : public QWidget {
 public:
-    explicit Header(TProjectGrid* grid) : QWidget(grid), grid_(grid)
+    explicit Header(ProjectGrid* grid) : QWidget(grid), grid_(grid)
     {
         setObjectName("Header");
         setFixedHeight(3 * HeaderRowHeight + 1);
@@ -198,7 +198,7 @@ protected:
     }
 
 private:
-    TProjectGrid* grid_;
+    ProjectGrid* grid_;
     int pressed_ = -1;
     bool dragging_ = false;
     QPoint pressPos_;
@@ -206,9 +206,9 @@ private:
 
 // ---------------------------------------------------------------------------------
 // The lines: group headings and projects, from the top line down.
-class TProjectGrid::Body : public QAbstractScrollArea {
+class ProjectGrid::Body : public QAbstractScrollArea {
 public:
-    explicit Body(TProjectGrid* grid) : QAbstractScrollArea(grid), grid_(grid)
+    explicit Body(ProjectGrid* grid) : QAbstractScrollArea(grid), grid_(grid)
     {
         setObjectName("Body");
         setFocusPolicy(Qt::StrongFocus);
@@ -272,10 +272,10 @@ protected:
     }
 
 private:
-    TProjectGrid* grid_;
+    ProjectGrid* grid_;
 };
 
-void TProjectGrid::Body::paintEvent(QPaintEvent*)
+void ProjectGrid::Body::paintEvent(QPaintEvent*)
 {
     QPainter p(viewport());
     const QRect area = viewport()->rect();
@@ -354,7 +354,7 @@ void TProjectGrid::Body::paintEvent(QPaintEvent*)
 
 // ---------------------------------------------------------------------------------
 
-TProjectGrid::TProjectGrid(QWidget* parent) : QWidget(parent)
+ProjectGrid::ProjectGrid(QWidget* parent) : QWidget(parent)
 {
     view_ = std::make_unique<ProjectGridView>(empty_);
     data_ = &empty_;
@@ -370,9 +370,9 @@ TProjectGrid::TProjectGrid(QWidget* parent) : QWidget(parent)
     setFocusProxy(body_);
 }
 
-TProjectGrid::~TProjectGrid() = default;
+ProjectGrid::~ProjectGrid() = default;
 
-void TProjectGrid::setData(const ProjectGridData* data)
+void ProjectGrid::setData(const ProjectGridData* data)
 {
     // The view keeps its order, sorting and grouping over a reload.
     auto next = std::make_unique<ProjectGridView>(data ? *data : empty_);
@@ -389,13 +389,13 @@ void TProjectGrid::setData(const ProjectGridData* data)
     focusMoved();
 }
 
-void TProjectGrid::setHighlight(const QColor& c)
+void ProjectGrid::setHighlight(const QColor& c)
 {
     highlight_ = c;
     body_->viewport()->update();
 }
 
-void TProjectGrid::sortByColumn(int column)
+void ProjectGrid::sortByColumn(int column)
 {
     const Qt::SortOrder order = view_->sortColumn() == column && view_->sortOrder() == Qt::AscendingOrder
                                     ? Qt::DescendingOrder
@@ -406,7 +406,7 @@ void TProjectGrid::sortByColumn(int column)
     focusMoved();
 }
 
-bool TProjectGrid::groupByColumn(int column, int position)
+bool ProjectGrid::groupByColumn(int column, int position)
 {
     if (!view_->groupBy(column, position)) return false;
     changed();
@@ -416,7 +416,7 @@ bool TProjectGrid::groupByColumn(int column, int position)
     return true;
 }
 
-void TProjectGrid::ungroupColumn(int column)
+void ProjectGrid::ungroupColumn(int column)
 {
     view_->ungroup(column);
     changed();
@@ -425,13 +425,13 @@ void TProjectGrid::ungroupColumn(int column)
     emit groupingChanged(view_->grouped());
 }
 
-void TProjectGrid::moveColumn(int column, int headerRow, int index)
+void ProjectGrid::moveColumn(int column, int headerRow, int index)
 {
     view_->moveColumn(column, headerRow, index);
     changed();
 }
 
-void TProjectGrid::toggleGroup(int entry)
+void ProjectGrid::toggleGroup(int entry)
 {
     const auto& es = view_->entries();
     if (entry < 0 || entry >= int(es.size()) || !es[size_t(entry)].group) return;
@@ -444,7 +444,7 @@ void TProjectGrid::toggleGroup(int entry)
     focusMoved();
 }
 
-void TProjectGrid::setFocusedEntry(int entry)
+void ProjectGrid::setFocusedEntry(int entry)
 {
     view_->setFocus(entry);
     ensureVisible(view_->focus());
@@ -452,12 +452,12 @@ void TProjectGrid::setFocusedEntry(int entry)
     focusMoved();
 }
 
-void TProjectGrid::focusPrevious() { setFocusedEntry(std::max(0, view_->focus() - 1)); }
-void TProjectGrid::focusNext() { setFocusedEntry(view_->focus() + 1); }
+void ProjectGrid::focusPrevious() { setFocusedEntry(std::max(0, view_->focus() - 1)); }
+void ProjectGrid::focusNext() { setFocusedEntry(view_->focus() + 1); }
 
-int TProjectGrid::topEntry() const { return body_->verticalScrollBar()->value(); }
+int ProjectGrid::topEntry() const { return body_->verticalScrollBar()->value(); }
 
-void TProjectGrid::focusMoved()
+void ProjectGrid::focusMoved()
 {
     const int row = view_->focusedRow();
     if (row == lastFocusRow_) return;
@@ -465,7 +465,7 @@ void TProjectGrid::focusMoved()
     emit focusChanged(row);
 }
 
-void TProjectGrid::changed()
+void ProjectGrid::changed()
 {
     heights_.clear();
     previewLines_.clear();
@@ -475,7 +475,7 @@ void TProjectGrid::changed()
     body_->viewport()->update();
 }
 
-TProjectGrid::Geometry TProjectGrid::geometry() const
+ProjectGrid::Geometry ProjectGrid::geometry() const
 {
     Geometry g;
     g.width = std::max(1, body_->viewport()->width());
@@ -499,7 +499,7 @@ TProjectGrid::Geometry TProjectGrid::geometry() const
     return g;
 }
 
-int TProjectGrid::lineHeight(int row, int headerRow, const Geometry& g) const
+int ProjectGrid::lineHeight(int row, int headerRow, const Geometry& g) const
 {
     const auto& cols = view_->headerRows()[size_t(headerRow)];
     int h = MinLineHeight;
@@ -516,7 +516,7 @@ int TProjectGrid::lineHeight(int row, int headerRow, const Geometry& g) const
     return h;
 }
 
-QString TProjectGrid::previewShown(int row) const
+QString ProjectGrid::previewShown(int row) const
 {
     if (const auto it = previewLines_.constFind(row); it != previewLines_.cend()) return *it;
     const QString s = tarvik::previewShown(data_->preview(row));
@@ -524,7 +524,7 @@ QString TProjectGrid::previewShown(int row) const
     return s;
 }
 
-int TProjectGrid::previewHeight(int row, const Geometry& g) const
+int ProjectGrid::previewHeight(int row, const Geometry& g) const
 {
     if (data_->preview(row).isEmpty()) return 0;
     const QFontMetrics fm(font());
@@ -533,7 +533,7 @@ int TProjectGrid::previewHeight(int row, const Geometry& g) const
     return std::min(h, PreviewMaxLines * fm.lineSpacing()) + 4;
 }
 
-int TProjectGrid::entryHeight(int entry) const
+int ProjectGrid::entryHeight(int entry) const
 {
     const GridEntry& e = view_->entries()[size_t(entry)];
     if (e.group) return GroupRowHeight;
@@ -549,7 +549,7 @@ int TProjectGrid::entryHeight(int entry) const
     return h;
 }
 
-void TProjectGrid::updateScrollRange()
+void ProjectGrid::updateScrollRange()
 {
     const int n = int(view_->entries().size());
     const int vh = body_->viewport()->height();
@@ -562,7 +562,7 @@ void TProjectGrid::updateScrollRange()
     sb->setPageStep(std::max(1, n - top));
 }
 
-void TProjectGrid::ensureVisible(int entry)
+void ProjectGrid::ensureVisible(int entry)
 {
     if (entry < 0) return;
     QScrollBar* sb = body_->verticalScrollBar();
@@ -578,10 +578,10 @@ void TProjectGrid::ensureVisible(int entry)
     sb->setValue(top);
 }
 
-QRect TProjectGrid::groupPanelRect() const { return groupPanel_->geometry(); }
-QRect TProjectGrid::headerRect() const { return header_->geometry(); }
+QRect ProjectGrid::groupPanelRect() const { return groupPanel_->geometry(); }
+QRect ProjectGrid::headerRect() const { return header_->geometry(); }
 
-QRect TProjectGrid::headerCellRect(int column) const
+QRect ProjectGrid::headerCellRect(int column) const
 {
     const Geometry g = geometry();
     const auto& rows = view_->headerRows();
@@ -593,13 +593,13 @@ QRect TProjectGrid::headerCellRect(int column) const
     return {};
 }
 
-QRect TProjectGrid::groupBoxRect(int column) const
+QRect ProjectGrid::groupBoxRect(int column) const
 {
     const QRect r = groupPanel_->boxRect(column);
     return r.isNull() ? r : r.translated(groupPanel_->pos());
 }
 
-int TProjectGrid::columnAt(QPoint gp, int* headerRow, int* index) const
+int ProjectGrid::columnAt(QPoint gp, int* headerRow, int* index) const
 {
     const QPoint hp = gp - header_->pos();
     const int r = hp.y() / HeaderRowHeight;
@@ -619,7 +619,7 @@ int TProjectGrid::columnAt(QPoint gp, int* headerRow, int* index) const
     return -1;
 }
 
-void TProjectGrid::dropColumn(int column, bool fromGroupPanel, QPoint gp)
+void ProjectGrid::dropColumn(int column, bool fromGroupPanel, QPoint gp)
 {
     if (groupPanelRect().contains(gp)) {
         // Only the columns that may group are taken; another is refused where it falls.
@@ -637,7 +637,7 @@ void TProjectGrid::dropColumn(int column, bool fromGroupPanel, QPoint gp)
     }
 }
 
-void TProjectGrid::dragColumn(QPoint from, QPoint to)
+void ProjectGrid::dragColumn(QPoint from, QPoint to)
 {
     if (groupPanelRect().contains(from)) {
         for (int c : view_->grouping())
@@ -648,7 +648,7 @@ void TProjectGrid::dragColumn(QPoint from, QPoint to)
     if (c >= 0) dropColumn(c, false, to);
 }
 
-int TProjectGrid::entryAt(QPoint gp) const
+int ProjectGrid::entryAt(QPoint gp) const
 {
     const QPoint bp = body_->viewport()->mapFrom(this, gp);
     if (!body_->viewport()->rect().contains(bp)) return -1;
@@ -662,7 +662,7 @@ int TProjectGrid::entryAt(QPoint gp) const
     return -1;
 }
 
-QRect TProjectGrid::entryRect(int entry) const
+QRect ProjectGrid::entryRect(int entry) const
 {
     int y = 0;
     const int w = body_->viewport()->width();

@@ -1,5 +1,5 @@
 #pragma once
-// TProjectGrid: the projects grid of the browser, drawn by itself: a group panel on
+// ProjectGrid: the projects grid of the browser, drawn by itself: a group panel on
 // top, a header of three rows, and per project three lines of cells with a preview of
 // its description and comments under them. Headers sort on a click and can be dragged
 // to another place in the header or onto the group panel (only the columns that may
@@ -16,7 +16,7 @@
 
 namespace tarvik {
 
-class TProjectGrid : public QWidget {
+class ProjectGrid : public QWidget {
     Q_OBJECT
 public:
     // Colours of the grid (RGB).
@@ -36,8 +36,8 @@ public:
     // A preview shows at most this many lines; the printout has the whole text.
     static constexpr int PreviewMaxLines = tarvik::PreviewMaxLines;
 
-    explicit TProjectGrid(QWidget* parent = nullptr);
-    ~TProjectGrid() override;
+    explicit ProjectGrid(QWidget* parent = nullptr);
+    ~ProjectGrid() override;
 
     // The rows to show (owned by the caller); the view starts afresh: designed column
     // order kept, grouping and sorting kept, the focus on the first line.

@@ -20,7 +20,7 @@ namespace {
 // The frame's one reference to the browser, kept in the frame's model; guarded, so it
 // reads null once the window is gone.
 struct BrowserRef {
-    QPointer<TfrmProjectBrowser> browser;
+    QPointer<ProjectBrowser> browser;
 };
 
 BrowserRef* browserRef(Frame& frame) { return &frame.model().kept<BrowserRef>(); }
@@ -29,7 +29,7 @@ std::string connectionHint(Frame& frame) { return "\n\n" + dbConnectionHint(read
 
 }  // namespace
 
-TfrmProjectBrowser* projectBrowser(Frame& frame) { return browserRef(frame)->browser.data(); }
+ProjectBrowser* projectBrowser(Frame& frame) { return browserRef(frame)->browser.data(); }
 
 void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)>& runDialog)
 {
@@ -46,7 +46,7 @@ void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)
     }
     BrowserRef* ref = browserRef(frame);
     if (!ref->browser) {
-        auto* w = new TfrmProjectBrowser(frame, frame.frameWidget());
+        auto* w = new ProjectBrowser(frame, frame.frameWidget());
         if (!w->connected()) {
             // Not shown; the next opening tries again.
             const std::string why = w->connectError().toStdString();
@@ -59,7 +59,7 @@ void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)
 #endif
         ref->browser = w;
     }
-    TfrmProjectBrowser* w = ref->browser;
+    ProjectBrowser* w = ref->browser;
     w->show();
     w->raise();
     w->activateWindow();

@@ -7,7 +7,7 @@ namespace tarvik {
 
 class Frame;
 class DbPasswordDialog;
-class TfrmProjectBrowser;
+class ProjectBrowser;
 
 void installProjects(Frame& frame);
 
@@ -15,6 +15,6 @@ void installProjects(Frame& frame);
 // result (tests answer it themselves).
 void openProjectBrowser(Frame& frame, const std::function<int(DbPasswordDialog&)>& runDialog = {});
 // The kept browser window, or null before the first successful opening.
-TfrmProjectBrowser* projectBrowser(Frame& frame);
+ProjectBrowser* projectBrowser(Frame& frame);
 
 }  // namespace tarvik

@@ -18,7 +18,7 @@ QStringList droppedFiles(const QMimeData* data)
     return files;
 }
 
-TRtfEditor::TRtfEditor(QWidget* parent) : QTextEdit(parent), maxLength_(rtf::MaxDocumentChars)
+RtfEditor::RtfEditor(QWidget* parent) : QTextEdit(parent), maxLength_(rtf::MaxDocumentChars)
 {
     setObjectName("Editor");
     setAcceptRichText(true);
@@ -31,7 +31,7 @@ TRtfEditor::TRtfEditor(QWidget* parent) : QTextEdit(parent), maxLength_(rtf::Max
             [this](int position, int, int added) { enforceLimit(position, added); });
 }
 
-void TRtfEditor::resizeEvent(QResizeEvent* e)
+void RtfEditor::resizeEvent(QResizeEvent* e)
 {
     // Re-applied on every resize, as the margins belong to the text area's geometry.
     setViewportMargins(InnerMargin, 0, InnerMargin, 0);
@@ -39,7 +39,7 @@ void TRtfEditor::resizeEvent(QResizeEvent* e)
 }
 
 // Typing or pasting past the limit keeps what fits and drops the rest of the insertion.
-void TRtfEditor::enforceLimit(int position, int added)
+void RtfEditor::enforceLimit(int position, int added)
 {
     if (trimming_ || added <= 0) return;
     // characterCount() includes the final paragraph end, which the limit does not.
@@ -54,13 +54,13 @@ void TRtfEditor::enforceLimit(int position, int added)
     trimming_ = false;
 }
 
-bool TRtfEditor::canInsertFromMimeData(const QMimeData* source) const
+bool RtfEditor::canInsertFromMimeData(const QMimeData* source) const
 {
     if (!droppedFiles(source).isEmpty()) return true;
     return QTextEdit::canInsertFromMimeData(source);
 }
 
-void TRtfEditor::insertFromMimeData(const QMimeData* source)
+void RtfEditor::insertFromMimeData(const QMimeData* source)
 {
     const QStringList files = droppedFiles(source);
     if (!files.isEmpty()) {

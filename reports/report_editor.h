@@ -7,10 +7,10 @@
 
 namespace tarvik {
 
-class TRtfEditor : public QTextEdit {
+class RtfEditor : public QTextEdit {
     Q_OBJECT
 public:
-    explicit TRtfEditor(QWidget* parent = nullptr);
+    explicit RtfEditor(QWidget* parent = nullptr);
     static constexpr int InnerMargin = 6;
     int maxLength() const { return maxLength_; }
 

@@ -342,9 +342,9 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
     ToolBar->setObjectName("ToolBar");
     ToolBar->setIconSize(QSize(18, 18));
     v->addWidget(ToolBar);
-    Ruler = new TRuler(this);
-    v->addWidget(Ruler);
-    Editor = new TRtfEditor(this);
+    ruler = new Ruler(this);
+    v->addWidget(ruler);
+    Editor = new RtfEditor(this);
     v->addWidget(Editor, 1);
     StatusBar = new QStatusBar(this);
     StatusBar->setObjectName("StatusBar");
@@ -366,8 +366,8 @@ TfrmRtf::TfrmRtf(Frame& frame, ReportWindowConfig config, QWidget* parent, Repor
         EditUndoItem->setEnabled(on);
         UndoButton->setEnabled(on);
     });
-    connect(Editor, &TRtfEditor::filesDropped, this, &TfrmRtf::FilesDropped);
-    connect(Ruler, &TRuler::markerDropped, this, &TfrmRtf::RulerMarkerDropped);
+    connect(Editor, &RtfEditor::filesDropped, this, &TfrmRtf::FilesDropped);
+    connect(ruler, &Ruler::markerDropped, this, &TfrmRtf::RulerMarkerDropped);
     Editor->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(Editor, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { EditorMenu->exec(Editor->mapToGlobal(at)); });
@@ -908,30 +908,30 @@ void TfrmRtf::SelectionChange()
     if (a & Qt::AlignHCenter) CenterAlign->setChecked(true);
     else if (a & Qt::AlignRight) RightAlign->setChecked(true);
     else LeftAlign->setChecked(true);
-    Ruler->showIndents(rtf::paragraphIndents(c.block()));
+    ruler->showIndents(rtf::paragraphIndents(c.block()));
     const bool undo = Editor->document()->isUndoAvailable();
     EditUndoItem->setEnabled(undo);
     UndoButton->setEnabled(undo);
     updating_ = false;
 }
 
-void TfrmRtf::RulerMarkerDropped(TRulerMarker* marker, int halfWidth)
+void TfrmRtf::RulerMarkerDropped(RulerMarker* marker, int halfWidth)
 {
     QTextCursor c = Editor->textCursor();
     rtf::ParaIndents p = rtf::paragraphIndents(c.block());
     switch (marker->kind()) {
-    case TRulerMarker::FirstIndent:
-        p = RulerGeometry::dropFirst(p, marker->x(), halfWidth, Ruler->LeftInd->x());
+    case RulerMarker::FirstIndent:
+        p = RulerGeometry::dropFirst(p, marker->x(), halfWidth, ruler->LeftInd->x());
         break;
-    case TRulerMarker::LeftIndent:
+    case RulerMarker::LeftIndent:
         p = RulerGeometry::dropLeft(p, marker->x(), halfWidth);
         break;
-    case TRulerMarker::RightIndent:
-        p = RulerGeometry::dropRight(p, marker->x(), halfWidth, Ruler->width());
+    case RulerMarker::RightIndent:
+        p = RulerGeometry::dropRight(p, marker->x(), halfWidth, ruler->width());
         break;
     }
     rtf::setParagraphIndents(c, p);
-    Ruler->showIndents(rtf::paragraphIndents(c.block()));
+    ruler->showIndents(rtf::paragraphIndents(c.block()));
 }
 
 // ---- state ----
@@ -939,7 +939,7 @@ void TfrmRtf::RulerMarkerDropped(TRulerMarker* marker, int halfWidth)
 void TfrmRtf::setControlsEnabled(bool on)
 {
     ToolBar->setEnabled(on);
-    Ruler->setEnabled(on);
+    ruler->setEnabled(on);
     Menu_File->setEnabled(on);
     Menu_Edit->setEnabled(on);
     Menu_File->menuAction()->setEnabled(on);

@@ -33,9 +33,9 @@ class QToolBar;
 namespace tarvik {
 
 class Frame;
-class TRtfEditor;
-class TRuler;
-class TRulerMarker;
+class RtfEditor;
+class Ruler;
+class RulerMarker;
 
 // What tells one report window from its twin.
 struct ReportWindowConfig {
@@ -140,7 +140,7 @@ public:
     const ReportWindowConfig& config() const { return config_; }
 
     void SelectionChange();
-    void RulerMarkerDropped(TRulerMarker* marker, int halfWidth);
+    void RulerMarkerDropped(RulerMarker* marker, int halfWidth);
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -151,8 +151,8 @@ protected:
 
 private:
     // Controls (tests find them by these object names).
-    TRtfEditor* Editor;
-    TRuler* Ruler;
+    RtfEditor* Editor;
+    Ruler* ruler;
     QMenuBar* MainMenu;
     QMenu* Menu_File;
     QMenu* Menu_Edit;

@@ -9,7 +9,7 @@ namespace {
 constexpr int BaseLineY = 13;
 }
 
-TRulerMarker::TRulerMarker(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind)
+RulerMarker::RulerMarker(Kind kind, QWidget* parent) : QWidget(parent), kind_(kind)
 {
     static const char* names[] = {"FirstInd", "LeftInd", "RightInd"};
     setObjectName(names[kind]);
@@ -19,7 +19,7 @@ TRulerMarker::TRulerMarker(Kind kind, QWidget* parent) : QWidget(parent), kind_(
 
 // Arrow glyphs: the first-line marker points down at the line from above, the other
 // two point up at it from below; the right one is drawn hollow.
-void TRulerMarker::paintEvent(QPaintEvent*)
+void RulerMarker::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -34,7 +34,7 @@ void TRulerMarker::paintEvent(QPaintEvent*)
     p.drawPolygon(arrow);
 }
 
-void TRulerMarker::mousePressEvent(QMouseEvent* e)
+void RulerMarker::mousePressEvent(QMouseEvent* e)
 {
     if (e->button() != Qt::LeftButton) return;
     // Centred under the pointer, and that half-width kept for the drop.
@@ -44,13 +44,13 @@ void TRulerMarker::mousePressEvent(QMouseEvent* e)
     dragging_ = true;
 }
 
-void TRulerMarker::mouseMoveEvent(QMouseEvent* e)
+void RulerMarker::mouseMoveEvent(QMouseEvent* e)
 {
     if (!dragging_) return;
     move(mapToParent(e->position().toPoint()).x() - halfWidth_, y());
 }
 
-void TRulerMarker::mouseReleaseEvent(QMouseEvent* e)
+void RulerMarker::mouseReleaseEvent(QMouseEvent* e)
 {
     if (!dragging_ || e->button() != Qt::LeftButton) return;
     dragging_ = false;
@@ -58,22 +58,22 @@ void TRulerMarker::mouseReleaseEvent(QMouseEvent* e)
     emit dropped(this, halfWidth_);
 }
 
-TRuler::TRuler(QWidget* parent) : QWidget(parent)
+Ruler::Ruler(QWidget* parent) : QWidget(parent)
 {
-    setObjectName("Ruler");
+    setObjectName("ruler");
     setFixedHeight(RulerGeometry::Height);
     setAutoFillBackground(true);
-    FirstInd = new TRulerMarker(TRulerMarker::FirstIndent, this);
-    LeftInd = new TRulerMarker(TRulerMarker::LeftIndent, this);
-    RightInd = new TRulerMarker(TRulerMarker::RightIndent, this);
+    FirstInd = new RulerMarker(RulerMarker::FirstIndent, this);
+    LeftInd = new RulerMarker(RulerMarker::LeftIndent, this);
+    RightInd = new RulerMarker(RulerMarker::RightIndent, this);
     FirstInd->move(2, BaseLineY - RulerGeometry::MarkerWidth - 1);
     LeftInd->move(2, BaseLineY + 1);
     RightInd->move(0, BaseLineY + 1);
-    for (TRulerMarker* m : {FirstInd, LeftInd, RightInd})
-        connect(m, &TRulerMarker::dropped, this, &TRuler::markerDropped);
+    for (RulerMarker* m : {FirstInd, LeftInd, RightInd})
+        connect(m, &RulerMarker::dropped, this, &Ruler::markerDropped);
 }
 
-void TRuler::showIndents(const rtf::ParaIndents& p)
+void Ruler::showIndents(const rtf::ParaIndents& p)
 {
     indents_ = p;
     FirstInd->move(RulerGeometry::firstLeft(p), FirstInd->y());
@@ -81,7 +81,7 @@ void TRuler::showIndents(const rtf::ParaIndents& p)
     RightInd->move(RulerGeometry::rightLeft(p, width()), RightInd->y());
 }
 
-void TRuler::resizeEvent(QResizeEvent* e)
+void Ruler::resizeEvent(QResizeEvent* e)
 {
     baseLineWidth_ = RulerGeometry::baseLineWidth(width());
     QWidget::resizeEvent(e);
@@ -89,7 +89,7 @@ void TRuler::resizeEvent(QResizeEvent* e)
     showIndents(indents_);
 }
 
-void TRuler::paintEvent(QPaintEvent*)
+void Ruler::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setPen(palette().color(QPalette::Mid));

@@ -9,15 +9,15 @@
 
 namespace tarvik {
 
-class TRulerMarker : public QWidget {
+class RulerMarker : public QWidget {
     Q_OBJECT
 public:
     enum Kind { FirstIndent, LeftIndent, RightIndent };
-    TRulerMarker(Kind kind, QWidget* parent);
+    RulerMarker(Kind kind, QWidget* parent);
     Kind kind() const { return kind_; }
 
 signals:
-    void dropped(TRulerMarker* marker, int halfWidth);
+    void dropped(RulerMarker* marker, int halfWidth);
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -31,20 +31,20 @@ private:
     int halfWidth_ = 0;
 };
 
-class TRuler : public QWidget {
+class Ruler : public QWidget {
     Q_OBJECT
 public:
-    explicit TRuler(QWidget* parent = nullptr);
-    TRulerMarker* FirstInd;
-    TRulerMarker* LeftInd;
-    TRulerMarker* RightInd;
+    explicit Ruler(QWidget* parent = nullptr);
+    RulerMarker* FirstInd;
+    RulerMarker* LeftInd;
+    RulerMarker* RightInd;
 
     // Places the markers for a paragraph's indents.
     void showIndents(const rtf::ParaIndents& p);
     int baseLineWidth() const { return baseLineWidth_; }
 
 signals:
-    void markerDropped(TRulerMarker* marker, int halfWidth);
+    void markerDropped(RulerMarker* marker, int halfWidth);
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -136,7 +136,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
         {"calibration summary", [&] { return new TfrmRtf(*frame, calSummaryConfig(), parent); }},
         {"project printout", [&] { return new TfrmRtf(*frame, projectPrintoutConfig(), parent); }},
         {"summary export", [&] { return new TfrmSummaryExport(*frame, "export", parent); }},
-        {"project browser", [&] { return new TfrmProjectBrowser(*frame, parent); }},
+        {"project browser", [&] { return new ProjectBrowser(*frame, parent); }},
         {"browser password", [&] { return new DbPasswordDialog("", parent); }},
         {"Vale folder", [&] { return new TfrmSelectValeDir(frame->RegIniData, *store, parent); }},
         {"parameter file", [&] { return new TfrmParamFile(frame->RegIniData.ValeFolder, frame->KvxIniData, parent); }},
@@ -149,7 +149,7 @@ TEST_F(Layout, EveryDialogFitsTheScreen)
         {"COM port", [&] { return new TfrmComSel({"none", "/dev/ttyUSB0"}, "none", parent); }},
         {"USB options", [&] { return new TSetupForm([] {}, parent); }},
         {"About", [&] { return new TAboutBox(parent); }},
-        {"memories and band stacks", [&] { return new TfrmMemories(*frame, nullptr, parent); }},
+        {"memories and band stacks", [&] { return new MemoriesWindow(*frame, nullptr, parent); }},
     };
     for (const auto& [what, make] : windows) {
         std::unique_ptr<QWidget> w(make());

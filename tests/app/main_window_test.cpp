@@ -416,7 +416,7 @@ TEST_F(MainWindow, EveryHelpPageIsBuiltInAndEveryLinkBetweenThemLeadsToOne)
         TfrmDDSclock::HelpPage,       TfrmCal::HelpPage,            TfrmDSP::HelpPage,
         "qrc:/help/ad603_curve.html", "qrc:/help/" + calSummaryConfig().helpPage.toStdString(),
         "qrc:/help/" + projectPrintoutConfig().helpPage.toStdString(), "qrc:/help/update.html",
-        TfrmMemories::HelpPage};
+        MemoriesWindow::HelpPage};
     const QRegularExpression href("href=\"([^\"]+)\"");
     int links = 0;
     for (const std::string& page : pages) {

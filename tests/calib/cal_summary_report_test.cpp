@@ -40,7 +40,7 @@ TEST_F(CalSummaryReport, MenuItemBuildsTheSummaryAndShowsItModally)
             auto* report = qobject_cast<TfrmRtf*>(w);
             if (!report || !report->isVisible()) continue;
             caption = report->windowTitle();
-            text = control<TRtfEditor>(*report, "Editor")->toPlainText();
+            text = control<RtfEditor>(*report, "Editor")->toPlainText();
             tempFiles = QDir(QString::fromStdString(frame->Shared.tempFolder())).entryList({"DATA_*"}, QDir::Files);
             report->close();
         }
@@ -67,6 +67,6 @@ TEST_F(CalSummaryReport, MissingCalibrationFilesAreReportedAndPrintAsZeros)
     LoadCalibrationSummary(w, frame);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.lastText(), "Forward calibration file not found");
-    EXPECT_TRUE(control<TRtfEditor>(w, "Editor")->toPlainText().contains("Forward full scale watts  =  0.00"));
+    EXPECT_TRUE(control<RtfEditor>(w, "Editor")->toPlainText().contains("Forward full scale watts  =  0.00"));
     EXPECT_TRUE(QDir(QString::fromStdString(frame.Shared.tempFolder())).entryList({"DATA_*"}, QDir::Files).isEmpty());
 }

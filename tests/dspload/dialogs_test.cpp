@@ -91,7 +91,7 @@ TEST_F(LoaderDialogs, CancelInEveryConfirmationSendsNothing)
     const size_t before = board->commands.size();
     for (auto [slot, name] : dialogs) {
         Presser p;
-        p.then(name, "RzBitBtn_Cancel");
+        p.then(name, "cancelButton");
         p.start();
         EXPECT_EQ(startUsbLoader(*frame, slot), nullptr) << name;
         EXPECT_TRUE(p.done()) << name;
@@ -105,7 +105,7 @@ TEST_F(LoaderDialogs, MenuAsksFirstThenTheLoaderWindowRunsTheSlotOnTheLinkToItsE
 {
     ASSERT_TRUE(control<QAction>(frame.get(), "Menu_CodeAndParams")->isEnabled());
     Presser p;
-    p.then("TfrmLoadCodeParams", "RzBitBtn_Proceed");
+    p.then("TfrmLoadCodeParams", "proceedButton");
     p.then("TfrmLoading", "RzBitBtn_Exit");
     p.start();
     // The confirmation is answered before anything is asked of the link; the loader
@@ -199,7 +199,7 @@ TEST_F(LoaderDialogs, ConfirmationsAreCancelledByEnterAndStartedOnlyByAClick)
     TfrmLoadCode d;
     d.show();
     QApplication::processEvents();
-    EXPECT_FALSE(control<QPushButton>(d, "RzBitBtn_Proceed")->isDefault());
+    EXPECT_FALSE(control<QPushButton>(d, "proceedButton")->isDefault());
     QTest::keyClick(&d, Qt::Key_Return);
     EXPECT_EQ(d.result(), QDialog::Rejected);
     EXPECT_FALSE(d.isVisible());
@@ -216,7 +216,7 @@ TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
     ASSERT_FALSE(good.empty());
     EXPECT_EQ(good, readFile(frame->Params->UserParamPath));
     // Said in the window, with the files written.
-    EXPECT_EQ(control<QLabel>(d, "RzLabel_Backup")->text().toStdString(),
+    EXPECT_EQ(control<QLabel>(d, "backupLabel")->text().toStdString(),
               "Backup written: " + bak + " and " + changeFileExt(frame->Params->XparamsPath, ".BAK"));
 
     std::filesystem::remove(frame->Params->UserParamPath);
@@ -228,7 +228,7 @@ TEST_F(LoaderDialogs, BackupWithAMissingFileKeepsTheGoodBackup)
     EXPECT_EQ(messages.shown()[0].text,
               "Cannot find your parameter file:  " + frame->Params->UserParamPath);
     EXPECT_NE(messages.lastText().find("No backup was written"), std::string::npos);
-    EXPECT_EQ(control<QLabel>(d, "RzLabel_Backup")->text().toStdString(), "No backup was written.");
+    EXPECT_EQ(control<QLabel>(d, "backupLabel")->text().toStdString(), "No backup was written.");
 }
 
 TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
@@ -237,7 +237,7 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     {
         TfrmSelectValeDir d(frame->RegIniData, frame->settings());
         EXPECT_TRUE(d.setFolder(temp.path().toStdString()));
-        click(d, "RzBitBtn_Cancel");
+        click(d, "cancelButton");
     }
     EXPECT_EQ(frame->RegIniData.ValeFolder, before);
     {
@@ -249,10 +249,10 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
             startedAt = start;
             return QString::fromStdString(vale + "/Filters");
         };
-        click(d, "RzBitBtn_Browse");
+        click(d, "browseButton");
         EXPECT_EQ(startedAt.toStdString(), before);
         EXPECT_EQ(d.selectedFolder(), vale + "/Filters");
-        d.RzBitBtn_AcceptClick();
+        d.acceptClicked();
     }
     EXPECT_EQ(store->readString("Vale", "ValeFolder", ""), vale + "/Filters");
 
@@ -262,7 +262,7 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     ASSERT_NE(files->currentItem(), nullptr);
     EXPECT_EQ(files->currentItem()->text(), "DemoUser.kvx");
     files->setCurrentItem(files->findItems("Other.kvx", Qt::MatchExactly).front());
-    pf.RzBitBtn_AcceptClick();
+    pf.acceptClicked();
     const std::string ini = readFile(vale + "/kvx.ini");
     EXPECT_NE(ini.find("[Params]\r\nfile=Other.kvx"), std::string::npos);
     EXPECT_NE(ini.find("[DSP file]\r\nfile=TARDEMO.kvx"), std::string::npos);
@@ -278,7 +278,7 @@ TEST_F(LoaderDialogs, ValeFolderCancelKeepsAndParamFileAcceptWritesKvxIni)
     QListWidget* stuckFiles = control<QListWidget>(stuck, "FileListBox_ParamFile");
     stuckFiles->setCurrentItem(stuckFiles->findItems("DemoUser.kvx", Qt::MatchExactly).front());
     messages.clear();
-    stuck.RzBitBtn_AcceptClick();
+    stuck.acceptClicked();
     EXPECT_TRUE(stuck.isVisible());
     EXPECT_NE(messages.lastText().find("Cannot write the file KVX.ini"), std::string::npos);
     EXPECT_NE(kvx.ParamsFile, "DemoUser.kvx");

@@ -77,7 +77,7 @@ protected:
     SimEemem* eemem = nullptr;
     std::string vale = tempPath("vale");
     std::unique_ptr<TfrmMain> frame;
-    TfrmMemories* w = nullptr;
+    MemoriesWindow* w = nullptr;
 };
 
 }  // namespace

@@ -60,7 +60,7 @@ public:
     std::function<void(bool)> sendDone, readDone;
 };
 
-class MemoriesWindow : public tarvik::test::FrameFixture {
+class MemoriesWindowTest : public tarvik::test::FrameFixture {
 protected:
     void SetUp() override
     {
@@ -69,10 +69,10 @@ protected:
         writeFile(ini, "; my own notes\r\n[mem67]\r\nMem6761Freq=7074000\r\n[own]\r\nkeep=1\r\n");
     }
     // The window over the test's host (the frame's menu item gives it the program's).
-    TfrmMemories* open(MemoriesHost* h)
+    MemoriesWindow* open(MemoriesHost* h)
     {
         frame = makeFrame();
-        auto* w = new TfrmMemories(*frame, h, frame.get());
+        auto* w = new MemoriesWindow(*frame, h, frame.get());
         w->setAttribute(Qt::WA_DeleteOnClose);
         w->show();
         return w;
@@ -88,18 +88,18 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
-    static QModelIndex cell(TfrmMemories* w, const char* id, SlotField f)
+    static QModelIndex cell(MemoriesWindow* w, const char* id, SlotField f)
     {
         const FmSlotInfo& info = fmSlots()[size_t(findFmSlot(id))];
         QTableView* v = control<QTableView>(*w, QString("Grid_") + fmGroupKey(info.group));
         return v->model()->index(info.number - 1, 1 + static_cast<int>(f));
     }
-    static bool type(TfrmMemories* w, const char* id, SlotField f, const char* text)
+    static bool type(MemoriesWindow* w, const char* id, SlotField f, const char* text)
     {
         const QModelIndex i = cell(w, id, f);
         return const_cast<QAbstractItemModel*>(i.model())->setData(i, QString(text), Qt::EditRole);
     }
-    static std::string note(TfrmMemories* w) { return control<QLabel>(*w, "noteLabel")->text().toStdString(); }
+    static std::string note(MemoriesWindow* w) { return control<QLabel>(*w, "noteLabel")->text().toStdString(); }
 
     std::string vale = tempPath("vale");
     std::string ini = eememIniPath(vale);
@@ -109,14 +109,14 @@ protected:
 
 }  // namespace
 
-TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
+TEST_F(MemoriesWindowTest, OpensFromTheSetupMenuWithEverySlotOfTheFile)
 {
     frame = makeFrame();
     QAction* item = frame->findChild<QAction*>("Menu_Memories");
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled()) << "no controller needed";
     item->trigger();
-    TfrmMemories* w = memoriesWindow(*frame);
+    MemoriesWindow* w = memoriesWindow(*frame);
     ASSERT_TRUE(w);
     int rows = 0;
     for (int g = 0; g < FmGroupCount; ++g)
@@ -139,9 +139,9 @@ TEST_F(MemoriesWindow, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     EXPECT_TRUE(QFile::exists(":/help/memories.html"));
 }
 
-TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
+TEST_F(MemoriesWindowTest, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
 {
-    TfrmMemories* w = open(&host);
+    MemoriesWindow* w = open(&host);
     ASSERT_TRUE(w);
     EXPECT_FALSE(type(w, "bandssb.20m", SlotField::Freq, "70"));
     EXPECT_EQ(note(w), "SSB 20m, Frequency (MHz): 70.000000 MHz is outside 1.8 to 54 MHz. The cell keeps 14.276000.");
@@ -182,9 +182,9 @@ TEST_F(MemoriesWindow, CellsAreCheckedUndoneAndSavedOverTheUsersLines)
     EXPECT_EQ(w->windowTitle(), "Memories and band stacks");
 }
 
-TEST_F(MemoriesWindow, ARefusedCellOpensAgainWithWhatWasTyped)
+TEST_F(MemoriesWindowTest, ARefusedCellOpensAgainWithWhatWasTyped)
 {
-    TfrmMemories* w = open(&host);
+    MemoriesWindow* w = open(&host);
     ASSERT_TRUE(w);
     w->show();
     const QModelIndex i = cell(w, "mem60.3", SlotField::Freq);
@@ -217,9 +217,9 @@ TEST_F(MemoriesWindow, ARefusedCellOpensAgainWithWhatWasTyped)
     combo->setEditText("9");  // still open when the window goes: nothing is taken then
 }
 
-TEST_F(MemoriesWindow, CopyPasteImportAndExport)
+TEST_F(MemoriesWindowTest, CopyPasteImportAndExport)
 {
-    TfrmMemories* w = open(&host);
+    MemoriesWindow* w = open(&host);
     ASSERT_TRUE(w);
     // Rows from the bank into the VFO memories.
     w->selectSlot(findFmSlot("mem68.1"));
@@ -246,10 +246,10 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
     const std::string good = tempPath("good.csv"), bad = tempPath("bad.csv");
     writeFile(good, "Location,Name,Frequency,Mode\r\n3,,10.136,CW\r\n");
     writeFile(bad, "Location,Name,Frequency,Mode\r\n3,,10.136,FM\r\n");
-    w->fileChooser = [&](const TfrmMemories::FileRequest&) { return TfrmMemories::FileChoice{bad, 0}; };
+    w->fileChooser = [&](const MemoriesWindow::FileRequest&) { return MemoriesWindow::FileChoice{bad, 0}; };
     w->importClicked();
     EXPECT_EQ(messages.lastText(), "bad.csv: nothing was imported.\nline 2: Mode FM: the transceiver has LSB, USB, CW and CWR\n");
-    w->fileChooser = [&](const TfrmMemories::FileRequest&) { return TfrmMemories::FileChoice{good, 0}; };
+    w->fileChooser = [&](const MemoriesWindow::FileRequest&) { return MemoriesWindow::FileChoice{good, 0}; };
     w->importClicked();
     EXPECT_EQ(cell(w, "mem67.3", SlotField::Mode).data().toString(), "CWH");
     EXPECT_EQ(w->table().undoLabel(), "Import of good.csv (1 slots)");
@@ -257,9 +257,9 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
 
     // The export is what the window shows, changes not saved yet included.
     const std::string out = tempPath("out.csv");
-    w->fileChooser = [&](const TfrmMemories::FileRequest& r) {
+    w->fileChooser = [&](const MemoriesWindow::FileRequest& r) {
         EXPECT_TRUE(r.save);
-        return TfrmMemories::FileChoice{out, 1};
+        return MemoriesWindow::FileChoice{out, 1};
     };
     w->exportClicked();
     EememIniData_type shown;
@@ -267,9 +267,9 @@ TEST_F(MemoriesWindow, CopyPasteImportAndExport)
     EXPECT_EQ(readFile(out), exportMemoriesCsv(shown, MemoryCsvFormat::Plain));
 }
 
-TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
+TEST_F(MemoriesWindowTest, RadioAndTransfersGoThroughTheHost)
 {
-    TfrmMemories* w = open(&host);
+    MemoriesWindow* w = open(&host);
     ASSERT_TRUE(w);
     frame->Shared.setControllerPresent(true);
     w->selectSlot(findFmSlot("mem67.1"));
@@ -326,11 +326,11 @@ TEST_F(MemoriesWindow, RadioAndTransfersGoThroughTheHost)
     EXPECT_EQ(host.tuned.size(), 1u);
 }
 
-TEST_F(MemoriesWindow, AnIniThatCannotBeReadIsShownNeverSaved)
+TEST_F(MemoriesWindowTest, AnIniThatCannotBeReadIsShownNeverSaved)
 {
     std::filesystem::remove(ini);
     std::filesystem::create_directory(ini);
-    TfrmMemories* w = open(&host);
+    MemoriesWindow* w = open(&host);
     ASSERT_TRUE(w);
     EXPECT_FALSE(w->fileReadable());
     EXPECT_NE(note(w).find("Cannot read " + ini + ": it is not a file"), std::string::npos) << note(w);
@@ -341,9 +341,9 @@ TEST_F(MemoriesWindow, AnIniThatCannotBeReadIsShownNeverSaved)
     EXPECT_TRUE(std::filesystem::is_directory(ini));
 }
 
-TEST_F(MemoriesWindow, ClosingAsksAboutUnsavedChanges)
+TEST_F(MemoriesWindowTest, ClosingAsksAboutUnsavedChanges)
 {
-    TfrmMemories* w = open(nullptr);
+    MemoriesWindow* w = open(nullptr);
     ASSERT_TRUE(w);
     EXPECT_FALSE(control<QPushButton>(*w, "tuneButton")->isEnabled()) << "no host: no radio";
     ASSERT_TRUE(type(w, "mem67.2", SlotField::Freq, "10.1"));

@@ -37,9 +37,9 @@ namespace {
 
 constexpr const char* Code = "brenv";
 
-class ProjectBrowser : public tarvik::test::SimFixture {
+class ProjectBrowserTest : public tarvik::test::SimFixture {
 protected:
-    ProjectBrowser()
+    ProjectBrowserTest()
     {
         store = SettingsStore::file(tempPath("tarvik.conf"));
         tarvik::test::writeReaderSettings(*store);
@@ -51,7 +51,7 @@ protected:
     }
 
     // The menu item's action with the code typed into the dialog and "Continue".
-    TfrmProjectBrowser* open(const QString& typed = Code)
+    ProjectBrowser* open(const QString& typed = Code)
     {
         openProjectBrowser(*frame, [&](DbPasswordDialog& d) {
             control<QLineEdit>(d, "passwordEdit")->setText(typed);
@@ -61,9 +61,9 @@ protected:
         return projectBrowser(*frame);
     }
 
-    int entryOfId(TfrmProjectBrowser& w, qint64 id)
+    int entryOfId(ProjectBrowser& w, qint64 id)
     {
-        const auto& es = control<TProjectGrid>(w, "dxDBGrid_projects")->view().entries();
+        const auto& es = control<ProjectGrid>(w, "dxDBGrid_projects")->view().entries();
         for (size_t i = 0; i < es.size(); ++i)
             if (!es[i].group && w.gridData().id(es[i].row) == id) return int(i);
         return -1;
@@ -76,37 +76,37 @@ protected:
 
 }  // namespace
 
-TEST_F(ProjectBrowser, OpensBehindTheAccessCodeWithEveryProject)
+TEST_F(ProjectBrowserTest, OpensBehindTheAccessCodeWithEveryProject)
 {
     EXPECT_EQ(open("BRENV"), nullptr);  // case counts; nothing said about it
     EXPECT_EQ(open(""), nullptr);
     EXPECT_TRUE(messages.shown().empty());
 
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "TARVIK  -  Project database browser");
     EXPECT_EQ(w->gridData().rowCount(), 33);
     EXPECT_EQ(w->comments().ids.size(), 34u);
-    EXPECT_EQ(control<TProjectGrid>(*w, "dxDBGrid_projects")->highlight(), QColor(0xF0, 0xEC, 0xE0));
+    EXPECT_EQ(control<ProjectGrid>(*w, "dxDBGrid_projects")->highlight(), QColor(0xF0, 0xEC, 0xE0));
     // The focus is on the first line and the address label shows its url.
-    const int row = control<TProjectGrid>(*w, "dxDBGrid_projects")->focusedRow();
+    const int row = control<ProjectGrid>(*w, "dxDBGrid_projects")->focusedRow();
     ASSERT_GE(row, 0);
-    EXPECT_EQ(control<TLinkLabel>(*w, "projectUrlLabel")->text(), w->gridData().url(row));
+    EXPECT_EQ(control<LinkLabel>(*w, "projectUrlLabel")->text(), w->gridData().url(row));
     EXPECT_TRUE(messages.shown().empty());
 }
 
-TEST_F(ProjectBrowser, ArrowButtonsMoveTheFocusOnlyWithoutGrouping)
+TEST_F(ProjectBrowserTest, ArrowButtonsMoveTheFocusOnlyWithoutGrouping)
 {
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
+    ProjectGrid& g = *control<ProjectGrid>(*w, "dxDBGrid_projects");
     EXPECT_TRUE(control<QPushButton>(*w, "priorButton")->isEnabled());
     EXPECT_TRUE(control<QPushButton>(*w, "nextButton")->isEnabled());
     click(*w, "nextButton");
     click(*w, "nextButton");
     EXPECT_EQ(g.view().focus(), 2);
-    EXPECT_EQ(control<TLinkLabel>(*w, "projectUrlLabel")->url(), w->gridData().url(g.focusedRow()));
+    EXPECT_EQ(control<LinkLabel>(*w, "projectUrlLabel")->url(), w->gridData().url(g.focusedRow()));
     click(*w, "priorButton");
     EXPECT_EQ(g.view().focus(), 1);
 
@@ -121,9 +121,9 @@ TEST_F(ProjectBrowser, ArrowButtonsMoveTheFocusOnlyWithoutGrouping)
     EXPECT_TRUE(control<QPushButton>(*w, "nextButton")->isEnabled());
 }
 
-TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
+TEST_F(ProjectBrowserTest, LinkLabelOpensOnlyWebAddresses)
 {
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     std::vector<QUrl> opened;
     w->openUrl = [&](const QUrl& u) {
@@ -131,7 +131,7 @@ TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
         return true;
     };
     for (qint64 id : {1, 2, 7}) {
-        control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, id));
+        control<ProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, id));
         w->projectUrlClicked();
     }
     ASSERT_EQ(opened.size(), 2u);
@@ -141,7 +141,7 @@ TEST_F(ProjectBrowser, LinkLabelOpensOnlyWebAddresses)
     EXPECT_NE(messages.lastText().find("javascript:alert(1)"), std::string::npos);
 }
 
-TEST_F(ProjectBrowser, ConnectionRefusedShowsTheClientsWordsAndTheNextOpeningTriesAgain)
+TEST_F(ProjectBrowserTest, ConnectionRefusedShowsTheClientsWordsAndTheNextOpeningTriesAgain)
 {
     writeDbPassword(*store, "wrong-password");
     EXPECT_EQ(open(), nullptr);
@@ -152,16 +152,16 @@ TEST_F(ProjectBrowser, ConnectionRefusedShowsTheClientsWordsAndTheNextOpeningTri
     EXPECT_NE(messages.lastText().find("tarvik-cli projects configure"), std::string::npos);
 
     writeDbPassword(*store, testDb().readerSettings().password);
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->gridData().rowCount(), 33);
 }
 
-TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
+TEST_F(ProjectBrowserTest, CloseHidesAndTheNextOpeningReadsAfresh)
 {
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("display"));
+    control<ProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("display"));
     click(*w, "RzBitBtn_Close");
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(w->comments().ids.empty());
@@ -178,7 +178,7 @@ TEST_F(ProjectBrowser, CloseHidesAndTheNextOpeningReadsAfresh)
 }
 
 #ifdef TARVIK_HAVE_REPORTS
-TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
+TEST_F(ProjectBrowserTest, PrintSelectedProjectShowsItInThePrintoutWindow)
 {
     // The summary window's place, which the printout window does not open at.
     frame->RegIniData.SummFormLeft = 31;
@@ -189,9 +189,9 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     const std::string dataFile = tempPath("Temp/DATA_101010101.RTF");
     frame->Shared.setDataFileName(dataFile);
 
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
-    control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, 2));
+    control<ProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(entryOfId(*w, 2));
 
     struct Seen {
         QString name, title, text, status;
@@ -203,7 +203,7 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     QTimer::singleShot(0, [&] {
         auto* p = qobject_cast<TfrmRtf*>(QApplication::activeModalWidget());
         if (!p) return;
-        const TRtfEditor* editor = control<TRtfEditor>(*p, "Editor");
+        const RtfEditor* editor = control<RtfEditor>(*p, "Editor");
         seen = {p->objectName(), p->windowTitle(), editor->toPlainText(),
                 control<QLabel>(*p, "StatusPane_Left")->text(),
                 p->isModal(), editor->document()->isModified(), control<QToolBar>(*p, "ToolBar")->isEnabled(),
@@ -245,12 +245,12 @@ TEST_F(ProjectBrowser, PrintSelectedProjectShowsItInThePrintoutWindow)
     EXPECT_TRUE(messages.shown().empty());
 
     // With a group heading focused there is no project to print.
-    control<TProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("bpf"));
-    control<TProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(0);
+    control<ProjectGrid>(*w, "dxDBGrid_projects")->groupByColumn(ProjectGridData::columnOf("bpf"));
+    control<ProjectGrid>(*w, "dxDBGrid_projects")->setFocusedEntry(0);
     EXPECT_FALSE(control<QPushButton>(*w, "printButton")->isEnabled());
 }
 
-TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)
+TEST_F(ProjectBrowserTest, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasItsOwnHelp)
 {
     ReportDialogs dialogs = ReportDialogs::standard();
     QString preSetupCaption, exportCaption, helpPage;
@@ -275,7 +275,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
     ASSERT_TRUE(db.open());
     TfrmRtf p(*frame, projectPrintoutConfig(), nullptr, dialogs);
     LoadProjectPrintout(p, *frame, db, 1);
-    ASSERT_FALSE(control<TRtfEditor>(p, "Editor")->toPlainText().isEmpty());
+    ASSERT_FALSE(control<RtfEditor>(p, "Editor")->toPlainText().isEmpty());
 
     messages.answerNext(BtnYes);
     p.FilePrintSetup();
@@ -290,11 +290,11 @@ TEST_F(ProjectBrowser, PrintoutWindowSharesTheSummarysPrintingAndExportAndHasIts
     TfrmRtf standard(*frame, projectPrintoutConfig(), nullptr, ReportDialogs::standard());
     standard.Help();
     EXPECT_EQ(frame->webPages.back(), "qrc:/help/project_printout.html");
-    EXPECT_EQ(p.PreparePrint().toPlainText(), control<TRtfEditor>(p, "Editor")->toPlainText());
+    EXPECT_EQ(p.PreparePrint().toPlainText(), control<RtfEditor>(p, "Editor")->toPlainText());
     EXPECT_EQ(p.pageSetup().footer.texts[2], "Page [Page #] of [Total Pages]");
 }
 
-TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
+TEST_F(ProjectBrowserTest, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
 {
     ProjectDb db(readDbSettings(*store));
     ASSERT_TRUE(db.open());
@@ -319,7 +319,7 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
         EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning) << c.what;
         EXPECT_EQ(messages.lastText().rfind("Error creating RTF file\n\n", 0), 0u) << c.what;
         EXPECT_NE(messages.lastText().find(c.reason), std::string::npos) << c.what << ": " << messages.lastText();
-        EXPECT_TRUE(control<TRtfEditor>(p, "Editor")->toPlainText().isEmpty()) << c.what;
+        EXPECT_TRUE(control<RtfEditor>(p, "Editor")->toPlainText().isEmpty()) << c.what;
         EXPECT_TRUE(control<QToolBar>(p, "ToolBar")->isEnabled()) << c.what;
     }
     // The next printout connects afresh.
@@ -328,16 +328,16 @@ TEST_F(ProjectBrowser, PrintoutWindowSaysWhyThePrintoutCouldNotBeMade)
     TfrmRtf p(*frame, projectPrintoutConfig());
     LoadProjectPrintout(p, *frame, db, 2);
     EXPECT_TRUE(messages.shown().empty()) << messages.lastText();
-    EXPECT_TRUE(control<TRtfEditor>(p, "Editor")->toPlainText().contains("bogdan"));
+    EXPECT_TRUE(control<RtfEditor>(p, "Editor")->toPlainText().contains("bogdan"));
 }
 #endif
 
-TEST_F(ProjectBrowser, DrawsTheFocusHeaderAndGroupPanelColours)
+TEST_F(ProjectBrowserTest, DrawsTheFocusHeaderAndGroupPanelColours)
 {
-    TfrmProjectBrowser* w = open();
+    ProjectBrowser* w = open();
     ASSERT_NE(w, nullptr);
     w->resize(1100, 720);
-    TProjectGrid& g = *control<TProjectGrid>(*w, "dxDBGrid_projects");
+    ProjectGrid& g = *control<ProjectGrid>(*w, "dxDBGrid_projects");
     g.setFocusedEntry(entryOfId(*w, 1));
     g.groupByColumn(ProjectGridData::columnOf("controller"));
     g.ungroupColumn(ProjectGridData::columnOf("controller"));
@@ -349,14 +349,14 @@ TEST_F(ProjectBrowser, DrawsTheFocusHeaderAndGroupPanelColours)
     ASSERT_FALSE(focused.isEmpty());
     // Inside the focused line's url cell, right of its text: the highlight.
     const QRect url = g.headerCellRect(ProjectGridData::columnOf("url"));
-    EXPECT_EQ(at(QPoint(url.right() - 6, focused.top() + 2 * 18 + 9)), TfrmProjectBrowser::HighlightColour);
+    EXPECT_EQ(at(QPoint(url.right() - 6, focused.top() + 2 * 18 + 9)), ProjectBrowser::HighlightColour);
     // Another line's cell: white.
     const QRect other = g.entryRect(g.view().focus() + 1);
     ASSERT_FALSE(other.isEmpty());
     EXPECT_EQ(at(QPoint(url.right() - 6, other.top() + 2 * 18 + 9)), QColor(Qt::white));
     EXPECT_EQ(at(g.headerCellRect(ProjectGridData::columnOf("mixer")).center() + QPoint(30, 0)),
-              TProjectGrid::HeaderColour);
-    EXPECT_EQ(at(g.groupPanelRect().bottomRight() - QPoint(4, 4)), TProjectGrid::GroupPanelColour);
+              ProjectGrid::HeaderColour);
+    EXPECT_EQ(at(g.groupPanelRect().bottomRight() - QPoint(4, 4)), ProjectGrid::GroupPanelColour);
 
     // The focused title is drawn in navy, another's in blue: both colours are on screen.
     auto hasColour = [&](QRect r, QColor c) {
@@ -367,10 +367,10 @@ TEST_F(ProjectBrowser, DrawsTheFocusHeaderAndGroupPanelColours)
         return false;
     };
     const QRect title = g.headerCellRect(ProjectGridData::columnOf("title"));
-    EXPECT_TRUE(hasColour(QRect(title.left(), focused.top(), title.width(), 18), TProjectGrid::FocusTextColour));
-    EXPECT_TRUE(hasColour(QRect(title.left(), other.top(), title.width(), 18), TProjectGrid::TitleTextColour));
+    EXPECT_TRUE(hasColour(QRect(title.left(), focused.top(), title.width(), 18), ProjectGrid::FocusTextColour));
+    EXPECT_TRUE(hasColour(QRect(title.left(), other.top(), title.width(), 18), ProjectGrid::TitleTextColour));
     const QRect user = g.headerCellRect(ProjectGridData::columnOf("username"));
-    EXPECT_TRUE(hasColour(QRect(user.left(), other.top(), user.width(), 18), TProjectGrid::OwnerTextColour));
+    EXPECT_TRUE(hasColour(QRect(user.left(), other.top(), user.width(), 18), ProjectGrid::OwnerTextColour));
 
     const QByteArray dir = qgetenv("TARVIK_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {

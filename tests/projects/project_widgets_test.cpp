@@ -120,7 +120,7 @@ protected:
     QWidget* headerWidget() { return grid.findChild<QWidget*>("Header"); }
 
     ProjectGridData data;
-    TProjectGrid grid;
+    ProjectGrid grid;
 };
 
 }  // namespace
@@ -141,7 +141,7 @@ TEST_F(GridMouse, HeaderClickSortsThenReverses)
 
 TEST_F(GridMouse, HeadersDraggedOntoTheGroupPanelGroupOnlyWhereAllowed)
 {
-    QSignalSpy grouped(&grid, &TProjectGrid::groupingChanged);
+    QSignalSpy grouped(&grid, &ProjectGrid::groupingChanged);
     const QPoint panel = grid.groupPanelRect().center();
     grid.dragColumn(header("title"), panel);  // refused
     EXPECT_FALSE(grid.view().grouped());
@@ -178,7 +178,7 @@ TEST_F(GridMouse, HeadersDraggedWithinTheHeaderMoveTheirColumn)
 
 TEST_F(GridMouse, ClicksAndKeysMoveTheFocusAndOpenGroups)
 {
-    QSignalSpy focus(&grid, &TProjectGrid::focusChanged);
+    QSignalSpy focus(&grid, &ProjectGrid::focusChanged);
     QWidget* body = grid.findChild<QWidget*>("Body");
     ASSERT_NE(body, nullptr);
     const QRect second = grid.entryRect(1);

@@ -40,7 +40,7 @@ using test::control;
 
 namespace {
 
-TRtfEditor* editor(const QObject& w) { return control<TRtfEditor>(w, "Editor"); }
+RtfEditor* editor(const QObject& w) { return control<RtfEditor>(w, "Editor"); }
 
 std::string readAll(const QString& path)
 {
@@ -151,7 +151,7 @@ TEST_F(ReportWindow, BuildsTheReportLoadsItAndDeletesTheDataFile)
     int unitSeen = 0;
     w->LoadReport(dataFile, [&](const std::string& path, int unit, std::string&) {
         disabledWhileBuilding = !control<QToolBar>(*w, "ToolBar")->isEnabled()
-                                && !control<TRuler>(*w, "Ruler")->isEnabled()
+                                && !control<Ruler>(*w, "ruler")->isEnabled()
                                 && !control<QMenu>(*w, "Menu_File")->menuAction()->isEnabled()
                                 && !control<QMenu>(*w, "Menu_Edit")->menuAction()->isEnabled();
         unitSeen = unit;
@@ -456,7 +456,7 @@ TEST_F(ReportWindow, DraggingRulerMarkersSetsTheParagraphsIndents)
     ASSERT_NEAR(before.first, u * 0.1, 0.51);
     ASSERT_NEAR(before.left, u * 0.9, 0.51);
     ASSERT_EQ(before.right, 0);
-    EXPECT_EQ(control<TRulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(before));
+    EXPECT_EQ(control<RulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(before));
 
     auto drag = [&](QWidget* marker, int toX) {
         QTest::mousePress(marker, Qt::LeftButton, {}, QPoint(2, 5));
@@ -467,26 +467,26 @@ TEST_F(ReportWindow, DraggingRulerMarkersSetsTheParagraphsIndents)
     };
 
     // Left indent: (left + 5 - 6) * 3/4 - first, with the marker centred under x = 100.
-    drag(control<TRulerMarker>(*w, "LeftInd"), 100);
+    drag(control<RulerMarker>(*w, "LeftInd"), 100);
     rtf::ParaIndents now = rtf::paragraphIndents(editor(*w)->textCursor().block());
     EXPECT_EQ(now, (rtf::ParaIndents{before.first, (95 + 5 - 6) * 3 / 4 - before.first, 0}));
-    EXPECT_EQ(control<TRulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(now));
+    EXPECT_EQ(control<RulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(now));
 
     // First line: the other lines stay where the left-indent marker stands.
-    const int leftMarker = control<TRulerMarker>(*w, "LeftInd")->x();
-    drag(control<TRulerMarker>(*w, "FirstInd"), 40);
+    const int leftMarker = control<RulerMarker>(*w, "LeftInd")->x();
+    drag(control<RulerMarker>(*w, "FirstInd"), 40);
     now = rtf::paragraphIndents(editor(*w)->textCursor().block());
     const int first = (35 + 5 - 6) * 3 / 4;
     EXPECT_EQ(now.first, first);
     EXPECT_EQ(now.left, (leftMarker + 5 - 6) * 3 / 4 - first);
-    EXPECT_EQ(control<TRulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft(now));
+    EXPECT_EQ(control<RulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft(now));
 
     // Right indent from the right end.
-    const int width = control<TRuler>(*w, "Ruler")->width();
-    drag(control<TRulerMarker>(*w, "RightInd"), width - 60);
+    const int width = control<Ruler>(*w, "ruler")->width();
+    drag(control<RulerMarker>(*w, "RightInd"), width - 60);
     now = rtf::paragraphIndents(editor(*w)->textCursor().block());
     EXPECT_EQ(now.right, (width + 5 - (width - 65) - 2) * 3 / 4 - 12);
-    EXPECT_EQ(control<TRuler>(*w, "Ruler")->baseLineWidth(), width - 8);
+    EXPECT_EQ(control<Ruler>(*w, "ruler")->baseLineWidth(), width - 8);
     EXPECT_TRUE(editor(*w)->document()->isModified());
 }
 
@@ -523,8 +523,8 @@ TEST_F(ReportWindow, FormattingControlsFollowTheSelectionAndApplyToIt)
     EXPECT_EQ(control<QSpinBox>(*w, "FontSize")->value(), 9);
     const rtf::ParaIndents table = rtf::paragraphIndents(row.block());
     EXPECT_NEAR(table.first + table.left, w->columnUnit(), 1);
-    EXPECT_EQ(control<TRulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft(table));
-    EXPECT_EQ(control<TRulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(table));
+    EXPECT_EQ(control<RulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft(table));
+    EXPECT_EQ(control<RulerMarker>(*w, "LeftInd")->x(), RulerGeometry::leftLeft(table));
 
     w->Help();
     EXPECT_EQ(helpTopic, 2700);
@@ -632,5 +632,5 @@ TEST_F(ReportWindow, WordProcessorsDocumentOpensWithItsAttributes)
 
     // The ruler stands at the paragraph's indent (72 pt).
     editor(*w)->setTextCursor(QTextCursor(indented));
-    EXPECT_EQ(control<TRulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft({72, 0, 0}));
+    EXPECT_EQ(control<RulerMarker>(*w, "FirstInd")->x(), RulerGeometry::firstLeft({72, 0, 0}));
 }

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     int rc = 0;
     {
         LiveFrame live({argv[1]});
-        live.answerModal("TfrmLoadCode", "RzBitBtn_Proceed");
+        live.answerModal("TfrmLoadCode", "proceedButton");
         live.answerModal("TfrmLoading", "RzBitBtn_Exit");
         if (!live.waitReady(5000)) return fail("the controller was not ready");
 
