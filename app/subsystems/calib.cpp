@@ -5,16 +5,4 @@
 #include "calib/calib_cli.h"
 #include "calib/calib_feature.h"
 
-namespace tarvik {
-
-void install_calib(TfrmMain& frame)
-{
-    installCalib(frame);
-}
-
-void addCliVerbs_calib(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, calibCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(calib, installCalib, calibCliVerbs())

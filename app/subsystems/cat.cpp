@@ -5,16 +5,4 @@
 #include "cat/cat_cli.h"
 #include "cat/cat_feature.h"
 
-namespace tarvik {
-
-void install_cat(TfrmMain& frame)
-{
-    installCat(frame);
-}
-
-void addCliVerbs_cat(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, catCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(cat, installCat, catCliVerbs())

@@ -5,16 +5,4 @@
 #include "debug/debug_cli.h"
 #include "debug/debug_feature.h"
 
-namespace tarvik {
-
-void install_debug(TfrmMain& frame)
-{
-    installDebug(frame);
-}
-
-void addCliVerbs_debug(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, debugCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(debug, installDebug, debugCliVerbs())

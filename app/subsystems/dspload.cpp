@@ -5,16 +5,4 @@
 #include "dspload/dspload_cli.h"
 #include "dspload/dspload_feature.h"
 
-namespace tarvik {
-
-void install_dspload(TfrmMain& frame)
-{
-    installDspLoad(frame);
-}
-
-void addCliVerbs_dspload(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, dsploadCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(dspload, installDspLoad, dsploadCliVerbs())

@@ -5,16 +5,4 @@
 #include "dsppanel/dsppanel_cli.h"
 #include "dsppanel/dsppanel_feature.h"
 
-namespace tarvik {
-
-void install_dsppanel(TfrmMain& frame)
-{
-    installDspPanel(frame);
-}
-
-void addCliVerbs_dsppanel(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, dsppanelCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(dsppanel, installDspPanel, dsppanelCliVerbs())

@@ -5,16 +5,4 @@
 #include "projects/projects_cli.h"
 #include "projects/projects_feature.h"
 
-namespace tarvik {
-
-void install_projects(TfrmMain& frame)
-{
-    installProjects(frame);
-}
-
-void addCliVerbs_projects(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, projectsCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(projects, installProjects, projectsCliVerbs())

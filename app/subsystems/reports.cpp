@@ -5,16 +5,4 @@
 #include "reports/reports_cli.h"
 #include "reports/reports_feature.h"
 
-namespace tarvik {
-
-void install_reports(TfrmMain& frame)
-{
-    installReports(frame);
-}
-
-void addCliVerbs_reports(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, reportsCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(reports, installReports, reportsCliVerbs())

@@ -6,17 +6,4 @@
 #include "trxpanel/trxpanel_cli.h"
 #include "trxpanel/trxpanel_feature.h"
 
-namespace tarvik {
-
-void install_trxpanel(TfrmMain& frame)
-{
-    installTrxPanel(frame);
-}
-
-void addCliVerbs_trxpanel(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, trxpanelCliVerbs());
-    appendVerbs(verbs, ddsClockCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(trxpanel, installTrxPanel, trxpanelCliVerbs(), ddsClockCliVerbs())

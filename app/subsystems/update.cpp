@@ -5,16 +5,4 @@
 #include "update/update_cli.h"
 #include "update/update_feature.h"
 
-namespace tarvik {
-
-void install_update(TfrmMain& frame)
-{
-    installUpdate(frame);
-}
-
-void addCliVerbs_update(std::vector<CliVerbEntry>& verbs)
-{
-    appendVerbs(verbs, updateCliVerbs());
-}
-
-}  // namespace tarvik
+TARVIK_PLAIN_ADAPTER(update, installUpdate, updateCliVerbs())
