@@ -37,7 +37,7 @@ void installMemories(Frame& frame, MemoriesHost* host)
 {
     installed(frame).host = host;
     // Beside the EEMEM image's other window.
-    frame.addMenuItems({{.item = "Menu_Memories",
+    frame.addMenuItems({{.item = "memoriesAction",
                          .triggered = [&frame] { openMemoriesWindow(frame); },
                          .menu = "Menu_Setup",
                          .text = "&Memories and band stacks",

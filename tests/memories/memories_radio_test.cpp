@@ -48,7 +48,7 @@ protected:
         frame->Timer_USBstatusTimer();
         serve();
         ASSERT_TRUE(frame->model().controllerPresent());
-        frame->findChild<QAction*>("Menu_Memories")->trigger();
+        frame->findChild<QAction*>("memoriesAction")->trigger();
         w = memoriesWindow(*frame);
         ASSERT_TRUE(w);
     }

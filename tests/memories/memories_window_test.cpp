@@ -112,7 +112,7 @@ protected:
 TEST_F(MemoriesWindowTest, OpensFromTheSetupMenuWithEverySlotOfTheFile)
 {
     frame = makeFrame();
-    QAction* item = frame->findChild<QAction*>("Menu_Memories");
+    QAction* item = frame->findChild<QAction*>("memoriesAction");
     ASSERT_TRUE(item);
     EXPECT_TRUE(item->isEnabled()) << "no controller needed";
     item->trigger();
@@ -128,7 +128,7 @@ TEST_F(MemoriesWindowTest, OpensFromTheSetupMenuWithEverySlotOfTheFile)
     EXPECT_EQ(cell(w, "poweron", SlotField::IP3).data().toString(), "Best IP3");
     EXPECT_EQ(frame->EememIniData.mem67[0].Freq, 7074000);
     // The menu brings the open window to the front rather than opening a second.
-    frame->findChild<QAction*>("Menu_Memories")->trigger();
+    frame->findChild<QAction*>("memoriesAction")->trigger();
     EXPECT_EQ(memoriesWindow(*frame), w);
     EXPECT_FALSE(control<QPushButton>(*w, "saveButton")->isEnabled());
     // Help opens the window's page, which is built into the program.
