@@ -156,7 +156,7 @@ TEST_P(Session, ReadWordTakesTheFirstTwoBytesBigEndian)
     ASSERT_TRUE(usb().CheckConnection());
     uint16_t w = 77;
     onBoard([](SimBoard& b) { b.answer({0x42}); });
-    wait(20);
+    ASSERT_TRUE(waitQueued(1));
     EXPECT_FALSE(usb().ReadWord(w));
     EXPECT_EQ(w, 0);
 
@@ -164,7 +164,7 @@ TEST_P(Session, ReadWordTakesTheFirstTwoBytesBigEndian)
     many[0] = 0x12;
     many[1] = 0x34;
     onBoard([&](SimBoard& b) { b.answer(many); });
-    wait(20);
+    ASSERT_TRUE(waitQueued(300));
     EXPECT_TRUE(usb().ReadWord(w));
     EXPECT_EQ(w, 0x1234);
     uint32_t left = 0;
@@ -178,11 +178,11 @@ TEST_P(Session, ReadBlockFillsItsDestinationOnlyOnAnExactCount)
     ASSERT_TRUE(usb().CheckConnection());
     uint8_t dst[4] = {9, 9, 9, 9};
     onBoard([](SimBoard& b) { b.answer({1, 2, 3}); });
-    wait(20);
+    ASSERT_TRUE(waitQueued(3));
     EXPECT_FALSE(usb().ReadBlock(dst, 4));
     EXPECT_EQ(dst[0], 9);
     onBoard([](SimBoard& b) { b.answer({1, 2, 3, 4}); });
-    wait(20);
+    ASSERT_TRUE(waitQueued(4));
     EXPECT_TRUE(usb().ReadBlock(dst, 4));
     EXPECT_EQ(dst[3], 4);
 }

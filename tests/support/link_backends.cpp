@@ -127,6 +127,16 @@ void OnBothBackends::wait(int ms)
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+bool OnBothBackends::waitQueued(uint32_t n, int limitMs)
+{
+    for (int waited = 0;; waited += 5) {
+        uint32_t queued = 0;
+        if (backend().queueStatus(queued) == FT_OK && queued >= n) return true;
+        if (waited >= limitMs) return false;
+        wait(5);
+    }
+}
+
 std::string OnBothBackends::expectedDescription() const
 {
     return onPty() ? "Quelta on " + devicePath : BoardDescription;

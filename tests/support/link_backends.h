@@ -44,6 +44,9 @@ protected:
     void setBusy(bool busy);
     // Lets ms pass with nothing on the wire.
     void wait(int ms);
+    // Lets time pass until at least n bytes wait to be read (false after limitMs): on the
+    // pty the board answers from its own thread, which a loaded machine may hold back.
+    bool waitQueued(uint32_t n, int limitMs = 2000);
     // What the session should find.
     std::string expectedDescription() const;
     std::string expectedSerial() const;
